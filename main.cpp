@@ -1,0 +1,2 @@
+// Process entry: one server on standard input and output.
+int main() { return 0; }

@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "frontend/token.h"
+
+using kest::frontend::TokenKind;
+using kest::frontend::token_kind_name;
+
+TEST(TokenKindName, NamesAndOutOfRange) {
+    struct Case { int value; const char* name; };
+    const Case cases[] = {
+        {0, "EndOfFile"}, {1, "Identifier"}, {13, "KwModule"}, {39, "KwNone"}, {53, "KwExtern"},
+        {54, "KwSay"}, {63, "KwBy"}, {64, "LParen"}, {78, "Underscore"}, {117, "DotDotEqual"},
+        {118, "Hash"}, {119, "Unknown"}, {-1, "Unknown"}, {1000000, "Unknown"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(token_kind_name(static_cast<TokenKind>(c.value)), c.name) << c.value;
+    }
+}
