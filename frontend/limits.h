@@ -1,0 +1,13 @@
+// Named limits of the front end and the server, in one place.
+#pragma once
+
+#include <cstddef>
+
+namespace kest::frontend {
+
+// Deepest nesting of blocks, expressions, types and patterns the parser descends into;
+// past it one error is reported and the construct is skipped, so that every later
+// walk of the tree (and its destruction) stays well inside the default stack.
+inline constexpr int kMaxNestingDepth = 256;
+
+}  // namespace kest::frontend
