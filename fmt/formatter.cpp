@@ -174,7 +174,11 @@ void Formatter::format_extern_group(const std::vector<const AstFuncDecl*>& membe
                          false);
     format_attribute(out, "", "include", leader->includes);
     format_attribute(out, "", "link", leader->links);
-    if (leader->is_pub) out += "pub ";
+    // A `pub` on the block makes every member public, so it is written there only when
+    // every member is; otherwise each member keeps its own.
+    bool all_pub = true;
+    for (const AstFuncDecl* member : members) all_pub = all_pub && member->is_pub;
+    if (all_pub) out += "pub ";
     out += "extern {\n";
     for (const AstFuncDecl* member : members) {
         emit_comments_before(member->line, 1, out, true, false);
@@ -190,7 +194,7 @@ void Formatter::format_extern_group(const std::vector<const AstFuncDecl*>& membe
         }
         emit_item(out, member->line, 1, false, [&] {
             std::string text = func_decl(member, 1, false);
-            if (leader->is_pub && text.rfind("pub ", 0) == 0) text.erase(0, 4);
+            if (all_pub && text.rfind("pub ", 0) == 0) text.erase(0, 4);
             return indent(1) + text + "\n";
         });
     }
