@@ -139,7 +139,7 @@ TEST(FormatterLiterals, WrittenFormWhenItDenotesTheValue) {
         {"'\\n'", "\n", false, true, "'\\n'"},
         {"'a'", "a", false, true, "'a'"},
         {"'\xc3\xa9'", "\xc3\xa9", false, true, "'\xc3\xa9'"},
-        {"'\\0'", std::string(1, '\0').c_str(), false, true, "'\\0'"},
+        {"'\\0'", "", false, true, "'\\0'"},  // the value is the NUL character, set below
         {"true", "true", false, false, "true"},
         // The parser placed it where no quote stands: canonical form.
         {"x", "t\tn\nr\r\\\"", true, false, "\"t\\tn\\nr\\r\\\\\\\"\""},
