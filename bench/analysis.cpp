@@ -2,11 +2,20 @@
 // parsing, semantic analysis, the notification text) over generated documents.
 #include <benchmark/benchmark.h>
 
+#include <sstream>
+#include <streambuf>
 #include <string>
 
-#include "lsp/document_analysis.h"
+#include "lsp/server.h"
 
 namespace {
+
+// Swallows the notifications: the benchmark measures building them, not a pipe.
+class DiscardBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
 
 // A clean program of about `lines` lines: structs, an enum, an impl, and
 // functions with loops, matches and calls, repeated.
@@ -41,10 +50,14 @@ std::string broken_document(int lines) {
 }
 
 void run(benchmark::State& state, const std::string& text) {
+    DiscardBuffer discard;
+    std::ostream out(&discard);
+    std::istringstream in;
+    kest::lsp::LspServer server(in, out);
+    const std::string uri = "file:///bench.kest";
+    server.documents[uri] = text;
     for (auto _ : state) {
-        kest::lsp::DocumentAnalysis analysis = kest::lsp::analyze_text(text);
-        std::string body = kest::lsp::publish_diagnostics_body("file:///bench.kest", analysis.diagnostics);
-        benchmark::DoNotOptimize(body.data());
+        server.analyze_document(uri);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     state.counters["bytes"] = static_cast<double>(text.size());
