@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "frontend/ast.h"
+#include "frontend/limits.h"
 
 namespace {
 
@@ -305,6 +306,26 @@ TEST(AstDestruction, ModuleWithGuardedArmsFreesEveryNodeOnce) {
     }
     EXPECT_EQ(g_live_leaves, 0);
     EXPECT_EQ(g_destroyed_leaves, built);
+}
+
+// Destruction recurses once per tree level and relies on the parser's nesting
+// bound. A parse level may stack several nodes (a block expression, its block,
+// a statement, an operator), so destroy a tree several node levels deep per
+// allowed nesting level, with margin.
+TEST(AstDestruction, TreeAsDeepAsTheParserAllowsFitsTheStack) {
+    AstExprPtr e = std::make_unique<AstIdentifierExpr>("x", 1, 1);
+    for (int i = 0; i < 4 * kMaxNestingDepth; ++i) {
+        auto stmt = std::make_unique<AstExprStmt>(1, 1);
+        auto sum = std::make_unique<AstBinaryExpr>("+", 1, 1);
+        sum->lhs = std::move(e);
+        stmt->expr = std::move(sum);
+        auto block = std::make_unique<AstBlockExpr>(1, 1);
+        block->block = std::make_unique<AstBlockStmt>(1, 1);
+        block->block->stmts.push_back(std::move(stmt));
+        e = std::move(block);
+    }
+    e.reset();
+    SUCCEED();
 }
 
 }  // namespace
