@@ -11,3 +11,13 @@ namespace kest::frontend {
 inline constexpr int kMaxNestingDepth = 256;
 
 }  // namespace kest::frontend
+
+namespace kest::frontend {
+
+// The workspace scan for cross-file references reads at most this many .kest
+// files and visits at most this many directory entries, so one request stays cheap
+// even when the root is a large tree.
+inline constexpr int kMaxWorkspaceFiles = 2000;
+inline constexpr int kMaxWorkspaceEntries = 50000;
+
+}  // namespace kest::frontend

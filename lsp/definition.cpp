@@ -31,7 +31,7 @@ DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t li
     return found;
 }
 
-void LspServer::handle_definition(int32_t id, const std::string& params) {
+void LspServer::handle_definition(int id, const std::string& params) {
     DefinitionLocation loc = find_definition(json_get_string(params, "uri"), json_get_int(params, "line"),
                                              json_get_int(params, "character"));
     std::string body = "{\"jsonrpc\": \"2.0\", \"id\": " + std::to_string(id);

@@ -1,5 +1,6 @@
 // Occurrences of a public top-level name in the other documents of the workspace.
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "frontend/desugar.h"
@@ -74,11 +75,11 @@ std::vector<Occurrence> written_occurrences(const std::string& text, const std::
     std::vector<std::string> lines = split_lines(text);
     std::vector<Occurrence> out;
     // Names in an interpolation, however deeply its strings nest, one pass per literal.
-    auto scan_string = [&](const std::string& s, size_t quote, int32_t line0) {
+    auto scan_string = [&](frontend::InterpolationScanner& scan, const std::string& s, size_t quote, int32_t line0) {
         struct Frame { size_t i, end; };
         std::vector<Frame> stack;
         auto open = [&](size_t q) {
-            size_t end = frontend::find_string_end(s, q);
+            size_t end = scan.string_end(q);
             stack.push_back({q + 1, end == frontend::no_position ? s.size() : end});
         };
         open(quote);
@@ -87,7 +88,7 @@ std::vector<Occurrence> written_occurrences(const std::string& text, const std::
             if (f.i >= f.end) { stack.pop_back(); continue; }
             size_t close = 0;
             if (s[f.i] == '\\') { f.i += 2; continue; }
-            if (s[f.i] != '{' || !frontend::match_interpolation_brace(s, f.i, close, nullptr)) { ++f.i; continue; }
+            if (s[f.i] != '{' || !scan.match(f.i, &close)) { ++f.i; continue; }
             // Inside one interpolation: words, and nested strings opened as new frames.
             size_t j = f.i + 1;
             f.i = close + 1;
@@ -96,7 +97,7 @@ std::vector<Occurrence> written_occurrences(const std::string& text, const std::
                 char c = s[j];
                 if (c == '"') {
                     nested.push_back(j);
-                    size_t e = frontend::find_string_end(s, j);
+                    size_t e = scan.string_end(j);
                     if (e == frontend::no_position) break;
                     j = e + 1;
                 } else if (!(c >= '0' && c <= '9') && is_word_byte(c) && !is_word_byte(s[j - 1])) {
@@ -113,6 +114,8 @@ std::vector<Occurrence> written_occurrences(const std::string& text, const std::
             for (size_t k = nested.size(); k-- > 0;) open(nested[k]);
         }
     };
+    std::optional<frontend::InterpolationScanner> scanner;
+    int32_t scanner_line = 0;
     for (size_t k = 0; k < tokens.size(); ++k) {
         const Token& t = tokens[k];
         if (t.kind == TokenKind::Identifier && t.text == name && !(k > 0 && tokens[k - 1].kind == TokenKind::Dot)) {
@@ -121,7 +124,13 @@ std::vector<Occurrence> written_occurrences(const std::string& text, const std::
                    t.column >= 1) {
             const std::string& s = lines[t.line - 1];
             size_t q = static_cast<size_t>(t.column) - 1;
-            if (q < s.size() && s[q] == '"') scan_string(s, q, t.line - 1);
+            if (q < s.size() && s[q] == '"') {
+                if (scanner_line != t.line) {
+                    scanner.emplace(s);
+                    scanner_line = t.line;
+                }
+                scan_string(*scanner, s, q, t.line - 1);
+            }
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const Occurrence& a, const Occurrence& b) {

@@ -76,7 +76,7 @@ std::string LspServer::hover_markdown(const std::string& uri, int32_t line, int3
     return builtin_hover_text(word);
 }
 
-void LspServer::handle_hover(int32_t id, const std::string& params) {
+void LspServer::handle_hover(int id, const std::string& params) {
     std::string uri = json_get_string(params, "uri");
     std::string text = hover_markdown(uri, json_get_int(params, "line"), json_get_int(params, "character"));
     std::string head = "{\"jsonrpc\": \"2.0\", \"id\": " + std::to_string(id);

@@ -2,7 +2,7 @@
 #include "lsp/occurrences.h"
 
 #include <algorithm>
-#include <functional>
+#include <optional>
 
 #include "frontend/lexer.h"
 #include "frontend/limits.h"
@@ -102,7 +102,8 @@ private:
     bool is_field_initializer(size_t k) const;
     bool is_member_like(size_t k) const;
     bool is_declaration(size_t k) const;
-    void scan_interpolations(const std::string& s, size_t quote, int32_t line0, int depth);
+    void scan_interpolations(frontend::InterpolationScanner& scan, const std::string& s, size_t quote,
+                             int32_t line0, int depth);
 
     const std::string& text_;
     std::vector<Token> toks_;
@@ -237,22 +238,23 @@ bool OccurrenceSearch::is_declaration(size_t k) const {
 }
 
 // Names inside the {..} interpolations of the plain string whose opening quote is at `quote`.
-void OccurrenceSearch::scan_interpolations(const std::string& s, size_t quote, int32_t line0, int depth) {
+void OccurrenceSearch::scan_interpolations(frontend::InterpolationScanner& scan, const std::string& s,
+                                           size_t quote, int32_t line0, int depth) {
     if (depth > frontend::kMaxNestingDepth) return;
-    size_t end = frontend::find_string_end(s, quote);
+    size_t end = scan.string_end(quote);
     if (end == frontend::no_position) end = s.size();
     size_t i = quote + 1;
     while (i < end) {
         size_t close = 0;
         if (s[i] == '\\') {
             i += 2;
-        } else if (s[i] == '{' && frontend::match_interpolation_brace(s, i, close, nullptr)) {
+        } else if (s[i] == '{' && scan.match(i, &close)) {
             size_t j = i + 1;
             while (j < close) {
                 char c = s[j];
                 if (c == '"') {
-                    scan_interpolations(s, j, line0, depth + 1);
-                    size_t nested_end = frontend::find_string_end(s, j);
+                    scan_interpolations(scan, s, j, line0, depth + 1);
+                    size_t nested_end = scan.string_end(j);
                     if (nested_end == frontend::no_position) break;
                     j = nested_end + 1;
                 } else if (is_word_start(c) && !is_word_byte(s[j - 1])) {
@@ -318,13 +320,22 @@ std::vector<Occurrence> OccurrenceSearch::run(int32_t line, int32_t character, s
     size_t last = whole_file ? n - 1 : std::min(enclosing->rbrace, n - 1);
 
     std::vector<std::string> lines = split_lines(text_);
+    std::optional<frontend::InterpolationScanner> scanner;
+    int32_t scanner_line = 0;
     for (size_t k = first; k <= last; ++k) {
         const Token& t = toks_[k];
         if (t.kind == TokenKind::StringLiteral) {
             if (t.line >= 1 && static_cast<size_t>(t.line) <= lines.size() && t.column >= 1) {
                 const std::string& s = lines[t.line - 1];
                 size_t q = static_cast<size_t>(t.column) - 1;
-                if (q < s.size() && s[q] == '"') scan_interpolations(s, q, t.line - 1, 0);
+                if (q < s.size() && s[q] == '"') {
+                    // One scanner per line remembers its answers, so nested strings cost linear time.
+                    if (scanner_line != t.line) {
+                        scanner.emplace(s);
+                        scanner_line = t.line;
+                    }
+                    scan_interpolations(*scanner, s, q, t.line - 1, 0);
+                }
             }
             continue;
         }

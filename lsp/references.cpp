@@ -41,7 +41,7 @@ std::string edit_json(const Occurrence& o, size_t length, const std::string& new
 
 }  // namespace
 
-void LspServer::handle_references(int32_t id, const std::string& params) {
+void LspServer::handle_references(int id, const std::string& params) {
     std::string head = "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":";
     std::string uri = json_get_string(params, "uri");
     auto doc = documents.find(uri);
@@ -70,7 +70,7 @@ void LspServer::handle_references(int32_t id, const std::string& params) {
     send(head + result + "]}");
 }
 
-void LspServer::handle_rename(int32_t id, const std::string& params) {
+void LspServer::handle_rename(int id, const std::string& params) {
     std::string uri = json_get_string(params, "uri");
     std::string new_name = json_get_string(params, "newName");
     auto doc = documents.find(uri);
