@@ -5,6 +5,7 @@
 
 #include "frontend/desugar.h"
 #include "frontend/lexer.h"
+#include "frontend/limits.h"
 #include "frontend/string_scan.h"
 #include "lsp/json_text.h"
 #include "lsp/occurrences.h"
@@ -110,7 +111,7 @@ std::vector<Occurrence> written_occurrences(const std::string& text, const std::
                     ++j;
                 }
             }
-            if (stack.size() > frontend::kMaxNestingDepth) continue;
+            if (stack.size() > static_cast<size_t>(frontend::kMaxNestingDepth)) continue;
             for (size_t k = nested.size(); k-- > 0;) open(nested[k]);
         }
     };
