@@ -10,6 +10,10 @@ namespace kest::frontend {
 // walk of the tree (and its destruction) stays well inside the default stack.
 inline constexpr int kMaxNestingDepth = 256;
 
+// Widest indentation step the formatter builds; a client asking for more gets this one
+// (a huge "tabSize" could not be built into a line at all).
+inline constexpr int kMaxFormatIndentWidth = 32;
+
 }  // namespace kest::frontend
 
 namespace kest::frontend {
@@ -19,5 +23,13 @@ namespace kest::frontend {
 // even when the root is a large tree.
 inline constexpr int kMaxWorkspaceFiles = 2000;
 inline constexpr int kMaxWorkspaceEntries = 50000;
+
+}  // namespace kest::frontend
+
+namespace kest::frontend {
+
+// Strings nested inside interpolations are lexed by one more nested lexer per level; past
+// this depth the braces of a string stay part of its text instead of opening another level.
+inline constexpr int kMaxInterpolationDepth = 16;
 
 }  // namespace kest::frontend
