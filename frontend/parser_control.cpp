@@ -84,7 +84,6 @@ void skip_if_chain(Parser& p) {
 
 }  // namespace
 
-
 // simple_let_pattern: (Some | Ok | Err | None | some | ok | err) ('(' name ')')? '='
 bool Parser::at_simple_option_pattern() const {
     const Token& first = peek();
@@ -96,7 +95,6 @@ bool Parser::at_simple_option_pattern() const {
     return peek_at(1).kind == TokenKind::LParen && peek_at(2).kind == TokenKind::Identifier &&
            peek_at(3).kind == TokenKind::RParen && peek_at(4).kind == TokenKind::Assign;
 }
-
 
 // let_pattern_match: pattern '=' subject   (lowered to: match subject { pattern => { } _ => { } })
 std::unique_ptr<AstMatchExpr> Parser::parse_let_pattern_match(int32_t origin) {
@@ -158,7 +156,6 @@ std::unique_ptr<AstMatchExpr> Parser::parse_let_pattern_match(int32_t origin) {
     }
     return match;
 }
-
 
 // if_stmt: 'if' (condition | 'let' let_pattern) block ('else' ('if' if_stmt | block))?
 AstStmtPtr Parser::parse_if_statement() {
@@ -251,7 +248,6 @@ AstStmtPtr Parser::parse_while_statement() {
     stmt->body = parse_block();
     return stmt;
 }
-
 
 // for_stmt: 'for' name 'in' iterable block
 //         | 'for' '(' name, ... ')' 'in' iterable block
