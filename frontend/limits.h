@@ -10,6 +10,10 @@ namespace kest::frontend {
 // walk of the tree (and its destruction) stays well inside the default stack.
 inline constexpr int kMaxNestingDepth = 256;
 
+// Widest indentation step the formatter builds; a client asking for more gets this one
+// (a huge "tabSize" could not be built into a line at all).
+inline constexpr int kMaxFormatIndentWidth = 32;
+
 }  // namespace kest::frontend
 
 namespace kest::frontend {

@@ -7,7 +7,8 @@
 namespace kest::lsp {
 
 void LspServer::handle_message(const std::string& body) {
-    const std::string method = json_get_string(body, "method");
+    // Decoded before comparing: Neovim writes "textDocument\/didOpen".
+    const std::string method = json_unescape(json_get_string(body, "method"));
     const int id = json_get_int(body, "id");
     const std::string params = params_text(body);
 

@@ -5,7 +5,6 @@
 
 #include "lsp/json_text.h"
 #include "lsp/server.h"
-#include "lsp/stored_module.h"
 
 namespace kest::lsp {
 

@@ -4,8 +4,6 @@
 #include <iostream>
 #include <string_view>
 
-#include "lsp/stored_module.h"
-
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>

@@ -9,9 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace kest::frontend {
-class AstModule;
-}
+#include "frontend/ast.h"
 
 namespace kest::lsp {
 

@@ -3,11 +3,13 @@
 
 #include <string>
 
-#include "support/parse_source.h"
+#include "support/parse_helpers.h"
+#include "support/tree_printer.h"
 
 namespace {
 
 using kest::testing::parse_source;
+using kest::testing::print_statements;
 
 struct Case {
     const char* source;
@@ -18,8 +20,8 @@ struct Case {
 void run_cases(const Case* begin, const Case* end) {
     for (const Case* c = begin; c != end; ++c) {
         auto parsed = parse_source(c->source);
-        EXPECT_EQ(parsed->statements(), c->tree) << c->source;
-        EXPECT_EQ(parsed->errors(), c->errors) << c->source;
+        EXPECT_EQ(print_statements(*parsed->module), c->tree) << c->source;
+        EXPECT_EQ(parsed->diagnostics(), c->errors) << c->source;
     }
 }
 
@@ -66,12 +68,12 @@ TEST(ParserControl, GeneratedNamesContinueAcrossLetLowering) {
         "if let Some((p, q)) = b { }\n"
         "while let (m, 0) = c { }\n"
         "match d { (u, v) => 2 }\n");
-    const std::string tree = parsed->statements();
+    const std::string tree = print_statements(*parsed->module);
     for (const char* name : {"__pat_0", "__pat_1", "__pat_2", "__pat_3"}) {
         EXPECT_NE(tree.find(std::string("subject=") + name), std::string::npos) << name << "\n" << tree;
     }
     EXPECT_EQ(tree.find("__pat_4"), std::string::npos) << tree;
-    EXPECT_EQ(parsed->errors(), "");
+    EXPECT_EQ(parsed->diagnostics(), "");
 }
 
 TEST(ParserControl, LetPatternErrors) {

@@ -4,11 +4,13 @@
 
 #include <string>
 
-#include "support/parse_source.h"
+#include "support/parse_helpers.h"
+#include "support/tree_printer.h"
 
 namespace {
 
 using kest::testing::parse_source;
+using kest::testing::print_statements;
 
 struct Case {
     const char* source;
@@ -19,8 +21,8 @@ struct Case {
 void run_cases(const Case* begin, const Case* end) {
     for (const Case* c = begin; c != end; ++c) {
         auto parsed = parse_source(c->source);
-        EXPECT_EQ(parsed->statements(), c->tree) << c->source;
-        EXPECT_EQ(parsed->errors(), c->errors) << c->source;
+        EXPECT_EQ(print_statements(*parsed->module), c->tree) << c->source;
+        EXPECT_EQ(parsed->diagnostics(), c->errors) << c->source;
     }
 }
 
@@ -102,10 +104,10 @@ TEST(ParserMatch, DestructuringDecision) {
     };
     for (const Decision& d : decisions) {
         auto parsed = parse_source(std::string("match p { ") + d.arm + " => 1 }");
-        const std::string tree = parsed->statements();
+        const std::string tree = print_statements(*parsed->module);
         EXPECT_EQ(tree.find("subject=__pat_0") != std::string::npos, d.destructures) << d.arm << "\n" << tree;
         EXPECT_EQ(tree.find("shape=") != std::string::npos, d.destructures) << d.arm << "\n" << tree;
-        EXPECT_EQ(parsed->errors(), "") << d.arm;
+        EXPECT_EQ(parsed->diagnostics(), "") << d.arm;
     }
 }
 
@@ -121,9 +123,9 @@ TEST(ParserMatch, CatchAll) {
     };
     for (const CatchAll& c : cases) {
         auto parsed = parse_source(std::string("match p { ") + c.arms + " }");
-        const std::string tree = parsed->statements();
+        const std::string tree = print_statements(*parsed->module);
         EXPECT_EQ(tree.find(" catch_all") != std::string::npos, c.catch_all) << c.arms << "\n" << tree;
-        EXPECT_EQ(parsed->errors(), "") << c.arms;
+        EXPECT_EQ(parsed->diagnostics(), "") << c.arms;
     }
 }
 

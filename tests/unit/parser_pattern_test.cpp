@@ -4,12 +4,14 @@
 
 #include <string>
 
-#include "support/parse_source.h"
+#include "support/parse_helpers.h"
+#include "support/tree_printer.h"
 
 namespace {
 
 using namespace kest::frontend;
 using kest::testing::parse_source;
+using kest::testing::print_statements;
 using kest::testing::print_shape;
 
 // Lowered code read back as source, so expectations look like what they mean.
@@ -77,7 +79,7 @@ std::string source_of(const AstNode* node) {
 }
 
 // The single match of a one-statement program.
-const AstMatchExpr* only_match(const kest::testing::ParsedSource& parsed) {
+const AstMatchExpr* only_match(const kest::testing::ParseResult& parsed) {
     const auto* main = dynamic_cast<const AstFuncDecl*>(parsed.module->decls.back().get());
     if (!main || !main->body || main->body->stmts.size() != 1) return nullptr;
     const auto* stmt = dynamic_cast<const AstExprStmt*>(main->body->stmts[0].get());
@@ -87,7 +89,7 @@ const AstMatchExpr* only_match(const kest::testing::ParsedSource& parsed) {
 
 TEST(ParserPattern, OptionOfTupleExample) {
     auto parsed = parse_source("match o { Some((a, 0)) => a }");
-    ASSERT_EQ(parsed->errors(), "");
+    ASSERT_EQ(parsed->diagnostics(), "");
     const AstMatchExpr* match = only_match(*parsed);
     ASSERT_NE(match, nullptr);
     ASSERT_EQ(match->arms.size(), 1u);
@@ -115,7 +117,7 @@ TEST(ParserPattern, OptionOfTupleExample) {
 
 TEST(ParserPattern, StructVariantWithGuardExample) {
     auto parsed = parse_source("match s { Shape::Rect { w, h: 0 } if w > 1 => w }");
-    ASSERT_EQ(parsed->errors(), "");
+    ASSERT_EQ(parsed->diagnostics(), "");
     const AstMatchExpr* match = only_match(*parsed);
     ASSERT_NE(match, nullptr);
     ASSERT_EQ(match->arms.size(), 1u);
@@ -183,11 +185,11 @@ TEST(ParserPattern, Lowerings) {
         ASSERT_NE(match, nullptr) << c.pattern;
         if (std::string(c.shape).empty()) {
             // `some(...)` is a binding named `some` followed by a parenthesis.
-            EXPECT_EQ(parsed->errors(), "1:22 expected ',' or ')' in tuple pattern") << c.pattern;
+            EXPECT_EQ(parsed->diagnostics(), "1:22 expected ',' or ')' in tuple pattern") << c.pattern;
             EXPECT_TRUE(match->arms.empty()) << c.pattern;
             continue;
         }
-        EXPECT_EQ(parsed->errors(), "") << c.pattern;
+        EXPECT_EQ(parsed->diagnostics(), "") << c.pattern;
         ASSERT_EQ(match->arms.size(), 1u) << c.pattern;
         const MatchArm& arm = match->arms[0];
         EXPECT_EQ(arm.subject_name, "__pat_0") << c.pattern;
@@ -201,7 +203,7 @@ TEST(ParserPattern, Lowerings) {
 
 TEST(ParserPattern, GuardWithTwoBindingsGetsItsOwnLets) {
     auto parsed = parse_source("match p { (a, b) if a > b => { a } }");
-    ASSERT_EQ(parsed->errors(), "");
+    ASSERT_EQ(parsed->diagnostics(), "");
     const MatchArm& arm = only_match(*parsed)->arms[0];
     EXPECT_EQ(source_of(arm.condition.get()), "{ let a = __pat_0.0; let b = __pat_0.1; a > b; }");
     EXPECT_EQ(source_of(arm.body.get()), "{ let a = __pat_0.0; let b = __pat_0.1; a; }");
@@ -235,7 +237,7 @@ TEST(ParserPattern, Errors) {
     };
     for (const Error& c : cases) {
         auto parsed = parse_source(std::string("match p { ") + c.pattern + " => 1 }");
-        EXPECT_EQ(parsed->errors(), c.errors) << c.pattern;
+        EXPECT_EQ(parsed->diagnostics(), c.errors) << c.pattern;
     }
 }
 
@@ -272,7 +274,7 @@ TEST(ParserPattern, NestingBound) {
     for (const Deep& c : cases) {
         auto parsed = parse_source(c.source);
         const auto& diagnostics = parsed->engine.diagnostics;
-        ASSERT_EQ(diagnostics.size(), 1u) << c.name << "\n" << parsed->errors().substr(0, 2000);
+        ASSERT_EQ(diagnostics.size(), 1u) << c.name << "\n" << parsed->diagnostics().substr(0, 2000);
         EXPECT_EQ(diagnostics[0].message, "this code is nested too deeply to parse") << c.name;
         parsed.reset();
     }
