@@ -36,6 +36,16 @@ void skip_brace_group(Parser& p) {
     }
 }
 
+// What is left of a match whose subject passed the nesting bound (or that is
+// itself too deep): the rest of the subject and the arms' brace group.
+void skip_subject_and_arms(Parser& p) {
+    while (!p.is_at_end() && !p.check(TokenKind::LBrace) && !p.check(TokenKind::RBrace) &&
+           !p.check(TokenKind::RParen) && !p.check(TokenKind::RBracket)) {
+        p.skip_balanced();
+    }
+    if (p.check(TokenKind::LBrace)) p.skip_balanced();
+}
+
 // After an arm body that passed the nesting bound (reported once, and cut short
 // by the rule that hit it), the rest of the match belongs to that body: skip to
 // the match's closing brace so the enclosing construct resumes cleanly.
@@ -243,6 +253,10 @@ void parse_when_conditions(Parser& p, AstMatchExpr& match) {
             p.advance();
         } else {
             arm.condition = p.parse_expression();
+            if (!was_too_deep && p.nesting_error_reported) {
+                skip_rest_of_match(p);
+                return;
+            }
         }
         arm.patterns.push_back(std::make_unique<AstIdentifierExpr>("_", arm.line, arm.column));
         p.expect(TokenKind::Arrow, "expected '->' after condition");
@@ -269,26 +283,21 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
 
     NestingGuard nesting(*this);
     if (!nesting.ok()) {
-        // Too deep: skip the whole construct, subject and arms, so that the
-        // enclosing arms still find their own separators and braces.
-        while (!is_at_end() && !check(TokenKind::LBrace) && !check(TokenKind::RBrace) &&
-               !check(TokenKind::RParen) && !check(TokenKind::RBracket)) {
-            skip_balanced();
-        }
-        if (check(TokenKind::LBrace)) skip_balanced();
-        return std::make_unique<AstLiteralExpr>("0", false, false, line, column);
+        skip_subject_and_arms(*this);
+        return error_literal(keyword);
     }
+    const bool was_too_deep = nesting_error_reported;
 
-    auto match = std::make_unique<AstMatchExpr>(is_when, line, column);
+    auto node = std::make_unique<AstMatchExpr>(is_when, line, column);
 
     if (is_when && check(TokenKind::LBrace)) {
-        parse_when_conditions(*this, *match);
-        return match;
+        parse_when_conditions(*this, *node);
+        return node;
     }
 
     if (check(TokenKind::LParen)) {
         advance();
-        match->subject = parse_expression();
+        node->subject = parse_expression();
         expect(TokenKind::RParen, "expected ')' after match value");
     } else if (check(TokenKind::LBrace)) {
         error_with_help_at(keyword, "'match' needs a value to match, e.g. 'match x { ... }'",
@@ -297,9 +306,13 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
         return std::make_unique<AstLiteralExpr>("0", false, false, line, column);
     } else if (check(TokenKind::Identifier) && check_next(TokenKind::LBrace)) {
         const Token& name = advance();
-        match->subject = std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
+        node->subject = std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
     } else {
-        match->subject = parse_logical_or();
+        node->subject = parse_logical_or();
+    }
+    if (!was_too_deep && nesting_error_reported) {
+        skip_subject_and_arms(*this);
+        return node;
     }
     expect(TokenKind::LBrace, "expected '{' after match value");
 
@@ -321,20 +334,24 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
                 return std::make_unique<AstIdentifierExpr>(subject_name, arm_line, arm_column);
             };
             auto shape = std::make_shared<PatShape>();
-            if (!parse_sub_pattern(subject, tests, bindings, *shape)) return match;
+            if (!parse_sub_pattern(subject, tests, bindings, *shape)) return node;
             arm.shape = std::move(shape);
             arm.guard_line = peek().line;
             arm.guard_column = peek().column;
         } else if (!parse_simple_arm_pattern(*this, arm, is_when)) {
-            return match;
+            return node;
         }
 
         parse_arm_alternatives(*this, arm);
-        const bool was_too_deep = nesting_error_reported;
+        // A pattern cut short by the nesting bound has already been skipped cleanly.
+        const bool deep_before_body = nesting_error_reported;
 
-        if (check(TokenKind::KwIf)) {
-            advance();
+        if (match(TokenKind::KwIf)) {
             arm.condition = parse_expression();
+            if (!deep_before_body && nesting_error_reported) {
+                skip_rest_of_match(*this);
+                return node;
+            }
         }
         if (is_when) {
             expect(TokenKind::Arrow, "expected '->' after pattern");
@@ -343,10 +360,10 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
         }
         const bool block_body = parse_arm_body(arm);
         if (destructures) finish_match_arm(arm, std::move(tests), std::move(bindings));
-        match->arms.push_back(std::move(arm));
-        if (!was_too_deep && nesting_error_reported) {
+        node->arms.push_back(std::move(arm));
+        if (!deep_before_body && nesting_error_reported) {
             skip_rest_of_match(*this);
-            return match;
+            return node;
         }
 
         if (!check(TokenKind::RBrace)) {
@@ -359,16 +376,16 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
     }
     expect(TokenKind::RBrace, "expected '}' after match arms");
 
-    for (const MatchArm& arm : match->arms) {
+    for (const MatchArm& arm : node->arms) {
         if (arm.condition) continue;
         const bool wildcard = arm.patterns.size() == 1 && arm.patterns[0]->kind == AstNodeKind::IdentifierExpr &&
                               static_cast<const AstIdentifierExpr&>(*arm.patterns[0]).name == "_";
         if (!arm.subject_name.empty() || wildcard) {
-            match->has_catch_all = true;
+            node->has_catch_all = true;
             break;
         }
     }
-    return match;
+    return node;
 }
 
 }  // namespace kest::frontend

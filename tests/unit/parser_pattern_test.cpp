@@ -13,6 +13,7 @@ using namespace kest::frontend;
 using kest::testing::parse_source;
 using kest::testing::print_statements;
 using kest::testing::print_shape;
+using kest::testing::print_statements;
 
 // Lowered code read back as source, so expectations look like what they mean.
 std::string source_of(const AstNode* node);
@@ -161,10 +162,12 @@ TEST(ParserPattern, Lowerings) {
         {"(-1, 'c')", "__pat_0.0 == -1 && __pat_0.1 == 'c'", "<null>", "()2(=-1,='c')"},
         {"(true, None)", "__pat_0.0 == true && __pat_0.1.is_none()", "<null>", "()2(true,None)"},
         {"(1.5, x)", "__pat_0.0 == 1.5", "{ let x = __pat_0.1; 1; }", "()2(=1.5,_)"},
-        {"E::V()", "__pat_0.__variant_is(\"E\", \"V\", \"0\")", "<null>", "E::V"},
-        {"E::V(x, y)", "__pat_0.__variant_is(\"E\", \"V\", \"2\")",
-         "{ let x = __pat_0.__variant_field(\"E\", \"V\", \"0\"); let y = __pat_0.__variant_field(\"E\", \"V\", \"1\"); 1; }",
-         "E::V(_,_)"},
+        // A variant pattern of plain names is destructured only inside another pattern.
+        {"(E::V(), x)", "__pat_0.0.__variant_is(\"E\", \"V\", \"0\")", "{ let x = __pat_0.1; 1; }", "()2(E::V,_)"},
+        {"Some(E::V(x, y))", "__pat_0.is_some() && __pat_0.unwrap().__variant_is(\"E\", \"V\", \"2\")",
+         "{ let x = __pat_0.unwrap().__variant_field(\"E\", \"V\", \"0\"); "
+         "let y = __pat_0.unwrap().__variant_field(\"E\", \"V\", \"1\"); 1; }",
+         "Some(E::V(_,_))"},
         {"E::V(1)", "__pat_0.__variant_is(\"E\", \"V\", \"1\") && __pat_0.__variant_field(\"E\", \"V\", \"0\") == 1",
          "<null>", "E::V(=1)"},
         {"(E::V, b)", "__pat_0.0.__variant_is(\"E\", \"V\")", "{ let b = __pat_0.1; 1; }", "()2(E::V,_)"},
@@ -177,18 +180,11 @@ TEST(ParserPattern, Lowerings) {
         {"Ok(1)", "__pat_0.is_ok() && __pat_0.unwrap() == 1", "<null>", "Ok(=1)"},
         {"Err(Some(e))", "__pat_0.is_err() && __pat_0.unwrap_err().is_some()",
          "{ let e = __pat_0.unwrap_err().unwrap(); 1; }", "Err(Some(_))"},
-        {"(Some, some(x))", "<null>", "<null>", ""},
     };
     for (const Lowering& c : cases) {
         auto parsed = parse_source(std::string("match p { ") + c.pattern + " => 1 }");
         const AstMatchExpr* match = only_match(*parsed);
         ASSERT_NE(match, nullptr) << c.pattern;
-        if (std::string(c.shape).empty()) {
-            // `some(...)` is a binding named `some` followed by a parenthesis.
-            EXPECT_EQ(parsed->diagnostics(), "1:22 expected ',' or ')' in tuple pattern") << c.pattern;
-            EXPECT_TRUE(match->arms.empty()) << c.pattern;
-            continue;
-        }
         EXPECT_EQ(parsed->diagnostics(), "") << c.pattern;
         ASSERT_EQ(match->arms.size(), 1u) << c.pattern;
         const MatchArm& arm = match->arms[0];
@@ -212,32 +208,46 @@ TEST(ParserPattern, GuardWithTwoBindingsGetsItsOwnLets) {
     EXPECT_EQ(source_of(arm.guard), "a > b");
 }
 
+// The first error of a malformed pattern, at its position, and whether the arm
+// survives: errors met through an expectation let the pattern go on, the others
+// drop the arm and end the match (what follows is left to the caller).
 TEST(ParserPattern, Errors) {
     struct Error {
-        const char* pattern;
-        const char* errors;
+        const char* source;
+        const char* first_error;
+        bool arm_kept;
     };
     const Error cases[] = {
-        {"(1 2)", ""},
-        {"(1..5, x)", ""},
-        {"(1 | 2, x)", ""},
-        {"(x, -y)", ""},
-        {"(point { x })", ""},
-        {"E::V { .., a }", ""},
-        {"E::V { 1 }", ""},
-        {"E::V { a b }", ""},
-        {"E::V(1 2)", ""},
-        {"E::V(1", ""},
-        {"Point { 1 }", ""},
-        {"Point { x y }", ""},
-        {"Point { x: 0", ""},
-        {"Some(1", ""},
-        {"Some((1, 2) => 1 }", ""},
-        {"(1, 2", ""},
+        {"match p { (1 2) => 1 }", "1:14 expected ',' or ')' in tuple pattern", false},
+        {"match p { (1..5, x) => 1 }", "1:13 expected ',' or ')' in tuple pattern", false},
+        {"match p { (1 | 2, x) => 1 }", "1:14 expected ',' or ')' in tuple pattern", false},
+        {"match p { (x, -y) => 1 }",
+         "1:15 expected a pattern: '_', a name, a literal, a tuple '(...)', Some(...), Ok(...), Err(...), None or "
+         "Enum::Variant(...)",
+         false},
+        {"match p { (point { x }) => 1 }", "1:18 expected ',' or ')' in tuple pattern", false},
+        // `some(...)` is a binding named `some` followed by a parenthesis.
+        {"match p { (Some, some(x)) => 1 }", "1:22 expected ',' or ')' in tuple pattern", false},
+        {"match p { E::V { .., a } => 1 }", "1:20 expected '}' after variant pattern", true},
+        {"match p { E::V { 1 } => 1 }", "1:18 expected a field name in variant pattern", false},
+        {"match p { E::V { a: 1 b } => 1 }", "1:23 expected ',' or '}' in variant pattern", false},
+        {"match p { E::V(1 2) => 1 }", "1:18 expected ',' or ')' in variant pattern", false},
+        {"match p { E::V(1,", "1:18 expected ')' after variant pattern", true},
+        {"match p { Point { 1 } => 1 }", "1:19 expected a field name in struct pattern", false},
+        {"match p { Point { x y } => 1 }", "1:21 expected ',' or '}' in struct pattern", false},
+        {"match p { Point { x: 0,", "1:24 expected '}' after struct pattern", true},
+        {"match p { Some(1", "1:17 expected ')' after pattern", true},
+        {"match p { Some((1, 2) => 1 }", "1:23 expected ')' after pattern", true},
+        {"match p { (1, 2,", "1:17 expected ')' after tuple pattern", true},
     };
     for (const Error& c : cases) {
-        auto parsed = parse_source(std::string("match p { ") + c.pattern + " => 1 }");
-        EXPECT_EQ(parsed->diagnostics(), c.errors) << c.pattern;
+        auto parsed = parse_source(c.source);
+        const std::string diagnostics = parsed->diagnostics();
+        EXPECT_EQ(diagnostics.substr(0, diagnostics.find('\n')), c.first_error) << c.source;
+        // The match ends where the pattern failed, and the tokens after it are
+        // parsed as whatever they make; only the arm's survival is checked here.
+        const std::string tree = print_statements(*parsed->module);
+        EXPECT_EQ(tree.find("(Arm ") != std::string::npos, c.arm_kept) << c.source << "\n" << tree;
     }
 }
 
