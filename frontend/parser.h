@@ -72,10 +72,9 @@ public:
     // kMaxNestingDepth the parse stops: one error is reported, the cursor jumps
     // to EndOfFile so every open rule winds up at once, and parse_module drops
     // what the winding up reports. A sub-parser (if let lowering) starts from its
-    // parent's depth and hands its state back with take_nesting_state_from.
+    // parent's depth and hands its state back (take_nesting_state_from).
     int32_t nesting_depth = 0;
     bool nesting_error_reported = false;
-    std::size_t diagnostics_at_nesting_error = 0;  // engine size right after that error
     // Tokens that compound assignments may parse a second time (for the copy of
     // their target); keeps nested compound targets from growing exponentially.
     std::size_t target_copy_budget = 0;

@@ -14,6 +14,8 @@ namespace kest::frontend {
 
 namespace {
 
+constexpr const char* kNestingMessage = "this code is nested too deeply to parse";
+
 const Token& blank_token() {
     static const Token token{};
     return token;
@@ -211,9 +213,7 @@ Parser::NestingGuard::~NestingGuard() { --parser_.nesting_depth; }
 void Parser::report_too_deep() {
     if (!nesting_error_reported) {
         nesting_error_reported = true;
-        error_with_help_at(peek(), "this code is nested too deeply to parse",
-                           "split it into smaller expressions, blocks or functions");
-        diagnostics_at_nesting_error = diagnostics->diagnostics.size();
+        error_with_help_at(peek(), kNestingMessage, "split it into smaller expressions, blocks or functions");
     }
     // Stop here: every open rule meets EndOfFile and returns, so the tree stays
     // within the bound and no rule descends any further.
@@ -233,10 +233,7 @@ bool Parser::deepen_chain(int32_t& chain) {
 
 void Parser::take_nesting_state_from(const Parser& sub) {
     if (!sub.nesting_error_reported) return;
-    if (!nesting_error_reported) {
-        nesting_error_reported = true;
-        diagnostics_at_nesting_error = sub.diagnostics_at_nesting_error;
-    }
+    nesting_error_reported = true;
     pos = token_list->size() - 1;
     split_greater = false;
 }
@@ -432,10 +429,14 @@ std::unique_ptr<AstModule> Parser::parse_module() {
     }
 
     // What the rules reported while winding up after a nesting error is noise.
+    // (A sub-parser may have reported it, so it is found by its text.)
     if (nesting_error_reported) {
         auto& list = diagnostics->diagnostics;
-        if (list.size() > diagnostics_at_nesting_error) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(diagnostics_at_nesting_error), list.end());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].message == kNestingMessage) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1), list.end());
+                break;
+            }
         }
     }
 
