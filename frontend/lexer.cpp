@@ -171,10 +171,15 @@ std::size_t Lexer::unclosed_nested_quote(std::size_t at) {
 }
 
 TokenList Lexer::tokenize() {
+    run();
+    return tokens;
+}
+
+void Lexer::run() {
     tokens.clear();
     if (interpolation_depth_ == 0) root_scanner_ = &own_scanner();
     interpolate_ = desugar && interpolation_depth_ < kMaxInterpolationDepth;
-    tokens.reserve(source.size() / 2 + 1);
+    tokens.reserve(source.size() / 4 + 16);
     while (!is_at_end()) {
         skip_whitespace_and_comments();
         if (is_at_end()) break;
@@ -236,7 +241,6 @@ TokenList Lexer::tokenize() {
     add_token(TokenKind::EndOfFile, "", line, column);
     scanner_.reset();
     if (interpolation_depth_ == 0) root_scanner_ = nullptr;
-    return tokens;
 }
 
 void Lexer::skip_whitespace_and_comments() {
