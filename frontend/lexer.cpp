@@ -1,7 +1,5 @@
 #include "frontend/lexer.h"
 
-#include <cstring>
-
 #include "frontend/desugar.h"
 #include "frontend/limits.h"
 
@@ -246,7 +244,13 @@ void Lexer::run() {
 void Lexer::skip_whitespace_and_comments() {
     while (!is_at_end()) {
         const char c = peek();
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            std::size_t end = pos + 1;
+            while (end < source.size() && (source[end] == ' ' || source[end] == '\t' || source[end] == '\r')) ++end;
+            advance_same_line(end - pos);
+            continue;
+        }
+        if (c == '\n') {
             advance();
             continue;
         }
@@ -291,10 +295,10 @@ void Lexer::scan_doc_comment(int32_t at_line, int32_t at_column) {
 }
 
 void Lexer::scan_operator(char first, int32_t at_line, int32_t at_column) {
-    auto emit = [&](TokenKind kind, const char* spelling) {
+    auto emit = [&]<std::size_t N>(TokenKind kind, const char (&spelling)[N]) {
         // The first byte is consumed already; the rest of the spelling follows it.
-        advance_same_line(std::strlen(spelling) - 1);
-        add_token(kind, spelling, at_line, at_column);
+        advance_same_line(N - 2);
+        add_token(kind, std::string(spelling, N - 1), at_line, at_column);
     };
     const char a = peek();
     const char b = peek_next();
