@@ -82,6 +82,8 @@ std::string repeat(const std::string& piece, int times) {
     return out;
 }
 
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
 class HostileText : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileText, PublishesOneNotification) {
