@@ -84,6 +84,7 @@ std::string Formatter::format(const AstModule* module, const std::string& text) 
     wrap_mode = false;
     printed_.clear();
     printed_log_.clear();
+    open_statements_ = 0;
     std::string out;
 
     if (!module->name.empty() && !(module->line == 1 && module->column == 1)) {

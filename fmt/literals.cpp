@@ -133,7 +133,9 @@ int64_t Formatter::offset_of(int32_t line, int32_t column) const {
 std::string Formatter::literal(const AstLiteralExpr* node) {
     std::string canonical;
     if (node->is_string) {
-        canonical = "\"" + escape_string(node->text, '"') + "\"";
+        canonical = '"';
+        canonical += escape_string(node->text, '"');
+        canonical += '"';
     } else if (node->is_char) {
         // A NUL character written raw would not survive an editor; spell it as the lexer reads it.
         std::string escaped = escape_string(node->text, '\'');
