@@ -142,6 +142,9 @@ TEST(FormatterMatch, Table) {
          "fn f() {\n    if let Shape::Circle(r) = s {\n        print(r)\n    } else if let Point {x, y} = p {\n"
          "        print(x)\n    } else {\n        print(0)\n    }\n    while let Node::Link(next) = cur {\n"
          "        cur = next\n    }\n    if let (a, b) = t {}\n}\n"},
+        {"a comment inside a pattern is not copied into it",
+         "fn f() {\n    if let Point { x, // the x\n        y } = p {\n        print(x)\n    }\n}\n",
+         "fn f() {\n    if let Point { x, y } = p {  // the x\n        print(x)\n    }\n}\n"},
         {"if expressions", "fn f() {\n    let a = if c { 1 } else if d { 2 } else { 3 }\n"
                            "    let b = if c { g()\n h() } else { 3 }\n}\n",
          "fn f() {\n    let a = if c { 1 } else if d { 2 } else { 3 }\n    let b = if c {\n        g()\n        h()\n"
