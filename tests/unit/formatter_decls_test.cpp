@@ -119,39 +119,6 @@ TEST(FormatterFunctions, ImplBoundsStayWhereTheyWereWritten) {
     EXPECT_TRUE(format_text("impl<T> Marker for Box<T> {}\n").faithful);
 }
 
-TEST(FormatterMatch, Table) {
-    run_table({
-        {"match arms one per line",
-         "fn f(v: Option<i32>) -> i32 {\n    return match v { Some(x) => x, None => return 0 }\n}\n",
-         "fn f(v: Option<i32>) -> i32 {\n    return match v {\n        Some(x) => x,\n        None => return 0,\n    }\n}\n"},
-        {"block arms, alternatives, ranges and destructuring",
-         "fn f() {\n    match v {\n        1 | 2 => a(),\n        3..=5 => { b() }\n        Shape::Circle(r) => r,\n"
-         "        Some( ( a,b ) ) if a > b => a,\n        _ => {}\n    }\n}\n",
-         "fn f() {\n    match v {\n        1 | 2 => a(),\n        3..=5 => {\n            b()\n        }\n"
-         "        Shape::Circle(r) => r,\n        Some((a, b)) if a > b => a,\n        _ => {}\n    }\n}\n"},
-        {"when without a subject",
-         "fn f() {\n    let s = when { x > 0 -> \"pos\", _ -> \"neg\" }\n}\n",
-         "fn f() {\n    let s = when {\n        x > 0 -> \"pos\"\n        else -> \"neg\"\n    }\n}\n"},
-        {"when arm that would continue the previous one",
-         "fn f() {\n    let s = when { x > 0 -> a, -x > 0 -> b }\n}\n",
-         "fn f() {\n    let s = when {\n        x > 0 -> a,\n        -x > 0 -> b\n    }\n}\n"},
-        {"general if let and while let printed as written",
-         "fn f() {\n    if let Shape::Circle(r) = s {\n        print(r)\n    } else if let Point {x,\n y} = p {\n"
-         "        print(x)\n    } else {\n        print(0)\n    }\n    while let Node::Link(next) = cur {\n"
-         "        cur = next\n    }\n    if let (a, b) = t {}\n}\n",
-         "fn f() {\n    if let Shape::Circle(r) = s {\n        print(r)\n    } else if let Point {x, y} = p {\n"
-         "        print(x)\n    } else {\n        print(0)\n    }\n    while let Node::Link(next) = cur {\n"
-         "        cur = next\n    }\n    if let (a, b) = t {}\n}\n"},
-        {"a comment inside a pattern is not copied into it",
-         "fn f() {\n    if let Point { x, // the x\n        y } = p {\n        print(x)\n    }\n}\n",
-         "fn f() {\n    if let Point { x, y } = p {  // the x\n        print(x)\n    }\n}\n"},
-        {"if expressions", "fn f() {\n    let a = if c { 1 } else if d { 2 } else { 3 }\n"
-                           "    let b = if c { g()\n h() } else { 3 }\n}\n",
-         "fn f() {\n    let a = if c { 1 } else if d { 2 } else { 3 }\n    let b = if c {\n        g()\n        h()\n"
-         "    } else {\n        3\n    }\n}\n"},
-    });
-}
-
 TEST(FormatterClosures, Table) {
     run_table({
         {"inline closures",

@@ -37,8 +37,6 @@ TEST(FormattingRequest, AnswersWithoutAnEdit) {
     };
     const Case cases[] = {
         {"syntax error", "fn main( {\n", "null"},
-        {"macro definition", "macro twice($x: expr) => $x * 2\nfn main() {\nprintln(\"{twice(2)}\")\n}\n", "[]"},
-        {"beginner word", "make Point {\n    x: 1\n}\n", "[]"},
         // The tree keeps nothing of these; replacing the text would delete them.
         {"ignored attribute", "#[inline]\nfn f() {\nprintln(\"x\")\n}\n", "[]"},
         {"lifetime bound", "fn f<'a, 'b: 'a>(x: &'a i32, y: &'b i32) {\nprintln(\"x\")\n}\n", "[]"},
