@@ -10,8 +10,33 @@ namespace kest::lsp {
 
 namespace {
 
+// The document text as stored: \" \\ \n \r \t and \/ are decoded, every
+// other escape (\u0041, \b, \f) stays as written. \/ counts because Neovim
+// writes each "/" that way; keeping it would corrupt every comment and division.
+std::string decode_text(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\' || i + 1 >= raw.size()) {
+            out += raw[i];
+            continue;
+        }
+        switch (raw[i + 1]) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            default: out += '\\'; continue;  // the next character is read normally
+        }
+        ++i;
+    }
+    return out;
+}
+
 // The JSON string value that starts at the first double quote after
-// `key_at`, decoded; false when no quote follows.
+// `key_end`, decoded; false when no quote follows.
 bool read_text_value(const std::string& params, size_t key_end, std::string& text) {
     size_t open = params.find('"', key_end);
     if (open == std::string::npos) return false;
@@ -25,22 +50,34 @@ bool read_text_value(const std::string& params, size_t key_end, std::string& tex
         ++i;
     }
     size_t end = i < params.size() ? i : params.size();
-    // Every JSON escape is decoded: clients escape freely (Neovim writes each
-    // "/" as "\/"), and the text must be the document as the user typed it.
-    text = json_unescape(std::string_view(params).substr(open + 1, end - (open + 1)));
+    text = decode_text(std::string_view(params).substr(open + 1, end - (open + 1)));
     return true;
 }
 
 constexpr std::string_view kTextKey = "\"text\"";
 
+// The end of the first "text" key at or after `from`: the word in quotes
+// followed by optional blanks and a colon, so that a value such as
+// "languageId":"text" is not taken for the key. npos when there is none.
+size_t find_text_key(const std::string& params, size_t from) {
+    for (size_t at = params.find(kTextKey, from); at != std::string::npos; at = params.find(kTextKey, at + 1)) {
+        size_t i = at + kTextKey.size();
+        while (i < params.size() && (params[i] == ' ' || params[i] == '\t' || params[i] == '\n' || params[i] == '\r')) {
+            ++i;
+        }
+        if (i < params.size() && params[i] == ':') return i + 1;
+    }
+    return std::string::npos;
+}
+
 }  // namespace
 
 void LspServer::handle_did_open(const std::string& params) {
     const std::string uri = json_get_string(params, "uri");
-    size_t key = params.find(kTextKey);
+    size_t key = find_text_key(params, 0);
     if (key == std::string::npos) return;
     std::string text;
-    if (!read_text_value(params, key + kTextKey.size(), text)) return;
+    if (!read_text_value(params, key, text)) return;
     documents[uri] = std::move(text);
     analyze_document(uri);
 }
@@ -50,10 +87,10 @@ void LspServer::handle_did_change(const std::string& params) {
     // Full-text synchronisation: the first change carries the whole text.
     size_t changes = params.find("\"contentChanges\"");
     if (changes == std::string::npos) return;
-    size_t key = params.find(kTextKey, changes);
+    size_t key = find_text_key(params, changes);
     if (key == std::string::npos) return;
     std::string text;
-    if (!read_text_value(params, key + kTextKey.size(), text)) return;
+    if (!read_text_value(params, key, text)) return;
     documents[uri] = std::move(text);
     analyze_document(uri);
 }
