@@ -10,4 +10,18 @@ namespace kest::frontend {
 // walk of the tree (and its destruction) stays well inside the default stack.
 inline constexpr int kMaxNestingDepth = 256;
 
+// Widest indentation step the formatter builds; a client asking for more gets this one
+// (a huge "tabSize" could not be built into a line at all).
+inline constexpr int kMaxFormatIndentWidth = 32;
+
+}  // namespace kest::frontend
+
+namespace kest::frontend {
+
+// The workspace scan for cross-file references reads at most this many .kest
+// files and visits at most this many directory entries, so one request stays cheap
+// even when the root is a large tree.
+inline constexpr int kMaxWorkspaceFiles = 2000;
+inline constexpr int kMaxWorkspaceEntries = 50000;
+
 }  // namespace kest::frontend

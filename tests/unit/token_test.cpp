@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 #include "frontend/token.h"
 
 using kest::frontend::TokenKind;
@@ -14,5 +17,18 @@ TEST(TokenKindName, NamesAndOutOfRange) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(token_kind_name(static_cast<TokenKind>(c.value)), c.name) << c.value;
+    }
+}
+
+// A missing or shifted entry would leave a null or repeated name somewhere in
+// the table, which the spot checks above could miss.
+TEST(TokenKindName, EveryKindHasItsOwnName) {
+    std::set<std::string_view> seen;
+    for (int i = 0; i < kest::frontend::kTokenKindCount; ++i) {
+        ASSERT_NE(kest::frontend::token_kind_names[i], nullptr) << i;
+        const std::string_view name = token_kind_name(static_cast<TokenKind>(i));
+        EXPECT_FALSE(name.empty()) << i;
+        EXPECT_NE(name, "Unknown") << i;
+        EXPECT_TRUE(seen.insert(name).second) << "duplicate " << name;
     }
 }

@@ -1,0 +1,476 @@
+// Expressions: every expression class with the fewest parentheses its precedence allows,
+// and the literal and argument lists that break when they do not fit.
+#include <algorithm>
+
+#include "fmt/formatter.h"
+
+namespace kest::fmt {
+
+using namespace kest::frontend;
+
+namespace {
+
+constexpr int kAtom = 16;
+constexpr int kPostfix = 15;
+constexpr int kPrefix = 14;
+
+bool is_bitwise_or_shift(const std::string& op) {
+    return op == "&" || op == "^" || op == "|" || op == "<<" || op == ">>";
+}
+
+void add_clarifying_parens(const AstBinaryExpr* parent, const AstExpr* child, std::string& text) {
+    auto binary = dynamic_cast<const AstBinaryExpr*>(child);
+    if (binary == nullptr || binary->op == parent->op) return;
+    if (!text.empty() && text[0] == '(') return;
+    if ((is_bitwise_or_shift(parent->op) && is_bitwise_or_shift(binary->op)) ||
+        (parent->op == "||" && binary->op == "&&")) {
+        text = "(" + text + ")";
+    }
+}
+
+// Restores a member on scope exit.
+template <typename T>
+struct Restore {
+    T& ref;
+    T saved;
+    explicit Restore(T& r) : ref(r), saved(r) {}
+    ~Restore() { ref = saved; }
+};
+
+bool if_chain_is_multi_line(const AstIfExpr* node) {
+    while (node != nullptr) {
+        if (is_block_like_expr(node->then_branch.get())) return true;
+        auto next = dynamic_cast<const AstIfExpr*>(node->else_branch.get());
+        if (next == nullptr) return is_block_like_expr(node->else_branch.get());
+        node = next;
+    }
+    return false;
+}
+
+}  // namespace
+
+int binary_precedence(const std::string& op) {
+    if (op == "||") return 3;
+    if (op == "&&") return 4;
+    if (op == "|") return 5;
+    if (op == "^") return 6;
+    if (op == "&") return 7;
+    if (op == "==" || op == "!=") return 8;
+    if (op == "<" || op == "<=" || op == ">" || op == ">=") return 9;
+    if (op == "<<" || op == ">>") return 10;
+    if (op == "+" || op == "-") return 11;
+    if (op == "*" || op == "/" || op == "%") return 12;
+    if (op == "**") return 13;
+    return 3;
+}
+
+bool is_block_like_expr(const AstExpr* expr) {
+    return dynamic_cast<const AstBlockExpr*>(expr) != nullptr || dynamic_cast<const AstMatchExpr*>(expr) != nullptr;
+}
+
+std::string Formatter::format_expr(const AstExpr* e, int min_precedence) {
+    if (e == nullptr) return "";
+    int precedence = kAtom;
+    std::string text = expr(e, precedence);
+    if (precedence < min_precedence) return "(" + text + ")";
+    return text;
+}
+
+std::string Formatter::expr(const AstExpr* e, int& precedence) {
+    precedence = kAtom;
+    if (e == nullptr) return "";
+    if (auto node = dynamic_cast<const AstIdentifierExpr*>(e)) return node->name;
+    if (auto node = dynamic_cast<const AstLiteralExpr*>(e)) return literal(node);
+    if (dynamic_cast<const AstSelfExpr*>(e) != nullptr) return "self";
+    if (dynamic_cast<const AstNoneExpr*>(e) != nullptr) return "None";
+    if (auto node = dynamic_cast<const AstScopeAccessExpr*>(e)) return node->scope + "::" + node->member;
+    if (auto node = dynamic_cast<const AstBinaryExpr*>(e)) {
+        const int p = binary_precedence(node->op);
+        precedence = p;
+        const bool power = node->op == "**";
+        std::string left = format_expr(node->lhs.get(), power ? kPrefix : p);
+        std::string right = format_expr(node->rhs.get(), power ? 13 : p + 1);
+        add_clarifying_parens(node, node->lhs.get(), left);
+        add_clarifying_parens(node, node->rhs.get(), right);
+        const char* gap = options.spaces_around_binary_ops ? " " : "";
+        return left + gap + node->op + gap + right;
+    }
+    if (auto node = dynamic_cast<const AstUnaryExpr*>(e)) {
+        precedence = kPrefix;
+        std::string operand = format_expr(node->operand.get(), kPrefix);
+        std::string op = node->op == "&mut" ? "&mut " : node->op;
+        if (!op.empty() && !operand.empty() && (op == "-" || op == "&") && op.back() == operand.front()) {
+            return op + " " + operand;
+        }
+        return op + operand;
+    }
+    if (auto node = dynamic_cast<const AstCallExpr*>(e)) {
+        std::string callee = node->callee;
+        if (!node->type_args.empty()) {
+            std::string args = "::<" + node->type_args + ">";
+            std::size_t last = callee.rfind("::");
+            if (last != std::string::npos) {
+                callee.insert(last, args);
+            } else {
+                callee += args;
+            }
+        }
+        if (node->brace_form) {
+            std::vector<std::string> items;
+            {
+                Restore<int32_t> keep(indent_level);
+                ++indent_level;
+                for (std::size_t i = 0; i < node->args.size(); ++i) {
+                    std::string value = format_expr(node->args[i].get(), 0);
+                    if (i < node->arg_names.size() && !node->arg_names[i].empty()) {
+                        items.push_back(node->arg_names[i] + ": " + value);
+                    } else {
+                        items.push_back(value);
+                    }
+                }
+            }
+            if (items.empty()) return callee + " {}";
+            return callee + " " + wrap_list("{", items, "}", true);
+        }
+        return callee + call_args(node->args, node->arg_names);
+    }
+    if (auto node = dynamic_cast<const AstMethodCallExpr*>(e)) {
+        precedence = kPostfix;
+        if (node->method == "__call") {
+            std::string receiver = format_expr(node->receiver.get(), kPostfix);
+            if (dynamic_cast<const AstMemberAccessExpr*>(node->receiver.get()) != nullptr) {
+                receiver = "(" + receiver + ")";
+            }
+            return receiver + call_args(node->args, node->arg_names);
+        }
+        return format_expr(node->receiver.get(), kPostfix) + "." + node->method + call_args(node->args, node->arg_names);
+    }
+    if (auto node = dynamic_cast<const AstMemberAccessExpr*>(e)) {
+        precedence = kPostfix;
+        return format_expr(node->object.get(), kPostfix) + "." + node->member;
+    }
+    if (auto node = dynamic_cast<const AstIndexExpr*>(e)) {
+        precedence = kPostfix;
+        return format_expr(node->base.get(), kPostfix) + "[" + format_expr(node->index.get(), 0) + "]";
+    }
+    if (auto node = dynamic_cast<const AstSliceExpr*>(e)) {
+        precedence = kPostfix;
+        return format_expr(node->base.get(), kPostfix) + "[" + format_expr(node->start.get(), 11) +
+               (node->inclusive ? "..=" : "..") + format_expr(node->end.get(), 11) + "]";
+    }
+    if (auto node = dynamic_cast<const AstTupleIndexExpr*>(e)) {
+        precedence = kPostfix;
+        return format_expr(node->object.get(), kPostfix) + "." + std::to_string(node->index);
+    }
+    if (auto node = dynamic_cast<const AstTryExpr*>(e)) {
+        precedence = kPostfix;
+        return format_expr(node->operand.get(), kPostfix) + "?";
+    }
+    if (auto node = dynamic_cast<const AstAwaitExpr*>(e)) {
+        precedence = kPostfix;
+        return format_expr(node->operand.get(), kPostfix) + ".await";
+    }
+    if (auto node = dynamic_cast<const AstOptionalChainExpr*>(e)) {
+        precedence = kPostfix;
+        std::string text = format_expr(node->object.get(), kPostfix) + "?." + node->member;
+        if (node->is_call) text += call_args(node->args, node->arg_names);
+        return text;
+    }
+    if (auto node = dynamic_cast<const AstCastExpr*>(e)) {
+        precedence = kPostfix;
+        return format_expr(node->operand.get(), kPostfix) + " as " + node->type_text;
+    }
+    if (auto node = dynamic_cast<const AstNullCoalesceExpr*>(e)) {
+        precedence = 2;
+        return format_expr(node->lhs.get(), 2) + " ?? " + format_expr(node->rhs.get(), 3);
+    }
+    if (auto node = dynamic_cast<const AstOrExpr*>(e)) {
+        precedence = 1;
+        std::string text = format_expr(node->value.get(), 2) + " or ";
+        if (node->fallback_expr) return text + format_expr(node->fallback_expr.get(), 2);
+        if (node->fallback_block) return text + block(node->fallback_block.get(), indent_level);
+        if (node->fallback_stmt) return text + stmt(node->fallback_stmt.get(), indent_level);
+        return text;
+    }
+    if (auto node = dynamic_cast<const AstRangeExpr*>(e)) {
+        precedence = 10;
+        return format_expr(node->start.get(), 11) + (node->inclusive ? "..=" : "..") + format_expr(node->end.get(), 11);
+    }
+    if (auto node = dynamic_cast<const AstArrayLiteralExpr*>(e)) {
+        std::string opening = node->is_vec ? "vec![" : "[";
+        if (node->repeat_value) {
+            return opening + format_expr(node->repeat_value.get(), 0) + "; " + format_expr(node->repeat_count.get(), 0) +
+                   "]";
+        }
+        std::vector<std::string> items;
+        {
+            Restore<int32_t> keep(indent_level);
+            ++indent_level;
+            for (const auto& element : node->elements) items.push_back(format_expr(element.get(), 0));
+        }
+        return wrap_list(opening, items, "]", false);
+    }
+    if (auto node = dynamic_cast<const AstTupleExpr*>(e)) {
+        std::vector<std::string> items;
+        for (const auto& element : node->elements) items.push_back(format_expr(element.get(), 0));
+        if (items.size() == 1) return "(" + items[0] + ",)";
+        return "(" + join_strings(items, ", ") + ")";
+    }
+    if (auto node = dynamic_cast<const AstStructLiteralExpr*>(e)) {
+        std::vector<std::string> items;
+        {
+            Restore<int32_t> keep(indent_level);
+            ++indent_level;
+            for (const FieldInit& field : node->fields) {
+                auto name = dynamic_cast<const AstIdentifierExpr*>(field.value.get());
+                if (name != nullptr && name->name == field.name && name->line == field.line &&
+                    name->column == field.column) {
+                    items.push_back(field.name);
+                } else if (field.name.empty()) {
+                    items.push_back(format_expr(field.value.get(), 0));
+                } else {
+                    items.push_back(field.name + ": " + format_expr(field.value.get(), 0));
+                }
+            }
+            if (node->base) items.push_back(".." + format_expr(node->base.get(), 0));
+        }
+        if (items.empty()) return node->type_name + " {}";
+        return node->type_name + " " + wrap_list("{", items, "}", true);
+    }
+    if (auto node = dynamic_cast<const AstJsonObjectExpr*>(e)) {
+        std::vector<std::string> items;
+        for (const JsonEntry& entry : node->entries) {
+            items.push_back("\"" + escape_string(entry.key, '"') + "\": " + format_expr(entry.value.get(), 0));
+        }
+        return "{" + join_strings(items, ", ") + "}";
+    }
+    if (auto node = dynamic_cast<const AstMatchExpr*>(e)) return match_expr(node);
+    if (auto node = dynamic_cast<const AstBlockExpr*>(e)) {
+        return (node->is_loop ? "loop " : "") + block(node->block.get(), indent_level);
+    }
+    if (auto node = dynamic_cast<const AstIfExpr*>(e)) return if_expr(node, if_chain_is_multi_line(node));
+    if (auto node = dynamic_cast<const AstClosureExpr*>(e)) {
+        precedence = 0;
+        return closure(node);
+    }
+    if (auto node = dynamic_cast<const AstEnumPattern*>(e)) {
+        std::string text = node->enum_name + "::" + node->variant;
+        if (node->is_tuple) {
+            if (!node->tuple_bindings.empty()) text += "(" + join_strings(node->tuple_bindings, ", ") + ")";
+            return text;
+        }
+        std::vector<std::string> items;
+        for (const auto& [field, binding] : node->field_bindings) {
+            items.push_back(field == binding ? field : field + ": " + binding);
+        }
+        return text + " { " + join_strings(items, ", ") + " }";
+    }
+    if (auto node = dynamic_cast<const AstOptionPattern*>(e)) {
+        return node->binding.empty() ? node->name : node->name + "(" + node->binding + ")";
+    }
+    return "/* kest fmt: unsupported expression */";
+}
+
+std::string Formatter::wrap_list(const std::string& opening, const std::vector<std::string>& items,
+                                 const std::string& closing, bool pad) {
+    if (items.empty()) return opening + closing;
+    const std::string inner_pad = pad ? " " : "";
+    std::string one_line = opening + inner_pad + join_strings(items, ", ") + inner_pad + closing;
+    const int64_t used = static_cast<int64_t>(options.indent_width) * indent_level + static_cast<int64_t>(one_line.size());
+    if (one_line.find('\n') == std::string::npos && used <= options.max_width) return one_line;
+    std::string out = opening + "\n";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        out += indent(indent_level + 1) + items[i];
+        if (i + 1 < items.size() || options.trailing_commas) out += ",";
+        out += "\n";
+    }
+    return out + indent(indent_level) + closing;
+}
+
+std::string Formatter::call_args(const std::vector<std::unique_ptr<AstExpr>>& args,
+                                 const std::vector<std::string>& names) {
+    auto item = [&](std::size_t i) {
+        std::string value = format_expr(args[i].get(), 0);
+        if (i < names.size() && !names[i].empty()) return names[i] + ": " + value;
+        return value;
+    };
+    std::vector<std::string> items;
+    const std::size_t saved_comment = next_comment;
+    const int32_t saved_line = last_emitted_line;
+    for (std::size_t i = 0; i < args.size(); ++i) items.push_back(item(i));
+    std::string one_line = "(" + join_strings(items, ", ") + ")";
+    if (!wrap_mode || args.empty() || one_line.size() < 41 || one_line.find('\n') != std::string::npos) {
+        return one_line;
+    }
+    // A one-line argument text has no block in it, so printing it again a level deeper
+    // only changes the lists inside; the comment cursor is put back all the same.
+    next_comment = saved_comment;
+    last_emitted_line = saved_line;
+    items.clear();
+    {
+        Restore<int32_t> keep(indent_level);
+        ++indent_level;
+        for (std::size_t i = 0; i < args.size(); ++i) items.push_back(item(i));
+    }
+    std::string out = "(\n";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        out += indent(indent_level + 1) + items[i];
+        if (i + 1 < items.size()) out += ",";
+        out += "\n";
+    }
+    return out + indent(indent_level) + ")";
+}
+
+std::string Formatter::closure(const AstClosureExpr* node) {
+    std::string head;
+    if (node->has_capture_list) {
+        std::vector<std::string> captures;
+        for (const Capture& c : node->captures) {
+            captures.push_back(c.mode == 0 ? "&" + c.name : c.mode == 2 ? "move " + c.name : c.name);
+        }
+        head = "[" + join_strings(captures, ", ") + "]";
+    } else if (!node->by_ref) {
+        head = "move ";
+    }
+    if (node->params.empty()) {
+        head += "||";
+    } else {
+        std::vector<std::string> params;
+        for (const Binding& p : node->params) {
+            std::string text = p.name.size() >= 8 && p.name.compare(0, 8, "_unused_") == 0 ? "_" : p.name;
+            if (!p.type_text.empty()) text += ": " + p.type_text;
+            params.push_back(text);
+        }
+        head += "|" + join_strings(params, ", ") + "|";
+    }
+    if (!node->return_type.empty()) head += " -> " + node->return_type;
+    if (node->body_expr) return head + " " + format_expr(node->body_expr.get(), 0);
+    const AstBlockStmt* body = node->body_block.get();
+    if (body == nullptr) return head + " {}";
+
+    const int level = indent_level;
+    const bool no_comment_inside = next_comment >= comments.size() || body->end_line <= 0 ||
+                                   comments[next_comment].line > body->end_line;
+    const bool single = body->stmts.size() == 1 && (dynamic_cast<const AstExprStmt*>(body->stmts[0].get()) != nullptr ||
+                                                    dynamic_cast<const AstReturnStmt*>(body->stmts[0].get()) != nullptr);
+    // The block form is printed once and also decides the inline form: its one statement,
+    // when it comes out on one short line, is the same text the inline form would hold.
+    // Printing the statement a second time for a trial would double the work per nesting level.
+    std::string text = block(body, level);
+    if (no_comment_inside && single) {
+        const std::string prefix = "{\n" + indent(level + 1);
+        const std::string suffix = "\n" + indent(level) + "}";
+        if (text.size() >= prefix.size() + suffix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            std::string inner = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+            if (inner.find('\n') == std::string::npos && inner.size() <= 60) return head + " { " + inner + " }";
+        }
+    }
+    return head + " " + text;
+}
+
+std::string Formatter::match_expr(const AstMatchExpr* node) {
+    std::string out = node->is_when ? "when" : "match";
+    if (node->check_coverage) out += " " + format_expr(node->subject.get(), 3);
+    out += " {\n";
+    const int level = indent_level;
+    const std::string arrow = node->is_when ? " -> " : " => ";
+    bool previous_expression_like = false;
+    std::size_t previous_code_end = std::string::npos;
+    for (std::size_t i = 0; i < node->arms.size(); ++i) {
+        const MatchArm& arm = node->arms[i];
+        emit_comments_before(arm.line, level + 1, out, i > 0, false);
+        std::string trailing = trailing_comment(arm.line);
+        last_emitted_line = std::max(last_emitted_line, arm.line);
+        indent_level = level + 1;
+
+        std::string pattern;
+        if (node->check_coverage) {
+            if (arm.guard_line < 1) {
+                pattern = arm.subject_name;
+                if (!arm.patterns.empty()) {
+                    std::vector<std::string> alternatives;
+                    for (const auto& p : arm.patterns) alternatives.push_back(format_expr(p.get(), 0));
+                    if (!pattern.empty()) pattern += " ";
+                    pattern += join_strings(alternatives, " | ");
+                }
+                if (arm.condition) pattern += " if " + format_expr(arm.condition.get(), 0);
+            } else {
+                pattern = source_text(arm.line, arm.column, arm.guard_line, arm.guard_column);
+                // Alternatives after a destructuring pattern stay pattern nodes; without
+                // them the arm would match less than it was written to.
+                for (const auto& p : arm.patterns) pattern += " | " + format_expr(p.get(), 0);
+                if (arm.guard != nullptr) pattern += " if " + format_expr(arm.guard, 0);
+            }
+        } else {
+            pattern = arm.condition ? format_expr(arm.condition.get(), 0) : "else";
+        }
+
+        std::string body;
+        bool expression_like = true;
+        const AstBlockStmt* b = arm.body.get();
+        if (arm.value_wrapped && b != nullptr && !b->stmts.empty()) {
+            auto last = dynamic_cast<const AstExprStmt*>(b->stmts.back().get());
+            body = last != nullptr ? format_expr(last->expr.get(), 0) : stmt(b->stmts.back().get(), level + 1);
+        } else if (arm.value) {
+            body = format_expr(arm.value.get(), 0);
+        } else if (b == nullptr) {
+            body = "";
+        } else if (b->end_line != 0 || b->stmts.size() - std::min(arm.binding_count, b->stmts.size()) != 1) {
+            body = block(b, level + 1, arm.binding_count);
+            expression_like = false;
+        } else {
+            body = stmt(b->stmts.back().get(), level + 1);
+        }
+        indent_level = level;
+
+        std::string line = indent(level + 1) + pattern + arrow + body;
+        if (!node->is_when && expression_like) line += ",";
+        if (node->is_when && previous_expression_like && previous_code_end != std::string::npos &&
+            starts_as_continuation(pattern, 'a')) {
+            out.insert(previous_code_end, ",");
+        }
+        if (!trailing.empty()) {
+            std::size_t at = first_newline_outside_literals(line);
+            if (at == std::string::npos) {
+                line += trailing;
+            } else {
+                line.insert(at, trailing);
+            }
+        }
+        std::size_t code_end = out.size() + line.size();
+        if (!trailing.empty()) {
+            std::size_t at = line.rfind(trailing);
+            if (at != std::string::npos && line.find('\n', at) == std::string::npos) code_end = out.size() + at;
+        }
+        out += line + "\n";
+        previous_code_end = code_end;
+        previous_expression_like = expression_like;
+    }
+    return out + indent(level) + "}";
+}
+
+std::string Formatter::if_branch(const AstExpr* branch, bool multi_line) {
+    if (auto node = dynamic_cast<const AstBlockExpr*>(branch)) return block(node->block.get(), indent_level);
+    if (multi_line) {
+        std::string inner;
+        {
+            Restore<int32_t> keep(indent_level);
+            ++indent_level;
+            inner = format_expr(branch, 0);
+        }
+        return "{\n" + indent(indent_level + 1) + inner + "\n" + indent(indent_level) + "}";
+    }
+    return "{ " + format_expr(branch, 0) + " }";
+}
+
+std::string Formatter::if_expr(const AstIfExpr* node, bool multi_line) {
+    std::string text = "if " + format_expr(node->cond.get(), 3) + " " + if_branch(node->then_branch.get(), multi_line);
+    text += " else ";
+    if (auto chained = dynamic_cast<const AstIfExpr*>(node->else_branch.get())) {
+        return text + if_expr(chained, multi_line);
+    }
+    return text + if_branch(node->else_branch.get(), multi_line);
+}
+
+}  // namespace kest::fmt

@@ -1,0 +1,207 @@
+// The formatter object and the outer layout of a file: the module line, top-level items in
+// source order, extern groups, blank lines between items and the final newline.
+#include "fmt/formatter.h"
+
+#include <algorithm>
+
+#include "frontend/limits.h"
+
+namespace kest::fmt {
+
+using namespace kest::frontend;
+
+namespace {
+
+// Line number that every comment precedes: the end of the file.
+constexpr int64_t kEndOfFileLine = 1073741824;
+
+struct TopLevelItem {
+    int32_t line = 0;
+    const AstDecl* decl = nullptr;
+    const AstStmt* stmt = nullptr;
+};
+
+bool is_compact(const AstDecl* decl) {
+    if (auto func = dynamic_cast<const AstFuncDecl*>(decl)) return func->body == nullptr;
+    return dynamic_cast<const AstUseDecl*>(decl) != nullptr || dynamic_cast<const AstImportDecl*>(decl) != nullptr ||
+           dynamic_cast<const AstTypeAliasDecl*>(decl) != nullptr ||
+           dynamic_cast<const AstGlobalVarDecl*>(decl) != nullptr;
+}
+
+const AstFuncDecl* extern_member(const TopLevelItem& item) {
+    auto func = dynamic_cast<const AstFuncDecl*>(item.decl);
+    return func != nullptr && func->extern_block_line > 0 ? func : nullptr;
+}
+
+}  // namespace
+
+Formatter::Formatter(FormatOptions opts) : options(opts) {
+    // A width that large could not be built into a line; no layout needs more.
+    options.indent_width = std::min(options.indent_width, kMaxFormatIndentWidth);
+}
+
+Formatter::~Formatter() = default;
+
+std::string Formatter::indent(int level) const {
+    if (level <= 0) return "";
+    if (options.use_tabs) return std::string(static_cast<std::size_t>(level), '\t');
+    if (options.indent_width <= 0) return "";
+    return std::string(static_cast<std::size_t>(level) * static_cast<std::size_t>(options.indent_width), ' ');
+}
+
+void Formatter::emit_item(std::string& out, int32_t line, int level, bool allow_blank,
+                          const std::function<std::string()>& producer) {
+    emit_comments_before(line, level, out, allow_blank, false);
+    std::string trailing = trailing_comment(line);
+    std::string text = producer();
+    last_emitted_line = std::max(last_emitted_line, line);
+    if (!trailing.empty()) {
+        if (text.empty()) {
+            text = trailing.substr(2);
+        } else {
+            std::size_t at = first_newline_outside_literals(text);
+            if (at == std::string::npos) {
+                // Only the closing line of a multi-line literal is left: end the item with it.
+                std::size_t last = text.size();
+                while (last > 0 && text[last - 1] == '\n') --last;
+                text.insert(last, trailing);
+            } else {
+                text.insert(at, trailing);
+            }
+        }
+    }
+    out += text;
+}
+
+std::string Formatter::format(const AstModule* module, const std::string& text) {
+    faithful_ = true;
+    if (module == nullptr) return "";
+    source = text;
+    collect_comments();
+    last_emitted_line = 0;
+    indent_level = 0;
+    impl_generic_count = 0;
+    wrap_mode = false;
+    printed_.clear();
+    printed_log_.clear();
+    std::string out;
+
+    if (!module->name.empty() && !(module->line == 1 && module->column == 1)) {
+        emit_comments_before(module->line, 0, out, false, false);
+        out += "module " + module->name + "\n";
+        last_emitted_line = module->line;
+    }
+
+    std::vector<TopLevelItem> items;
+    for (const auto& decl : module->decls) {
+        auto func = dynamic_cast<const AstFuncDecl*>(decl.get());
+        if (func != nullptr && func->is_implicit_main && func->body) {
+            for (const auto& s : func->body->stmts) items.push_back({s->line, nullptr, s.get()});
+        } else {
+            items.push_back({decl->line, decl.get(), nullptr});
+        }
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const TopLevelItem& a, const TopLevelItem& b) { return a.line < b.line; });
+
+    bool written = !out.empty();
+    bool previous_compact = false;
+    for (std::size_t i = 0; i < items.size();) {
+        if (items[i].stmt != nullptr) {
+            std::vector<const AstStmt*> run;
+            while (i < items.size() && items[i].stmt != nullptr) run.push_back(items[i++].stmt);
+            if (written) out += "\n";
+            stmt_list(run, 0, out, false);
+            previous_compact = false;
+            written = true;
+            continue;
+        }
+        if (const AstFuncDecl* leader = extern_member(items[i])) {
+            std::vector<const AstFuncDecl*> group;
+            while (i < items.size()) {
+                const AstFuncDecl* member = extern_member(items[i]);
+                if (member == nullptr || member->extern_block_line != leader->extern_block_line) break;
+                group.push_back(member);
+                ++i;
+            }
+            if (written) out += "\n";
+            format_extern_group(group, out);
+            previous_compact = false;
+            written = true;
+            continue;
+        }
+        const AstDecl* decl = items[i].decl;
+        ++i;
+        bool compact = is_compact(decl);
+        bool allow_blank = false;
+        if (previous_compact && compact) {
+            allow_blank = true;
+        } else if (written) {
+            out += "\n";
+        }
+        int32_t first_line = decl->line;
+        if (auto func = dynamic_cast<const AstFuncDecl*>(decl); func != nullptr && func->attr_line >= 1) {
+            first_line = func->attr_line;
+        }
+        emit_comments_before(first_line, 0, out, allow_blank, false);
+        previous_compact = compact;
+        if (source.empty() && !decl->doc.empty()) {
+            std::size_t start = 0;
+            while (true) {
+                std::size_t end = decl->doc.find('\n', start);
+                out += "/// " + decl->doc.substr(start, end == std::string::npos ? std::string::npos : end - start) +
+                       "\n";
+                if (end == std::string::npos) break;
+                start = end + 1;
+            }
+        }
+        emit_item(out, decl->line, 0, false, [&] { return this->decl(decl) + "\n"; });
+        written = true;
+    }
+
+    if (next_comment < comments.size()) emit_comments_before(kEndOfFileLine, 0, out, written, true);
+
+    while (out.size() >= 2 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') out.pop_back();
+    if (!out.empty() && out.back() != '\n') out += "\n";
+    printed_.clear();
+    printed_log_.clear();
+    return out;
+}
+
+void Formatter::format_extern_group(const std::vector<const AstFuncDecl*>& members, std::string& out) {
+    const AstFuncDecl* leader = members.front();
+    emit_comments_before(leader->attr_line >= 1 ? leader->attr_line : leader->extern_block_line, 0, out, false,
+                         false);
+    format_attribute(out, "", "include", leader->includes);
+    format_attribute(out, "", "link", leader->links);
+    // A `pub` on the block makes every member public, so it is written there only when
+    // every member is; otherwise each member keeps its own.
+    bool all_pub = true;
+    for (const AstFuncDecl* member : members) all_pub = all_pub && member->is_pub;
+    if (all_pub) out += "pub ";
+    out += "extern {\n";
+    for (const AstFuncDecl* member : members) {
+        emit_comments_before(member->line, 1, out, true, false);
+        if (source.empty() && !member->doc.empty()) {
+            std::size_t start = 0;
+            while (true) {
+                std::size_t end = member->doc.find('\n', start);
+                out += indent(1) + "/// " +
+                       member->doc.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
+                if (end == std::string::npos) break;
+                start = end + 1;
+            }
+        }
+        emit_item(out, member->line, 1, false, [&] {
+            std::string text = func_decl(member, 1, false);
+            if (all_pub && text.rfind("pub ", 0) == 0) text.erase(0, 4);
+            return indent(1) + text + "\n";
+        });
+    }
+    emit_comments_before(static_cast<int64_t>(members.back()->end_line) + 1, 1, out, true, false);
+    out += "}\n";
+}
+
+void Formatter::format_to_stream(const AstModule* module, std::ostream& out) { out << format(module, ""); }
+
+}  // namespace kest::fmt

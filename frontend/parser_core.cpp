@@ -1,0 +1,379 @@
+// Parser core: the cursor, expect with one error per position, error recovery,
+// the nesting bound every recursive rule shares, and the module entry point.
+#include <cctype>
+#include <set>
+#include <utility>
+
+#include "frontend/diagnostics.h"
+#include "frontend/limits.h"
+#include "frontend/macro_expander.h"
+#include "frontend/parser.h"
+
+namespace kest::frontend {
+
+namespace {
+
+const Token& blank_token() {
+    static const Token token{};
+    return token;
+}
+
+}  // namespace
+
+Parser::Parser(const TokenList& input, DiagnosticEngine* engine)
+    : tokens(expand_macros(input, engine)), token_list(&tokens), diagnostics(engine) {
+    // Every cursor operation relies on a final EndOfFile; a list without one
+    // (only possible from a faulty producer) gets one rather than an overrun.
+    if (tokens.empty() || tokens.back().kind != TokenKind::EndOfFile) {
+        Token end;
+        if (!tokens.empty()) {
+            end.line = tokens.back().line;
+            end.column = tokens.back().column;
+        }
+        tokens.push_back(end);
+    }
+    // A compound assignment reads its target twice; past this many re-read
+    // tokens (only nested compound targets get there) it stops repeating.
+    target_copy_budget = 2 * tokens.size() + 64;
+}
+
+Parser::~Parser() = default;
+
+// ---- cursor ----
+
+const Token& Parser::peek() const { return (*token_list)[pos]; }
+
+const Token& Parser::peek_at(std::size_t offset) const {
+    const std::size_t last = token_list->size() - 1;
+    const std::size_t index = (offset > last - pos) ? last : pos + offset;
+    return (*token_list)[index];
+}
+
+const Token& Parser::previous() const {
+    if (pos == 0) return blank_token();
+    return (*token_list)[pos - 1];
+}
+
+bool Parser::is_at_end() const { return peek().kind == TokenKind::EndOfFile; }
+
+bool Parser::check(TokenKind kind) const { return !is_at_end() && peek().kind == kind; }
+
+bool Parser::check_next(TokenKind kind) const {
+    if (pos + 1 >= token_list->size()) return false;
+    return (*token_list)[pos + 1].kind == kind;
+}
+
+const Token& Parser::advance() {
+    if (!is_at_end()) ++pos;
+    return previous();
+}
+
+bool Parser::match(TokenKind kind) {
+    if (!check(kind)) return false;
+    advance();
+    return true;
+}
+
+bool Parser::expect(TokenKind kind, const std::string& message) {
+    if (check(kind)) {
+        advance();
+        return true;
+    }
+    if (!is_at_end() && pos == last_error_pos) {
+        advance();
+        return false;
+    }
+    last_error_pos = pos;
+    error_at(peek(), message);
+    return false;
+}
+
+void Parser::skip_semicolon() { match(TokenKind::Semicolon); }
+
+void Parser::error_at(const Token& token, const std::string& message) {
+    diagnostics->error(message, token.line, token.column, 1);
+}
+
+void Parser::error_with_help_at(const Token& token, const std::string& message, const std::string& help) {
+    diagnostics->error_with_help(message, help, token.line, token.column, 1);
+}
+
+AstExprPtr Parser::error_literal(const Token& at) {
+    return std::make_unique<AstLiteralExpr>("0", false, false, at.line, at.column);
+}
+
+// ---- recovery ----
+
+namespace {
+
+bool is_item_sync_keyword(TokenKind kind) {
+    switch (kind) {
+        case TokenKind::KwFn:
+        case TokenKind::KwStruct:
+        case TokenKind::KwLet:
+        case TokenKind::KwReturn:
+        case TokenKind::KwIf:
+        case TokenKind::KwWhile:
+        case TokenKind::KwFor:
+        case TokenKind::KwBreak:
+        case TokenKind::KwContinue:
+        case TokenKind::KwDefer:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_statement_sync_keyword(TokenKind kind) {
+    switch (kind) {
+        case TokenKind::KwLet:
+        case TokenKind::KwReturn:
+        case TokenKind::KwIf:
+        case TokenKind::KwWhile:
+        case TokenKind::KwFor:
+        case TokenKind::KwBreak:
+        case TokenKind::KwContinue:
+        case TokenKind::KwDefer:
+        case TokenKind::KwScope:
+        case TokenKind::KwMatch:
+        case TokenKind::KwConst:
+        case TokenKind::KwLoop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void Parser::synchronize_item() {
+    if (is_at_end()) return;
+    advance();
+    while (!is_at_end()) {
+        const TokenKind before = previous().kind;
+        if (before == TokenKind::Semicolon || before == TokenKind::RBrace) return;
+        if (is_item_sync_keyword(peek().kind)) return;
+        advance();
+    }
+}
+
+void Parser::synchronize_statement() {
+    while (!is_at_end()) {
+        if (check(TokenKind::RBrace)) return;
+        if (pos > 0 && previous().kind == TokenKind::Semicolon) return;
+        if (is_statement_sync_keyword(peek().kind)) return;
+        if (check(TokenKind::Semicolon)) {
+            advance();
+            return;
+        }
+        advance();
+    }
+}
+
+bool Parser::at_item_start() const {
+    switch (peek().kind) {
+        case TokenKind::DocComment:
+        case TokenKind::KwImport:
+        case TokenKind::KwFn:
+        case TokenKind::KwStruct:
+        case TokenKind::KwEnum:
+        case TokenKind::KwTrait:
+        case TokenKind::KwImpl:
+        case TokenKind::KwConst:
+        case TokenKind::KwType:
+        case TokenKind::KwUse:
+        case TokenKind::KwPub:
+        case TokenKind::KwAsync:
+        case TokenKind::KwVariant:
+        case TokenKind::KwExtern:
+        case TokenKind::Hash:
+            return true;
+        case TokenKind::Identifier:
+            return check_next(TokenKind::Colon);
+        default:
+            return false;
+    }
+}
+
+// ---- nesting bound ----
+
+Parser::NestingGuard::NestingGuard(Parser& parser) : parser_(parser), ok_(true) {
+    ++parser_.nesting_depth;
+    if (parser_.nesting_depth > kMaxNestingDepth) {
+        ok_ = false;
+        parser_.report_too_deep();
+    }
+}
+
+Parser::NestingGuard::~NestingGuard() { --parser_.nesting_depth; }
+
+void Parser::report_too_deep() {
+    if (nesting_error_reported) return;
+    nesting_error_reported = true;
+    error_with_help_at(peek(), "this code is nested too deeply to parse",
+                       "split it into smaller expressions, blocks or functions");
+}
+
+void Parser::skip_balanced() {
+    if (is_at_end()) return;
+    const TokenKind kind = advance().kind;
+    if (kind != TokenKind::LParen && kind != TokenKind::LBracket && kind != TokenKind::LBrace) return;
+    std::size_t depth = 1;
+    while (!is_at_end() && depth > 0) {
+        switch (advance().kind) {
+            case TokenKind::LParen:
+            case TokenKind::LBracket:
+            case TokenKind::LBrace:
+                ++depth;
+                break;
+            case TokenKind::RParen:
+            case TokenKind::RBracket:
+            case TokenKind::RBrace:
+                --depth;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void Parser::build_bracket_tables() {
+    const std::size_t none = static_cast<std::size_t>(-1);
+    const std::size_t count = token_list->size();
+    bracket_partner.assign(count, none);
+    next_rbracket.assign(count + 1, none);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TokenKind kind = (*token_list)[i].kind;
+        if (kind == TokenKind::LBracket) {
+            open.push_back(i);
+        } else if (kind == TokenKind::RBracket && !open.empty()) {
+            bracket_partner[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    for (std::size_t i = count; i-- > 0;) {
+        next_rbracket[i] = (*token_list)[i].kind == TokenKind::RBracket ? i : next_rbracket[i + 1];
+    }
+    bracket_tables_of = token_list;
+}
+
+std::size_t Parser::matching_bracket(std::size_t open_index) {
+    if (bracket_tables_of != token_list) build_bracket_tables();
+    return open_index < bracket_partner.size() ? bracket_partner[open_index] : static_cast<std::size_t>(-1);
+}
+
+std::size_t Parser::next_close_bracket(std::size_t from) {
+    if (bracket_tables_of != token_list) build_bracket_tables();
+    return from < next_rbracket.size() ? next_rbracket[from] : static_cast<std::size_t>(-1);
+}
+
+Parser::Mark Parser::mark() const {
+    return Mark{pos, diagnostics->diagnostics.size(), last_error_pos, split_greater};
+}
+
+void Parser::rewind(const Mark& saved) {
+    pos = saved.pos;
+    split_greater = saved.split_greater;
+    drop_diagnostics_since(saved);
+}
+
+void Parser::drop_diagnostics_since(const Mark& saved) {
+    auto& list = diagnostics->diagnostics;
+    if (list.size() > saved.diagnostic_count) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(saved.diagnostic_count), list.end());
+    }
+    last_error_pos = saved.last_error_pos;
+}
+
+// ---- module ----
+
+namespace {
+
+// A "0x"/"0o"/"0b" literal the lexer could not convert: no digit after the
+// prefix, or beyond 64 bits.
+bool is_unconverted_prefixed_literal(const Token& token) {
+    const std::string& text = token.text;
+    return token.kind == TokenKind::IntLiteral && text.size() >= 2 && text[0] == '0' &&
+           std::isalpha(static_cast<unsigned char>(text[1])) != 0;
+}
+
+}  // namespace
+
+std::unique_ptr<AstModule> Parser::parse_module() {
+    std::set<std::pair<int32_t, int32_t>> reported_literals;
+    for (const Token& token : *token_list) {
+        if (!is_unconverted_prefixed_literal(token)) continue;
+        if (!reported_literals.insert({token.line, token.column}).second) continue;
+        error_with_help_at(token, "invalid integer literal '" + token.text + "'",
+                           "it needs at least one digit after the prefix and must fit in 64 bits (i64)");
+    }
+
+    std::string name = "main";
+    int32_t line = 1;
+    int32_t column = 1;
+    if (check(TokenKind::KwModule)) {
+        advance();
+        if (expect(TokenKind::Identifier, "expected module name")) {
+            name = previous().text;
+            line = previous().line;
+            column = previous().column;
+            while (check(TokenKind::ColonColon)) {
+                advance();
+                if (!expect(TokenKind::Identifier, "expected module name after '::'")) break;
+                name += "::" + previous().text;
+            }
+        }
+        skip_semicolon();
+    }
+
+    auto module = std::make_unique<AstModule>(line, column);
+    module->name = name;
+
+    AstBlockPtr gathered;
+    while (!is_at_end()) {
+        if (allow_top_level_statements && !at_item_start()) {
+            const std::size_t start = pos;
+            const Token first = peek();
+            AstStmtPtr stmt = parse_statement();
+            if (stmt) {
+                if (!gathered) gathered = std::make_unique<AstBlockStmt>(first.line, first.column);
+                gathered->stmts.push_back(std::move(stmt));
+            }
+            if (pos == start && !is_at_end()) advance();
+            continue;
+        }
+        std::unique_ptr<AstDecl> decl = parse_item();
+        if (decl) {
+            if (decl->end_line == 0) decl->end_line = previous().line;
+            module->decls.push_back(std::move(decl));
+            for (auto& pending : pending_decls) module->decls.push_back(std::move(pending));
+            pending_decls.clear();
+        } else {
+            synchronize_item();
+        }
+    }
+
+    if (gathered) {
+        bool has_main = false;
+        for (const auto& decl : module->decls) {
+            const auto* func = dynamic_cast<const AstFuncDecl*>(decl.get());
+            if (func && func->name == "main" && func->receiver.empty()) has_main = true;
+        }
+        if (has_main) {
+            diagnostics->error_with_help("statements outside a function cannot be used together with 'fn main'",
+                                         "move them into main, or remove main so they run as the program",
+                                         gathered->line, gathered->column, 1);
+        } else {
+            auto main = std::make_unique<AstFuncDecl>("main", gathered->line, gathered->column);
+            main->return_type = "i32";
+            main->implicit_return_type = true;
+            main->is_implicit_main = true;
+            main->body = std::move(gathered);
+            module->decls.push_back(std::move(main));
+        }
+    }
+    return module;
+}
+
+}  // namespace kest::frontend

@@ -1,0 +1,400 @@
+// Operator expressions (one method per precedence level, lowest first) and the
+// postfix forms that bind tighter than every prefix operator.
+#include <charconv>
+#include <initializer_list>
+
+#include "frontend/diagnostics.h"
+#include "frontend/limits.h"
+#include "frontend/parser.h"
+
+namespace kest::frontend {
+
+namespace {
+
+bool is_one_of(TokenKind kind, std::initializer_list<TokenKind> kinds) {
+    for (TokenKind k : kinds) {
+        if (k == kind) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// expression: null-coalesce ['or' (return [expr] | break | continue | block | null-coalesce)]
+AstExprPtr Parser::parse_expression() {
+    NestingGuard guard(*this);
+    if (!guard.ok()) {
+        const Token at = peek();
+        skip_balanced();
+        return error_literal(at);
+    }
+    AstExprPtr value = parse_null_coalesce();
+    if (!check(TokenKind::KwOr)) return value;
+    const Token or_token = advance();
+    auto node = std::make_unique<AstOrExpr>(or_token.line, or_token.column);
+    node->value = std::move(value);
+    if (check(TokenKind::KwReturn)) {
+        const Token ret = advance();
+        auto stmt = std::make_unique<AstReturnStmt>(ret.line, ret.column);
+        const Token& next = peek();
+        const bool bare = next.kind == TokenKind::EndOfFile || next.kind == TokenKind::RBrace ||
+                          next.kind == TokenKind::Semicolon || next.line != ret.line;
+        if (!bare) stmt->value = parse_expression();
+        node->fallback_stmt = std::move(stmt);
+    } else if (check(TokenKind::KwBreak)) {
+        const Token brk = advance();
+        node->fallback_stmt = std::make_unique<AstBreakStmt>(brk.line, brk.column);
+    } else if (check(TokenKind::KwContinue)) {
+        const Token cont = advance();
+        node->fallback_stmt = std::make_unique<AstContinueStmt>(cont.line, cont.column);
+    } else if (check(TokenKind::LBrace)) {
+        node->fallback_block = parse_block();
+    } else {
+        node->fallback_expr = parse_null_coalesce();
+    }
+    return node;
+}
+
+// Shared shape of the left-associative levels. Every operator taken makes the
+// tree one level deeper, so the chain counts against the nesting bound; past
+// it the chain so far is dropped for a stand-in and reading goes on, which keeps
+// a 100,000-term chain to one error and a shallow tree.
+AstExprPtr Parser::parse_binary_level(AstExprPtr (Parser::*operand)(), std::initializer_list<TokenKind> ops,
+                                      bool star_line_rule) {
+    AstExprPtr lhs = (this->*operand)();
+    int32_t chain = 0;
+    while (is_one_of(peek().kind, ops)) {
+        // A '*' that begins a new line starts a statement of its own (`*p = 5`).
+        if (star_line_rule && peek().kind == TokenKind::Star && peek().line > previous().line) break;
+        const Token op = advance();
+        if (nesting_depth + 1 > kMaxNestingDepth) {
+            report_too_deep();
+            nesting_depth -= chain;
+            chain = 0;
+            lhs = error_literal(op);
+        }
+        ++chain;
+        ++nesting_depth;
+        auto node = std::make_unique<AstBinaryExpr>(op.text, op.line, op.column);
+        node->lhs = std::move(lhs);
+        node->rhs = (this->*operand)();
+        lhs = std::move(node);
+    }
+    nesting_depth -= chain;
+    return lhs;
+}
+
+// null-coalesce: logical-or ('??' logical-or)*
+AstExprPtr Parser::parse_null_coalesce() {
+    AstExprPtr lhs = parse_logical_or();
+    int32_t chain = 0;
+    while (check(TokenKind::QuestionQuestion)) {
+        const Token op = advance();
+        if (nesting_depth + 1 > kMaxNestingDepth) {
+            report_too_deep();
+            nesting_depth -= chain;
+            chain = 0;
+            lhs = error_literal(op);
+        }
+        ++chain;
+        ++nesting_depth;
+        auto node = std::make_unique<AstNullCoalesceExpr>(op.line, op.column);
+        node->lhs = std::move(lhs);
+        node->rhs = parse_logical_or();
+        lhs = std::move(node);
+    }
+    nesting_depth -= chain;
+    return lhs;
+}
+
+// logical-or: logical-and ('||' logical-and)*
+AstExprPtr Parser::parse_logical_or() {
+    return parse_binary_level(&Parser::parse_logical_and, {TokenKind::OrOr}, false);
+}
+
+// logical-and: bit-or ('&&' bit-or)*
+AstExprPtr Parser::parse_logical_and() {
+    return parse_binary_level(&Parser::parse_bit_or, {TokenKind::AndAnd}, false);
+}
+
+// bit-or: bit-xor ('|' bit-xor)*
+AstExprPtr Parser::parse_bit_or() { return parse_binary_level(&Parser::parse_bit_xor, {TokenKind::Or}, false); }
+
+// bit-xor: bit-and ('^' bit-and)*
+AstExprPtr Parser::parse_bit_xor() {
+    return parse_binary_level(&Parser::parse_bit_and, {TokenKind::Caret}, false);
+}
+
+// bit-and: equality ('&' equality)*
+AstExprPtr Parser::parse_bit_and() {
+    return parse_binary_level(&Parser::parse_equality, {TokenKind::And}, false);
+}
+
+// equality: comparison (('==' | '!=') comparison)*
+AstExprPtr Parser::parse_equality() {
+    return parse_binary_level(&Parser::parse_comparison, {TokenKind::EqualEqual, TokenKind::BangEqual}, false);
+}
+
+// comparison: shift-or-range (('<' | '<=' | '>' | '>=') shift-or-range)*
+AstExprPtr Parser::parse_comparison() {
+    return parse_binary_level(
+        &Parser::parse_shift_or_range,
+        {TokenKind::Less, TokenKind::LessEqual, TokenKind::Greater, TokenKind::GreaterEqual}, false);
+}
+
+bool Parser::value_ends_here(const Token& anchor) const {
+    const Token& current = peek();
+    if (current.line != anchor.line) return true;
+    switch (current.kind) {
+        case TokenKind::EndOfFile:
+        case TokenKind::RParen:
+        case TokenKind::LBrace:
+        case TokenKind::RBrace:
+        case TokenKind::RBracket:
+        case TokenKind::Comma:
+        case TokenKind::Semicolon:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The part of a range after its start: ('..' | '..=') [additive]
+AstExprPtr Parser::parse_range_rest(AstExprPtr start) {
+    const Token op = advance();
+    auto range = std::make_unique<AstRangeExpr>(op.line, op.column);
+    range->start = std::move(start);
+    range->inclusive = op.kind == TokenKind::DotDotEqual;
+    if (range->inclusive || !value_ends_here(op)) range->end = parse_additive();
+    return range;
+}
+
+// shift-or-range: ('..' | '..=') [additive] | additive (('..' | '..=') [additive] | (('<<' | '>>') additive)*)
+AstExprPtr Parser::parse_shift_or_range() {
+    const bool seeded = seeded_operand != nullptr;
+    if (!seeded && (check(TokenKind::DotDot) || check(TokenKind::DotDotEqual))) return parse_range_rest(nullptr);
+    AstExprPtr lhs = parse_additive();
+    if (check(TokenKind::DotDot) || check(TokenKind::DotDotEqual)) return parse_range_rest(std::move(lhs));
+    int32_t chain = 0;
+    while (check(TokenKind::LessLess) || check(TokenKind::GreaterGreater)) {
+        const Token op = advance();
+        if (nesting_depth + 1 > kMaxNestingDepth) {
+            report_too_deep();
+            nesting_depth -= chain;
+            chain = 0;
+            lhs = error_literal(op);
+        }
+        ++chain;
+        ++nesting_depth;
+        auto node = std::make_unique<AstBinaryExpr>(op.text, op.line, op.column);
+        node->lhs = std::move(lhs);
+        node->rhs = parse_additive();
+        lhs = std::move(node);
+    }
+    nesting_depth -= chain;
+    return lhs;
+}
+
+// additive: multiplicative (('+' | '-') multiplicative)*
+AstExprPtr Parser::parse_additive() {
+    return parse_binary_level(&Parser::parse_multiplicative, {TokenKind::Plus, TokenKind::Minus}, false);
+}
+
+// multiplicative: power (('*' | '/' | '%') power)*, a '*' only on the line of the token before it
+AstExprPtr Parser::parse_multiplicative() {
+    return parse_binary_level(&Parser::parse_power, {TokenKind::Star, TokenKind::Slash, TokenKind::Percent}, true);
+}
+
+// power: unary ['**' power]
+AstExprPtr Parser::parse_power() {
+    AstExprPtr base = parse_unary();
+    if (!check(TokenKind::StarStar)) return base;
+    const Token op = advance();
+    NestingGuard guard(*this);
+    auto node = std::make_unique<AstBinaryExpr>("**", op.line, op.column);
+    node->lhs = std::move(base);
+    if (guard.ok()) {
+        node->rhs = parse_power();
+    } else {
+        // Too deep: read the rest of the chain flat and drop it.
+        node->rhs = error_literal(op);
+        while (true) {
+            parse_unary();
+            if (!match(TokenKind::StarStar)) break;
+        }
+    }
+    return node;
+}
+
+// unary: ('-' | '*' | '!' | '~' | '&' ['mut'] | '**') unary | postfix
+AstExprPtr Parser::parse_unary() {
+    if (seeded_operand) return parse_postfix();
+    const TokenKind kind = peek().kind;
+    const bool prefix = kind == TokenKind::Minus || kind == TokenKind::Star || kind == TokenKind::Bang ||
+                        kind == TokenKind::Tilde || kind == TokenKind::And || kind == TokenKind::StarStar;
+    if (!prefix) return parse_postfix();
+    NestingGuard guard(*this);
+    if (!guard.ok()) {
+        // Too deep: drop the rest of the prefix run and its operand.
+        const Token at = peek();
+        while (!is_at_end() && (check(TokenKind::Minus) || check(TokenKind::Star) || check(TokenKind::Bang) ||
+                                check(TokenKind::Tilde) || check(TokenKind::And) || check(TokenKind::StarStar) ||
+                                check(TokenKind::KwMut))) {
+            advance();
+        }
+        skip_balanced();
+        return error_literal(at);
+    }
+    const Token op = advance();
+    if (kind == TokenKind::StarStar) {
+        auto inner = std::make_unique<AstUnaryExpr>("*", parse_unary(), op.line, op.column + 1);
+        return std::make_unique<AstUnaryExpr>("*", std::move(inner), op.line, op.column);
+    }
+    std::string text = op.text;
+    if (kind == TokenKind::And) {
+        text = "&";
+        if (match(TokenKind::KwMut)) text = "&mut";
+    }
+    return std::make_unique<AstUnaryExpr>(text, parse_unary(), op.line, op.column);
+}
+
+// postfix: primary ('as' type | '(' args ')' | '[' index-or-slice ']' | '.' ('await' | int | name ['(' args ')'])
+//          | '?' | '?.' name ['(' args ')'])*
+AstExprPtr Parser::parse_postfix() {
+    AstExprPtr expr = seeded_operand ? std::move(seeded_operand) : parse_primary();
+    int32_t chain = 0;
+    while (true) {
+        const TokenKind kind = peek().kind;
+        const bool postfix = kind == TokenKind::KwAs || kind == TokenKind::LParen || kind == TokenKind::LBracket ||
+                             kind == TokenKind::Dot || kind == TokenKind::Question || kind == TokenKind::QuestionDot;
+        if (!postfix) break;
+        // A '(' on a later line begins something else, normally a new statement.
+        if (kind == TokenKind::LParen && peek().line != previous().line) break;
+        // Each postfix form nests the expression one level deeper.
+        if (nesting_depth + 1 > kMaxNestingDepth) {
+            report_too_deep();
+            nesting_depth -= chain;
+            chain = 0;
+            expr = error_literal(peek());
+        }
+        ++chain;
+        ++nesting_depth;
+        const Token op = advance();
+        switch (kind) {
+            case TokenKind::KwAs: {
+                auto cast = std::make_unique<AstCastExpr>(op.line, op.column);
+                cast->operand = std::move(expr);
+                cast->type_text = parse_type();
+                expr = std::move(cast);
+                break;
+            }
+            case TokenKind::LParen: {
+                auto call = std::make_unique<AstMethodCallExpr>(op.line, op.column);
+                call->receiver = std::move(expr);
+                call->method = "__call";
+                while (!check(TokenKind::RParen) && !is_at_end()) {
+                    call->args.push_back(parse_expression());
+                    call->arg_names.emplace_back();
+                    if (!match(TokenKind::Comma)) break;
+                }
+                expect(TokenKind::RParen, "expected ')' after arguments");
+                expr = std::move(call);
+                break;
+            }
+            case TokenKind::LBracket: {
+                AstExprPtr index;
+                if (check(TokenKind::DotDot) || check(TokenKind::DotDotEqual)) {
+                    const Token range_op = advance();
+                    auto range = std::make_unique<AstRangeExpr>(range_op.line, range_op.column);
+                    range->inclusive = range_op.kind == TokenKind::DotDotEqual;
+                    if (!(check(TokenKind::RBracket) && !range->inclusive)) range->end = parse_additive();
+                    index = std::move(range);
+                } else {
+                    index = parse_expression();
+                }
+                expect(TokenKind::RBracket, "expected ']'");
+                if (index && index->kind == AstNodeKind::RangeExpr) {
+                    auto* range = static_cast<AstRangeExpr*>(index.get());
+                    auto slice = std::make_unique<AstSliceExpr>(op.line, op.column);
+                    slice->base = std::move(expr);
+                    slice->start = std::move(range->start);
+                    slice->end = std::move(range->end);
+                    slice->inclusive = range->inclusive;
+                    expr = std::move(slice);
+                } else {
+                    auto node = std::make_unique<AstIndexExpr>(op.line, op.column);
+                    node->base = std::move(expr);
+                    node->index = std::move(index);
+                    expr = std::move(node);
+                }
+                break;
+            }
+            case TokenKind::Dot: {
+                if (match(TokenKind::KwAwait)) {
+                    auto await = std::make_unique<AstAwaitExpr>(op.line, op.column);
+                    await->operand = std::move(expr);
+                    expr = std::move(await);
+                    break;
+                }
+                if (check(TokenKind::IntLiteral)) {
+                    const Token literal = advance();
+                    int32_t value = 0;
+                    const char* first = literal.text.data();
+                    const char* last = first + literal.text.size();
+                    const auto result = std::from_chars(first, last, value);
+                    if (result.ec != std::errc() || result.ptr != last) {
+                        error_at(literal, "tuple index '" + literal.text + "' is too large");
+                        value = 0;
+                    }
+                    auto node = std::make_unique<AstTupleIndexExpr>(op.line, op.column);
+                    node->object = std::move(expr);
+                    node->index = value;
+                    expr = std::move(node);
+                    break;
+                }
+                expect(TokenKind::Identifier, "expected member name after '.'");
+                const Token name = previous();
+                if (check(TokenKind::LParen) && peek().line == name.line) {
+                    advance();
+                    auto call = std::make_unique<AstMethodCallExpr>(op.line, op.column);
+                    call->receiver = std::move(expr);
+                    call->method = name.text;
+                    parse_call_arguments(call->args, call->arg_names);
+                    expect(TokenKind::RParen, "expected ')'");
+                    expr = std::move(call);
+                } else {
+                    auto member = std::make_unique<AstMemberAccessExpr>(op.line, op.column);
+                    member->object = std::move(expr);
+                    member->member = name.text;
+                    expr = std::move(member);
+                }
+                break;
+            }
+            case TokenKind::Question: {
+                auto node = std::make_unique<AstTryExpr>(op.line, op.column);
+                node->operand = std::move(expr);
+                expr = std::move(node);
+                break;
+            }
+            case TokenKind::QuestionDot: {
+                expect(TokenKind::Identifier, "expected identifier after '?.'");
+                auto chain_node = std::make_unique<AstOptionalChainExpr>(op.line, op.column);
+                chain_node->object = std::move(expr);
+                chain_node->member = previous().text;
+                if (match(TokenKind::LParen)) {
+                    chain_node->is_call = true;
+                    parse_call_arguments(chain_node->args, chain_node->arg_names);
+                    expect(TokenKind::RParen, "expected ')'");
+                }
+                expr = std::move(chain_node);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    nesting_depth -= chain;
+    return expr;
+}
+
+}  // namespace kest::frontend

@@ -1,0 +1,54 @@
+// Picks the method, id and params out of a message and calls its handler.
+#include <string>
+
+#include "lsp/json_text.h"
+#include "lsp/server.h"
+
+namespace kest::lsp {
+
+void LspServer::handle_message(const std::string& body) {
+    // Decoded before comparing: Neovim writes "textDocument\/didOpen".
+    const std::string method = json_unescape(json_get_string(body, "method"));
+    const int id = json_get_int(body, "id");
+    const std::string params = params_text(body);
+
+    // Requests and notifications are not told apart: a method outside this
+    // list gets no reply, also when it carries an id.
+    if (method == "initialize") {
+        handle_initialize(id, params);
+    } else if (method == "initialized") {
+        initialized = true;
+    } else if (method == "shutdown") {
+        handle_shutdown(id);
+    } else if (method == "exit") {
+        running = false;
+    } else if (method == "textDocument/didOpen") {
+        handle_did_open(params);
+    } else if (method == "textDocument/didChange") {
+        handle_did_change(params);
+    } else if (method == "textDocument/didClose") {
+        handle_did_close(params);
+    } else if (method == "textDocument/hover") {
+        handle_hover(id, params);
+    } else if (method == "textDocument/completion") {
+        handle_completion(id, params);
+    } else if (method == "textDocument/definition") {
+        handle_definition(id, params);
+    } else if (method == "textDocument/references") {
+        handle_references(id, params);
+    } else if (method == "textDocument/formatting") {
+        handle_formatting(id, params);
+    } else if (method == "textDocument/rename") {
+        handle_rename(id, params);
+    } else if (method == "textDocument/codeAction") {
+        handle_code_action(id, params);
+    } else if (method == "textDocument/inlayHint") {
+        handle_inlay_hint(id, params);
+    } else if (method == "textDocument/semanticTokens/full") {
+        handle_semantic_tokens(id, params);
+    } else if (method == "textDocument/foldingRange") {
+        handle_folding_range(id, params);
+    }
+}
+
+}  // namespace kest::lsp

@@ -1,0 +1,132 @@
+// The store of open documents: didOpen, didChange, didClose and the
+// publishDiagnostics notification.
+#include <string>
+#include <string_view>
+
+#include "lsp/json_text.h"
+#include "lsp/server.h"
+
+namespace kest::lsp {
+
+namespace {
+
+// The document text as stored: \" \\ \n \r \t and \/ are decoded, every
+// other escape (\u0041, \b, \f) stays as written. \/ counts because Neovim
+// writes each "/" that way; keeping it would corrupt every comment and division.
+std::string decode_text(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\' || i + 1 >= raw.size()) {
+            out += raw[i];
+            continue;
+        }
+        switch (raw[i + 1]) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            default: out += '\\'; continue;  // the next character is read normally
+        }
+        ++i;
+    }
+    return out;
+}
+
+// The JSON string value that starts at the first double quote after
+// `key_end`, decoded; false when no quote follows.
+bool read_text_value(const std::string& params, size_t key_end, std::string& text) {
+    size_t open = params.find('"', key_end);
+    if (open == std::string::npos) return false;
+    size_t i = open + 1;
+    while (i < params.size()) {
+        if (params[i] == '\\') {
+            i += 2;
+            continue;
+        }
+        if (params[i] == '"') break;
+        ++i;
+    }
+    size_t end = i < params.size() ? i : params.size();
+    text = decode_text(std::string_view(params).substr(open + 1, end - (open + 1)));
+    return true;
+}
+
+constexpr std::string_view kTextKey = "\"text\"";
+
+// The end of the first "text" key at or after `from`: the word in quotes
+// followed by optional blanks and a colon, so that a value such as
+// "languageId":"text" is not taken for the key. npos when there is none.
+size_t find_text_key(const std::string& params, size_t from) {
+    for (size_t at = params.find(kTextKey, from); at != std::string::npos; at = params.find(kTextKey, at + 1)) {
+        size_t i = at + kTextKey.size();
+        while (i < params.size() && (params[i] == ' ' || params[i] == '\t' || params[i] == '\n' || params[i] == '\r')) {
+            ++i;
+        }
+        if (i < params.size() && params[i] == ':') return i + 1;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+void LspServer::handle_did_open(const std::string& params) {
+    const std::string uri = json_get_string(params, "uri");
+    size_t key = find_text_key(params, 0);
+    if (key == std::string::npos) return;
+    std::string text;
+    if (!read_text_value(params, key, text)) return;
+    documents[uri] = std::move(text);
+    analyze_document(uri);
+}
+
+void LspServer::handle_did_change(const std::string& params) {
+    const std::string uri = json_get_string(params, "uri");
+    // Full-text synchronisation: the first change carries the whole text.
+    size_t changes = params.find("\"contentChanges\"");
+    if (changes == std::string::npos) return;
+    size_t key = find_text_key(params, changes);
+    if (key == std::string::npos) return;
+    std::string text;
+    if (!read_text_value(params, key, text)) return;
+    documents[uri] = std::move(text);
+    analyze_document(uri);
+}
+
+void LspServer::handle_did_close(const std::string& params) {
+    const std::string uri = json_get_string(params, "uri");
+    documents.erase(uri);
+    modules.erase(uri);
+    publish_diagnostics(uri, {});
+}
+
+void LspServer::publish_diagnostics(const std::string& uri, const std::vector<LspDiagnostic>& diagnostics) {
+    std::string body =
+        "{\"jsonrpc\": \"2.0\", \"method\": \"textDocument/publishDiagnostics\", \"params\": {\"uri\": \"";
+    body += uri;
+    body += "\", \"diagnostics\": [";
+    bool first = true;
+    for (const LspDiagnostic& d : diagnostics) {
+        if (!first) body += ',';
+        first = false;
+        body += "{\"range\": {\"start\": {\"line\": ";
+        body += std::to_string(d.start_line);
+        body += ", \"character\": ";
+        body += std::to_string(d.start_character);
+        body += "}, \"end\": {\"line\": ";
+        body += std::to_string(d.end_line);
+        body += ", \"character\": ";
+        body += std::to_string(d.end_character);
+        body += "}}, \"severity\": ";
+        body += std::to_string(d.severity);
+        body += ", \"source\": \"kest\", \"message\": ";
+        body += json_quote(d.message);
+        body += '}';
+    }
+    body += "]}}";
+    send(body);
+}
+
+}  // namespace kest::lsp

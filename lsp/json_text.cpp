@@ -1,0 +1,249 @@
+#include "lsp/json_text.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace kest::lsp {
+
+namespace {
+
+// Position of the first `"key"` in the text, or npos.
+size_t find_quoted_key(std::string_view text, std::string_view key) {
+    std::string quoted;
+    quoted.reserve(key.size() + 2);
+    quoted += '"';
+    quoted += key;
+    quoted += '"';
+    return text.find(quoted);
+}
+
+// Position of the quote that closes the string opened at `open` (a backslash
+// escapes the next byte), or npos when it is never closed.
+size_t closing_quote(std::string_view text, size_t open) {
+    size_t i = open + 1;
+    while (i < text.size()) {
+        if (text[i] == '\\') {
+            i += 2;
+            continue;
+        }
+        if (text[i] == '"') return i;
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Four hex digits at text[i..i+4), or -1.
+long read_hex4(std::string_view text, size_t i) {
+    if (i + 4 > text.size()) return -1;
+    long value = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        int h = hex_value(text[i + k]);
+        if (h < 0) return -1;
+        value = value * 16 + h;
+    }
+    return value;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string json_get_string(std::string_view text, std::string_view key) {
+    size_t at = find_quoted_key(text, key);
+    if (at == std::string_view::npos) return "";
+    size_t colon = text.find(':', at);
+    if (colon == std::string_view::npos) return "";
+    // Only a string value counts: taking the next string of the message for
+    // "rootUri": null would read some unrelated member as the root.
+    size_t open = colon + 1;
+    while (open < text.size() && is_json_space(text[open])) ++open;
+    if (open >= text.size() || text[open] != '"') return "";
+    // An unclosed string runs to the end of the text.
+    size_t close = closing_quote(text, open);
+    size_t value_end = close == std::string_view::npos ? text.size() : close;
+    return std::string(text.substr(open + 1, value_end - (open + 1)));
+}
+
+int json_get_int(std::string_view text, std::string_view key) {
+    size_t at = find_quoted_key(text, key);
+    if (at == std::string_view::npos) return -1;
+    size_t colon = text.find(':', at);
+    if (colon == std::string_view::npos) return -1;
+    size_t i = colon + 1;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    size_t run_end = i;
+    while (run_end < text.size() &&
+           (text[run_end] == '-' || (text[run_end] >= '0' && text[run_end] <= '9'))) {
+        ++run_end;
+    }
+    if (run_end == i) return -1;
+    int value = 0;
+    const char* first = text.data() + i;
+    const char* last = text.data() + run_end;
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    // A lone "-", "--5" or a number beyond 32 bits gives -1; "1-2" reads as 1.
+    if (ec != std::errc() || ptr == first) return -1;
+    return value;
+}
+
+std::string json_quote(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            default: {
+                unsigned char u = static_cast<unsigned char>(c);
+                if (u < 0x20) {
+                    // Raw control bytes are not allowed inside a JSON string.
+                    out += "\\u00";
+                    out += kHex[u >> 4];
+                    out += kHex[u & 0xF];
+                } else {
+                    out += c;
+                }
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string json_unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c != '\\' || i + 1 >= text.size()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        char e = text[i + 1];
+        switch (e) {
+            case '"': out += '"'; i += 2; continue;
+            case '\\': out += '\\'; i += 2; continue;
+            case '/': out += '/'; i += 2; continue;
+            case 'b': out += '\b'; i += 2; continue;
+            case 'f': out += '\f'; i += 2; continue;
+            case 'n': out += '\n'; i += 2; continue;
+            case 'r': out += '\r'; i += 2; continue;
+            case 't': out += '\t'; i += 2; continue;
+            case 'u': {
+                long cp = read_hex4(text, i + 2);
+                if (cp < 0) break;
+                size_t used = 6;
+                if (cp >= 0xD800 && cp <= 0xDBFF && i + 7 < text.size() && text[i + 6] == '\\' &&
+                    text[i + 7] == 'u') {
+                    long low = read_hex4(text, i + 8);
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                        used = 12;
+                    }
+                }
+                append_utf8(out, static_cast<uint32_t>(cp));
+                i += used;
+                continue;
+            }
+            default: break;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+std::string range_json(int line, int character, int length) {
+    // Computed in 64 bits: a huge length from a caller must not overflow.
+    long long end = static_cast<long long>(character) + length;
+    std::string out = "{\"start\":{\"line\":";
+    out += std::to_string(line);
+    out += ",\"character\":";
+    out += std::to_string(character);
+    out += "},\"end\":{\"line\":";
+    out += std::to_string(line);
+    out += ",\"character\":";
+    out += std::to_string(end);
+    out += "}}";
+    return out;
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return lines;
+}
+
+std::string spaced_head(int id) { return "{\"jsonrpc\": \"2.0\", \"id\": " + std::to_string(id); }
+
+std::string compact_head(int id) { return "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id); }
+
+std::string params_text(std::string_view body) {
+    size_t key = body.find("\"params\"");
+    if (key == std::string_view::npos) return "{}";
+    size_t open = body.find('{', key);
+    if (open == std::string_view::npos) return "{}";
+    long depth = 0;
+    size_t i = open;
+    while (i < body.size()) {
+        char c = body[i];
+        if (c == '"') {
+            size_t close = closing_quote(body, i);
+            if (close == std::string_view::npos) break;
+            i = close + 1;
+            continue;
+        }
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            --depth;
+            if (depth == 0) return std::string(body.substr(open, i + 1 - open));
+        }
+        ++i;
+    }
+    // Unbalanced: everything up to the end of the body.
+    return std::string(body.substr(open));
+}
+
+}  // namespace kest::lsp

@@ -1,0 +1,122 @@
+#include "lsp/server.h"
+
+#include <algorithm>
+#include <iostream>
+#include <string_view>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace kest::lsp {
+
+namespace {
+
+constexpr std::string_view kLengthHeader = "Content-Length:";
+
+// The length announced after "Content-Length:": blanks skipped, an optional
+// sign, decimal digits, anything after them ignored. A value that is not a
+// usable non-negative 32-bit number announces 0, so no body is read.
+int32_t parse_content_length(std::string_view text) {
+    size_t i = 0;
+    auto is_space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    while (i < text.size() && is_space(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int64_t value = 0;
+    size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT32_MAX) return 0;
+        ++i;
+        ++digits;
+    }
+    if (digits == 0 || negative) return 0;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+LspDiagnostic make_lsp_diagnostic(int line, int column, int severity, std::string message) {
+    LspDiagnostic d;
+    d.start_line = line - 1;
+    d.start_character = column - 1;
+    d.end_line = line - 1;
+    d.end_character = column + 10;
+    d.severity = severity;
+    d.message = std::move(message);
+    return d;
+}
+
+LspServer::LspServer() : LspServer(std::cin, std::cout) {}
+
+LspServer::LspServer(std::istream& in, std::ostream& out) : in_(&in), out_(&out) {}
+
+LspServer::~LspServer() = default;
+
+void LspServer::run() {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    if (!running) return;
+    do {
+        std::string body = read_message();
+        if (!body.empty()) handle_message(body);
+    } while (running && in_->good());
+}
+
+std::string LspServer::read_message() {
+    int32_t length = 0;
+    std::string line;
+    while (std::getline(*in_, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) break;
+        if (line.size() >= kLengthHeader.size() &&
+            std::string_view(line).substr(0, kLengthHeader.size()) == kLengthHeader) {
+            length = parse_content_length(std::string_view(line).substr(kLengthHeader.size()));
+        }
+    }
+    if (length <= 0) return "";
+    // Read in growing chunks, so that memory follows the bytes that really
+    // arrive and not a huge announced length; a body cut short by the end of
+    // input keeps what arrived.
+    std::string body;
+    const size_t want = static_cast<size_t>(length);
+    constexpr size_t kFirstChunk = 1 << 16;
+    while (body.size() < want) {
+        size_t chunk = std::min(want - body.size(), std::max(kFirstChunk, body.size()));
+        size_t old = body.size();
+        body.resize(old + chunk);
+        in_->read(body.data() + old, static_cast<std::streamsize>(chunk));
+        size_t got = static_cast<size_t>(in_->gcount());
+        body.resize(old + got);
+        if (got < chunk) break;
+    }
+    return body;
+}
+
+void LspServer::send(const std::string& body) {
+    std::string framed = "Content-Length: ";
+    framed += std::to_string(body.size());
+    framed += "\r\n\r\n";
+    framed += body;
+    out_->write(framed.data(), static_cast<std::streamsize>(framed.size()));
+    out_->flush();
+}
+
+void LspServer::send_result(int id, const std::string& result) {
+    send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":" + result + "}");
+}
+
+void LspServer::send_null_result(int id) {
+    send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":null}");
+}
+
+}  // namespace kest::lsp

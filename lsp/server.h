@@ -1,0 +1,90 @@
+// The server object: all state of the process, the message loop and the handlers.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "frontend/ast.h"
+
+namespace kest::lsp {
+
+// One entry of a published diagnostics list (0-based positions).
+struct LspDiagnostic {
+    int32_t start_line = 0;
+    int32_t start_character = 0;
+    int32_t end_line = 0;
+    int32_t end_character = 0;
+    int32_t severity = 1;  // 1 error, 2 warning
+    std::string message;
+    std::string source = "kest";
+};
+
+// The entry for a diagnostic at a 1-based line and column: every range covers
+// 11 characters on that line, whatever the diagnostic's own length.
+LspDiagnostic make_lsp_diagnostic(int line, int column, int severity, std::string message);
+
+class LspServer {
+public:
+    // Talks on standard input and output.
+    LspServer();
+    // Talks on the given streams (tests drive the handlers through these).
+    LspServer(std::istream& in, std::ostream& out);
+    ~LspServer();
+    LspServer(const LspServer&) = delete;
+    LspServer& operator=(const LspServer&) = delete;
+
+    void run();
+    std::string read_message();
+    void send(const std::string& body);
+    void handle_message(const std::string& body);
+
+    // Compact replies: {"jsonrpc":"2.0","id":N,"result":R} and the same with null.
+    void send_result(int id, const std::string& result);
+    void send_null_result(int id);
+
+    // Lifecycle.
+    void handle_initialize(int id, const std::string& params);
+    void handle_shutdown(int id);
+
+    // Document notifications.
+    void handle_did_open(const std::string& params);
+    void handle_did_change(const std::string& params);
+    void handle_did_close(const std::string& params);
+    void analyze_document(const std::string& uri);
+    void publish_diagnostics(const std::string& uri, const std::vector<LspDiagnostic>& diagnostics);
+
+    // Requests: each writes exactly one framed reply.
+    void handle_hover(int id, const std::string& params);
+    void handle_completion(int id, const std::string& params);
+    void handle_definition(int id, const std::string& params);
+    void handle_references(int id, const std::string& params);
+    void handle_formatting(int id, const std::string& params);
+    void handle_rename(int id, const std::string& params);
+    void handle_code_action(int id, const std::string& params);
+    void handle_inlay_hint(int id, const std::string& params);
+    void handle_semantic_tokens(int id, const std::string& params);
+    void handle_folding_range(int id, const std::string& params);
+
+    // The other open documents, then the .kest files under the workspace root,
+    // as (URI, text) pairs; the current document is never among them.
+    std::vector<std::pair<std::string, std::string>> workspace_sources(const std::string& current_uri) const;
+
+    // URI exactly as the client wrote it (escapes not decoded) -> full text.
+    std::unordered_map<std::string, std::string> documents;
+    // URI -> last syntax tree of the document that parsed without a syntax error.
+    std::unordered_map<std::string, std::unique_ptr<frontend::AstModule>> modules;
+    std::string root_path;
+    bool running = true;
+    bool initialized = false;
+
+private:
+    std::istream* in_;
+    std::ostream* out_;
+};
+
+}  // namespace kest::lsp

@@ -1,0 +1,149 @@
+// The other .kest sources of the project, for cross-file references and rename.
+#include "lsp/workspace.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "frontend/limits.h"
+#include "lsp/json_text.h"
+#include "lsp/server.h"
+
+namespace fs = std::filesystem;
+
+namespace kest::lsp {
+
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Build output, dependency folders and hidden folders hold no sources of the project.
+bool is_skipped_directory(const std::string& name) {
+    return name == "build" || name == "target" || name == "node_modules" || (!name.empty() && name[0] == '.');
+}
+
+// The whole file, or "" when it cannot be read.
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::string uri_to_path(std::string_view uri) {
+    // A client may escape characters of the URI in its JSON (Neovim writes
+    // file:\/\/\/a.kest); the path is made of the decoded text.
+    const std::string decoded = json_unescape(uri);
+    std::string_view rest = decoded;
+    if (rest.size() >= 7 && rest.substr(0, 7) == "file://") rest.remove_prefix(7);
+    std::string path;
+    path.reserve(rest.size());
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size()) {
+            int hi = hex_digit(rest[i + 1]);
+            int lo = hex_digit(rest[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                path += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        path += rest[i];
+    }
+    // /C:/work names the drive path C:/work.
+    if (path.size() > 2 && path[0] == '/' && is_ascii_letter(path[1]) && path[2] == ':') path.erase(0, 1);
+    return path;
+}
+
+std::string path_key(const std::string& path) {
+    std::error_code ec;
+    fs::path p(path);
+    fs::path absolute = fs::absolute(p, ec);
+    std::string key;
+    if (!ec) {
+        fs::path canonical = fs::weakly_canonical(absolute, ec);
+        if (!ec) key = canonical.string();
+    }
+    if (ec || key.empty()) key = p.lexically_normal().string();
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+std::string path_to_uri(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    if (!path.empty() && path[0] != '/') uri += '/';
+    for (char c : path) {
+        unsigned char u = static_cast<unsigned char>(c);
+        bool plain = is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '/' ||
+                     c == ':' || c == '_' || c == '~';
+        if (plain) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[u >> 4];
+            uri += kHex[u & 0xF];
+        }
+    }
+    return uri;
+}
+
+std::vector<std::pair<std::string, std::string>> LspServer::workspace_sources(const std::string& current_uri) const {
+    std::vector<std::pair<std::string, std::string>> result;
+    const std::string current_path = uri_to_path(current_uri);
+    const std::string current_key = path_key(current_path);
+
+    // Open documents first, each file once (two URIs may name the same file).
+    std::map<std::string, std::string> open_by_key;
+    for (const auto& [uri, text] : documents) open_by_key[path_key(uri_to_path(uri))] = uri;
+    std::set<std::string> seen{current_key};
+    for (const auto& [key, uri] : open_by_key) {
+        if (seen.insert(key).second) result.emplace_back(uri, documents.at(uri));
+    }
+
+    fs::path root = root_path.empty() ? fs::path(current_path).parent_path() : fs::path(root_path);
+    std::error_code ec;
+    // A bare file-system root would mean scanning the whole disk.
+    if (root.empty() || !fs::is_directory(root, ec) || ec || root.relative_path().empty()) return result;
+
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+    const fs::recursive_directory_iterator end;
+    int files = 0;
+    int visited = 0;
+    while (!ec && it != end) {
+        if (files >= frontend::kMaxWorkspaceFiles || visited >= frontend::kMaxWorkspaceEntries) break;
+        const fs::directory_entry& entry = *it;
+        std::error_code entry_ec;
+        if (entry.is_directory(entry_ec)) {
+            if (is_skipped_directory(entry.path().filename().string())) it.disable_recursion_pending();
+        } else if (entry.path().extension() == ".kest" && entry.is_regular_file(entry_ec)) {
+            // Only regular files: reading a FIFO or a device would block the
+            // single thread for ever.
+            ++files;
+            const std::string key = path_key(entry.path().string());
+            if (seen.insert(key).second) {
+                result.emplace_back(path_to_uri(entry.path().string()), read_file(entry.path()));
+            }
+        }
+        it.increment(ec);
+        ++visited;
+    }
+    return result;
+}
+
+}  // namespace kest::lsp

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the document fuzzer with clang (libFuzzer, ASan, UBSan), outside the
+# CMake build, and runs it for the given number of seconds (default 60).
+#   tests/fuzz/run.sh [seconds] [extra libFuzzer flags...]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+seconds="${1:-60}"
+shift || true
+CXX="${FUZZ_CXX:-clang++}"
+out=build/fuzz
+mkdir -p "$out/obj" "$out/corpus" "$out/artifacts"
+rm -f "$out"/obj/*.o
+
+flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined
+       -fno-sanitize-recover=undefined -I.)
+sources=(frontend/*.cpp lsp/*.cpp tests/fuzz/fuzz_document.cpp)
+
+# Compile in parallel; every object is rebuilt, so a changed header never leaves a stale one.
+printf '%s\n' "${sources[@]}" | xargs -P "${FUZZ_JOBS:-8}" -I{} sh -c \
+    'o="'"$out"'/obj/$(echo "{}" | tr / _).o"; exec "$0" "$@" -c "{}" -o "$o"' "$CXX" "${flags[@]}"
+"$CXX" -fsanitize=fuzzer,address,undefined "$out"/obj/*.o -o "$out/fuzz_document"
+
+# New inputs go to the scratch corpus; the seeds in the repository stay as they are.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+exec "$out/fuzz_document" "$out/corpus" tests/fuzz/corpus tests/fixtures \
+    -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+    -artifact_prefix="$out/artifacts/" -print_final_stats=1 "$@"

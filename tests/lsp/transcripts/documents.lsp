@@ -1,0 +1,18 @@
+# Opening, changing and closing documents publishes one notification each; the
+# URI is echoed exactly as the client wrote it, escapes included.
+--> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:\/\/\/tmp\/hello.kest","languageId":"kest","version":1,"text":"{{file:hello.kest}}"}}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:\/\/\/tmp\/hello.kest", "diagnostics": []}}
+--> {"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:\/\/\/tmp\/hello.kest","version":2},"contentChanges":[{"text":"fn main() {}\n"}]}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:\/\/\/tmp\/hello.kest", "diagnostics": []}}
+# Without "contentChanges" nothing is stored and nothing is published.
+--> {"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:\/\/\/tmp\/hello.kest","version":3}}}
+# didOpen without a text does nothing either.
+--> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///tmp/other.kest"}}}
+# A change for a document never opened stores it.
+--> {"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///tmp/new.kest","version":1},"contentChanges":[{"text":"let y = 1"}]}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///tmp/new.kest", "diagnostics": []}}
+--> {"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":"file:\/\/\/tmp\/hello.kest"}}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:\/\/\/tmp\/hello.kest", "diagnostics": []}}
+# A text that never ends (no closing quote) runs to the end of the params.
+--> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///tmp/cut.kest","text":"fn main() {
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///tmp/cut.kest", "diagnostics": []}}

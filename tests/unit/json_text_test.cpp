@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lsp/json_text.h"
+
+using namespace kest::lsp;
+
+TEST(JsonGetString, FindsTheRawValue) {
+    struct Case { std::string text, key, want; };
+    const Case cases[] = {
+        {R"({"uri":"file:///a.kest"})", "uri", "file:///a.kest"},
+        {R"({"uri" :  "x"})", "uri", "x"},
+        {"{\"uri\":\n\t\"x\"}", "uri", "x"},
+        // Escapes stay as written; an escaped backslash does not escape the quote after it.
+        {R"({"uri":"a\\","next":"b"})", "uri", R"(a\\)"},
+        {R"({"uri":"a\"b","next":"c"})", "uri", R"(a\"b)"},
+        {R"({"uri":"file:\/\/\/a.kest"})", "uri", R"(file:\/\/\/a.kest)"},
+        // The first occurrence anywhere counts, also inside a nested object.
+        {R"({"textDocument":{"uri":"inner"},"uri":"outer"})", "uri", "inner"},
+        {R"({"uri":"never closed)", "uri", "never closed"},
+        {R"({"uri":")", "uri", ""},
+        {R"({"uri":""})", "uri", ""},
+        {R"({"other":"x"})", "uri", ""},
+        {R"({"uri"})", "uri", ""},
+        // A value that is not a string gives "", not the next string of the text.
+        {R"({"rootUri":null,"capabilities":{"x":"y"}})", "rootUri", ""},
+        {R"({"rootUri":5,"name":"y"})", "rootUri", ""},
+        {R"({"rootUri":{"a":"b"}})", "rootUri", ""},
+        {R"({"rootUri": )", "rootUri", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json_get_string(c.text, c.key), c.want) << c.text;
+}
+
+TEST(JsonGetInt, ReadsLeadingDigitsAndNeverThrows) {
+    struct Case { std::string text; int want; };
+    const Case cases[] = {
+        {R"({"line":12})", 12},
+        {R"({"line":   12})", 12},
+        {"{\"line\":\t7}", 7},
+        {R"({"line":-5})", -5},
+        {R"({"line":0})", 0},
+        {R"({"line":2147483647})", 2147483647},
+        {R"({"line":-2147483648})", -2147483648},
+        {R"({"line":1-2})", 1},
+        {R"({"line":3.9})", 3},
+        {R"({"line":1e5})", 1},
+        {R"({"line":null})", -1},
+        {R"({"line":"7"})", -1},
+        {R"({"line":true})", -1},
+        {R"({"line":{"a":1}})", -1},
+        {"{\"line\":\n3}", -1},
+        {R"({"other":3})", -1},
+        {R"({"line"})", -1},
+        // Runs that do not form a 32-bit number.
+        {R"({"line":-})", -1},
+        {R"({"line":--5})", -1},
+        {R"({"line":2147483648})", -1},
+        {R"({"line":99999999999})", -1},
+        {R"({"line":-99999999999999999999999})", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json_get_int(c.text, "line"), c.want) << c.text;
+}
+
+TEST(JsonQuote, EscapesWhatJsonRequires) {
+    struct Case { std::string text, want; };
+    const Case cases[] = {
+        {"", R"("")"},
+        {"plain", R"("plain")"},
+        {"a\tb\nc\rd\"e\\f", R"("a\tb\nc\rd\"e\\f")"},
+        {std::string("\x01\x1f\x08\x0c", 4), R"("\u0001\u001f\u0008\u000c")"},
+        {std::string("nul\0end", 7), R"("nul\u0000end")"},
+        {"caf\xc3\xa9 \x7f /", "\"caf\xc3\xa9 \x7f /\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json_quote(c.text), c.want) << c.text;
+}
+
+TEST(JsonUnescape, DecodesEscapesAndKeepsMalformedOnes) {
+    struct Case { std::string text, want; };
+    const Case cases[] = {
+        {R"(file:\/\/\/a.kest)", "file:///a.kest"},
+        {R"(a\"b\\c\nd\te\rf\bg\fh)", "a\"b\\c\nd\te\rf\bg\fh"},
+        {R"(\u0041\u00e9\u20ac)", "A\xc3\xa9\xe2\x82\xac"},
+        {R"(\ud83d\ude00)", "\xf0\x9f\x98\x80"},
+        {R"(\u12)", R"(\u12)"},
+        {R"(\uZZZZ)", R"(\uZZZZ)"},
+        {R"(\x)", R"(\x)"},
+        {"end\\", "end\\"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json_unescape(c.text), c.want) << c.text;
+}
+
+TEST(RangeJson, OneLineCompactRange) {
+    EXPECT_EQ(range_json(3, 4, 5), R"({"start":{"line":3,"character":4},"end":{"line":3,"character":9}})");
+    EXPECT_EQ(range_json(0, 0, 0), R"({"start":{"line":0,"character":0},"end":{"line":0,"character":0}})");
+    EXPECT_EQ(range_json(1, 2147483647, 1),
+              R"({"start":{"line":1,"character":2147483647},"end":{"line":1,"character":2147483648}})");
+}
+
+TEST(SplitLines, CutsAtLineFeeds) {
+    using Lines = std::vector<std::string>;
+    struct Case { std::string text; Lines want; };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"\n", {""}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\nb\r\nc\r\n", {"a\r", "b\r", "c\r"}},
+        {"a\rb", {"a\rb"}},
+        {"\n\n", {"", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(split_lines(c.text), c.want) << c.text;
+}
+
+TEST(ParamsText, TakesTheBalancedObject) {
+    struct Case { std::string body, want; };
+    const Case cases[] = {
+        {R"({"method":"x","params":{"a":{"b":1}},"id":2})", R"({"a":{"b":1}})"},
+        {R"({"method":"x"})", "{}"},
+        {R"({"params":[1, 2]})", "{}"},
+        {R"({"params":[1, 2],"z":{"q":1}})", R"({"q":1})"},
+        // Braces inside strings do not count, nor escaped quotes.
+        {R"({"params":{"text":"}{ \" }"},"id":1})", R"({"text":"}{ \" }"})"},
+        {R"({"params":{"text":"a\\"},"id":1})", R"({"text":"a\\"})"},
+        // Unbalanced: up to the end of the body.
+        {R"({"params":{"a":{"b":1})", R"({"a":{"b":1})"},
+        {R"({"params":{"text":"never closed})", R"({"text":"never closed})"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(params_text(c.body), c.want) << c.body;
+}
+
+TEST(ParamsText, DeepNestingIsLinear) {
+    const std::string body = "{\"params\":" + std::string(1000000, '{') + std::string(1000000, '}') + "}";
+    EXPECT_EQ(params_text(body).size(), 2000000u);
+}
+
+TEST(ReplyHeads, SpacedAndCompact) {
+    EXPECT_EQ(spaced_head(7), R"({"jsonrpc": "2.0", "id": 7)");
+    EXPECT_EQ(compact_head(-1), R"({"jsonrpc":"2.0","id":-1)");
+}
