@@ -1,6 +1,5 @@
 #include "frontend/string_end_cache.h"
 
-#include "frontend/string_scan.h"
 
 namespace kest::frontend {
 
@@ -9,15 +8,7 @@ constexpr std::size_t kUnknown = no_position - 1;
 }
 
 bool StringEndCache::interpolation_at(std::size_t open, std::size_t& close) {
-    auto it = braces_.find(open);
-    if (it == braces_.end()) {
-        std::size_t found = no_position;
-        if (!match_interpolation_brace(text_, open, found, nullptr)) found = no_position;
-        it = braces_.emplace(open, found).first;
-    }
-    if (it->second == no_position) return false;
-    close = it->second;
-    return true;
+    return braces_.match(open, &close);
 }
 
 std::size_t StringEndCache::end_of(std::size_t quote) {

@@ -8,15 +8,16 @@
 
 #include <cstddef>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "frontend/string_scan.h"
 
 namespace kest::frontend {
 
 class StringEndCache {
 public:
     // Keeps a reference: the text must outlive the cache and stay unchanged.
-    explicit StringEndCache(const std::string& text) : text_(text) {}
+    explicit StringEndCache(const std::string& text) : text_(text), braces_(text) {}
 
     // The same answer as find_string_end(text, quote).
     std::size_t end_of(std::size_t quote);
@@ -27,7 +28,7 @@ public:
 private:
     const std::string& text_;
     std::vector<std::size_t> walk_end_;                   // per byte: the walk's answer from there
-    std::unordered_map<std::size_t, std::size_t> braces_;  // brace offset -> closing brace or no_position
+    InterpolationScanner braces_;
     std::vector<std::size_t> path_;
 };
 
