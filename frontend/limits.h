@@ -25,3 +25,11 @@ inline constexpr int kMaxWorkspaceFiles = 2000;
 inline constexpr int kMaxWorkspaceEntries = 50000;
 
 }  // namespace kest::frontend
+
+namespace kest::frontend {
+
+// Strings nested inside interpolations are lexed by one more nested lexer per level; past
+// this depth the braces of a string stay part of its text instead of opening another level.
+inline constexpr int kMaxInterpolationDepth = 16;
+
+}  // namespace kest::frontend

@@ -1,14 +1,391 @@
-// Match and when expressions. Placeholder until the match parser lands.
-#include "frontend/diagnostics.h"
+// `match` and `when` expressions: subjects, arms, simple patterns, alternatives,
+// guards and separators. Arms that destructure are lowered in parser_pattern.cpp.
+#include <memory>
+#include <string>
+#include <utility>
+
 #include "frontend/parser.h"
 
 namespace kest::frontend {
 
-// 'match' subject '{' arms '}' | 'when' ...
-AstExprPtr Parser::parse_match_expression(bool) {
-    const Token& at = peek();
-    error_at(at, "expected expression");
-    return error_literal(at);
+namespace {
+
+bool is_option_name(const std::string& name) {
+    return name == "Some" || name == "some" || name == "Ok" || name == "ok" || name == "Err" || name == "err";
+}
+
+bool is_number(TokenKind kind) { return kind == TokenKind::IntLiteral || kind == TokenKind::FloatLiteral; }
+
+bool starts_with_upper(const std::string& text) { return !text.empty() && text[0] >= 'A' && text[0] <= 'Z'; }
+
+// Consumes tokens up to and including the first brace group at the cursor's
+// level; stops before a '}' that closes an enclosing group, and at the end.
+void skip_brace_group(Parser& p) {
+    int depth = 0;
+    while (!p.is_at_end()) {
+        if (p.check(TokenKind::LBrace)) {
+            ++depth;
+        } else if (p.check(TokenKind::RBrace)) {
+            if (depth == 0) return;
+            if (--depth == 0) {
+                p.advance();
+                return;
+            }
+        }
+        p.advance();
+    }
+}
+
+// What is left of a match whose subject passed the nesting bound (or that is
+// itself too deep): the rest of the subject and the arms' brace group.
+void skip_subject_and_arms(Parser& p) {
+    while (!p.is_at_end() && !p.check(TokenKind::LBrace) && !p.check(TokenKind::RBrace) &&
+           !p.check(TokenKind::RParen) && !p.check(TokenKind::RBracket)) {
+        p.skip_balanced();
+    }
+    if (p.check(TokenKind::LBrace)) p.skip_balanced();
+}
+
+// After an arm body that passed the nesting bound (reported once, and cut short
+// by the rule that hit it), the rest of the match belongs to that body: skip to
+// the match's closing brace so the enclosing construct resumes cleanly.
+void skip_rest_of_match(Parser& p) {
+    while (!p.is_at_end() && !p.check(TokenKind::RBrace)) p.skip_balanced();
+    p.match(TokenKind::RBrace);
+}
+
+// Whether the arm at the cursor needs real destructuring; looks ahead only.
+bool arm_destructures(const Parser& p) {
+    const Token& first = p.peek();
+    if (first.kind == TokenKind::LParen) return true;
+    if (first.kind != TokenKind::Identifier) return false;
+
+    const std::string& name = first.text;
+    if ((name == "Some" || name == "Ok" || name == "Err") && p.check_next(TokenKind::LParen)) {
+        const bool single_name =
+            p.peek_at(2).kind == TokenKind::Identifier && p.peek_at(3).kind == TokenKind::RParen;
+        return !single_name;
+    }
+    if (p.check_next(TokenKind::ColonColon) && p.peek_at(2).kind == TokenKind::Identifier) {
+        const TokenKind opener = p.peek_at(3).kind;
+        if (opener != TokenKind::LParen && opener != TokenKind::LBrace) return false;
+        const bool brace = opener == TokenKind::LBrace;
+        const TokenKind closer = brace ? TokenKind::RBrace : TokenKind::RParen;
+        // Stops at the first token that is not a plain binding list, so the scan
+        // never runs past what the arm itself consumes.
+        const TokenList& tokens = *p.token_list;
+        for (std::size_t i = p.pos + 4; i < tokens.size(); ++i) {
+            const TokenKind kind = tokens[i].kind;
+            if (kind == closer || kind == TokenKind::EndOfFile) return false;
+            const bool plain = kind == TokenKind::Identifier || kind == TokenKind::Comma ||
+                               kind == TokenKind::Underscore || (brace && kind == TokenKind::Colon);
+            if (!plain) return true;
+        }
+        return false;
+    }
+    return starts_with_upper(name) && p.check_next(TokenKind::LBrace);
+}
+
+// variant_bindings: '(' (name | '_') (',' ...)* ')' | '{' field (':' name)? (',' ...)* '}'
+void parse_enum_pattern_bindings(Parser& p, AstEnumPattern& pattern) {
+    if (p.check(TokenKind::LBrace)) {
+        p.advance();
+        pattern.is_tuple = false;
+        while (!p.is_at_end() && !p.check(TokenKind::RBrace)) {
+            p.expect(TokenKind::Identifier, "expected field name in pattern");
+            std::string field = p.previous().text;
+            std::string binding = field;
+            if (p.check(TokenKind::Colon)) {
+                p.advance();
+                p.expect(TokenKind::Identifier, "expected binding name after ':'");
+                binding = p.previous().text;
+            }
+            pattern.field_bindings.emplace_back(field, binding);
+            if (!p.check(TokenKind::RBrace)) p.expect(TokenKind::Comma, "expected ',' between field bindings");
+        }
+        p.expect(TokenKind::RBrace, "expected '}' after field bindings");
+        return;
+    }
+    if (p.check(TokenKind::LParen)) {
+        p.advance();
+        pattern.is_tuple = true;
+        while (true) {
+            if (p.is_at_end() || p.check(TokenKind::RParen)) {
+                p.expect(TokenKind::RParen, "expected ')' after pattern bindings");
+                break;
+            }
+            if (p.check(TokenKind::Underscore)) {
+                p.advance();
+                pattern.tuple_bindings.emplace_back("_");
+            } else {
+                p.expect(TokenKind::Identifier, "expected binding name in pattern");
+                pattern.tuple_bindings.push_back(p.previous().text);
+            }
+            if (!p.check(TokenKind::RParen)) p.expect(TokenKind::Comma, "expected ',' between pattern bindings");
+        }
+    }
+}
+
+// simple_pattern: '_' | None | name | Opt '(' name ')' | Enum '::' Variant bindings? | number ('..' | '..=') number
+//               | string | true | false        (a bare name before 'if' or the arrow binds the subject)
+// Returns false when no pattern starts here (reported).
+bool parse_simple_arm_pattern(Parser& p, MatchArm& arm, bool is_when) {
+    const Token& first = p.peek();
+    const int32_t line = first.line;
+    const int32_t column = first.column;
+    switch (first.kind) {
+        case TokenKind::Underscore:
+            p.advance();
+            arm.patterns.push_back(std::make_unique<AstIdentifierExpr>("_", line, column));
+            return true;
+        case TokenKind::KwNone:
+            p.advance();
+            arm.patterns.push_back(std::make_unique<AstOptionPattern>("None", "", line, column));
+            return true;
+        case TokenKind::Identifier: {
+            std::string name = p.advance().text;
+            if (name == "_") {
+                arm.patterns.push_back(std::make_unique<AstIdentifierExpr>("_", line, column));
+                return true;
+            }
+            if (is_option_name(name) && p.check(TokenKind::LParen)) {
+                p.advance();
+                p.expect(TokenKind::Identifier, "expected binding variable name in pattern");
+                std::string binding = p.previous().text;
+                p.expect(TokenKind::RParen, "expected ')' after binding variable");
+                arm.patterns.push_back(std::make_unique<AstOptionPattern>(name, binding, line, column));
+                return true;
+            }
+            if (p.check(TokenKind::KwIf) || p.check(TokenKind::FatArrow) || (is_when && p.check(TokenKind::Arrow))) {
+                arm.subject_name = name;
+                return true;
+            }
+            if (p.check(TokenKind::ColonColon)) {
+                p.advance();
+                p.expect(TokenKind::Identifier, "expected variant name after '::'");
+                auto pattern = std::make_unique<AstEnumPattern>(name, p.previous().text, line, column);
+                parse_enum_pattern_bindings(p, *pattern);
+                arm.patterns.push_back(std::move(pattern));
+                return true;
+            }
+            arm.patterns.push_back(std::make_unique<AstIdentifierExpr>(name, line, column));
+            return true;
+        }
+        case TokenKind::IntLiteral:
+        case TokenKind::FloatLiteral: {
+            std::string text = p.advance().text;
+            if (!p.check(TokenKind::DotDot) && !p.check(TokenKind::DotDotEqual)) {
+                arm.patterns.push_back(std::make_unique<AstLiteralExpr>(text, false, false, line, column));
+                return true;
+            }
+            auto range = std::make_unique<AstRangeExpr>(line, column);
+            range->inclusive = p.advance().kind == TokenKind::DotDotEqual;
+            range->start = std::make_unique<AstLiteralExpr>(text, false, false, line, column);
+            if (is_number(p.peek().kind)) {
+                const Token& end = p.advance();
+                range->end = std::make_unique<AstLiteralExpr>(end.text, false, false, end.line, end.column);
+            } else {
+                p.error_at(p.peek(), "expected number after range operator");
+            }
+            arm.patterns.push_back(std::move(range));
+            return true;
+        }
+        case TokenKind::StringLiteral:
+            arm.patterns.push_back(std::make_unique<AstLiteralExpr>(p.advance().text, true, false, line, column));
+            return true;
+        case TokenKind::KwTrue:
+        case TokenKind::KwFalse:
+            p.advance();
+            arm.patterns.push_back(std::make_unique<AstLiteralExpr>(first.kind == TokenKind::KwTrue ? "true" : "false",
+                                                                    false, false, line, column));
+            return true;
+        default:
+            p.error_at(first, "expected pattern in match arm");
+            return false;
+    }
+}
+
+// alternatives: ('|' (name | number | string | true | false | None))*
+void parse_arm_alternatives(Parser& p, MatchArm& arm) {
+    while (p.check(TokenKind::Or)) {
+        p.advance();
+        const Token& alt = p.peek();
+        switch (alt.kind) {
+            case TokenKind::Identifier:
+                arm.patterns.push_back(std::make_unique<AstIdentifierExpr>(alt.text, alt.line, alt.column));
+                break;
+            case TokenKind::IntLiteral:
+            case TokenKind::FloatLiteral:
+                arm.patterns.push_back(std::make_unique<AstLiteralExpr>(alt.text, false, false, alt.line, alt.column));
+                break;
+            case TokenKind::KwTrue:
+            case TokenKind::KwFalse:
+                arm.patterns.push_back(std::make_unique<AstLiteralExpr>(
+                    alt.kind == TokenKind::KwTrue ? "true" : "false", false, false, alt.line, alt.column));
+                break;
+            case TokenKind::StringLiteral:
+                arm.patterns.push_back(std::make_unique<AstLiteralExpr>(alt.text, true, false, alt.line, alt.column));
+                break;
+            case TokenKind::KwNone:
+                arm.patterns.push_back(std::make_unique<AstOptionPattern>("None", "", alt.line, alt.column));
+                break;
+            default:
+                p.error_at(alt, "expected pattern after '|'");
+                return;
+        }
+        p.advance();
+    }
+}
+
+// when_arms: '{' ((condition | '_' | 'else') '->' arm_body ','?)* '}'
+void parse_when_conditions(Parser& p, AstMatchExpr& match) {
+    p.advance();  // '{'
+    match.subject = std::make_unique<AstLiteralExpr>("true", false, false, match.line, match.column);
+    match.check_coverage = false;
+    while (!p.is_at_end() && !p.check(TokenKind::RBrace)) {
+        MatchArm arm;
+        arm.line = p.peek().line;
+        arm.column = p.peek().column;
+        const bool catch_all = p.check(TokenKind::Underscore) || p.check(TokenKind::KwElse) ||
+                               (p.check(TokenKind::Identifier) && p.peek().text == "_");
+        const bool was_too_deep = p.nesting_error_reported;
+        if (catch_all) {
+            p.advance();
+        } else {
+            arm.condition = p.parse_expression();
+            if (!was_too_deep && p.nesting_error_reported) {
+                skip_rest_of_match(p);
+                return;
+            }
+        }
+        arm.patterns.push_back(std::make_unique<AstIdentifierExpr>("_", arm.line, arm.column));
+        p.expect(TokenKind::Arrow, "expected '->' after condition");
+        p.parse_arm_body(arm);
+        if (catch_all) match.has_catch_all = true;
+        match.arms.push_back(std::move(arm));
+        if (!was_too_deep && p.nesting_error_reported) {
+            skip_rest_of_match(p);
+            return;
+        }
+        if (p.check(TokenKind::Comma)) p.advance();
+    }
+    p.expect(TokenKind::RBrace, "expected '}' after when arms");
+}
+
+}  // namespace
+
+// match_expr: ('match' | 'when') subject '{' (pattern alternatives ('if' expr)? ('=>' | '->') arm_body ','?)* '}'
+//           | 'when' '{' conditions '}'
+AstExprPtr Parser::parse_match_expression(bool is_when) {
+    const Token& keyword = previous();
+    const int32_t line = keyword.line;
+    const int32_t column = keyword.column;
+
+    NestingGuard nesting(*this);
+    if (!nesting.ok()) {
+        skip_subject_and_arms(*this);
+        return error_literal(keyword);
+    }
+    const bool was_too_deep = nesting_error_reported;
+
+    auto node = std::make_unique<AstMatchExpr>(is_when, line, column);
+
+    if (is_when && check(TokenKind::LBrace)) {
+        parse_when_conditions(*this, *node);
+        return node;
+    }
+
+    if (check(TokenKind::LParen)) {
+        advance();
+        node->subject = parse_expression();
+        expect(TokenKind::RParen, "expected ')' after match value");
+    } else if (check(TokenKind::LBrace)) {
+        error_with_help_at(keyword, "'match' needs a value to match, e.g. 'match x { ... }'",
+                           "to choose between conditions, use 'if cond { ... } else if cond { ... } else { ... }'");
+        skip_brace_group(*this);
+        return std::make_unique<AstLiteralExpr>("0", false, false, line, column);
+    } else if (check(TokenKind::Identifier) && check_next(TokenKind::LBrace)) {
+        const Token& name = advance();
+        node->subject = std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
+    } else {
+        node->subject = parse_logical_or();
+    }
+    if (!was_too_deep && nesting_error_reported) {
+        skip_subject_and_arms(*this);
+        return node;
+    }
+    expect(TokenKind::LBrace, "expected '{' after match value");
+
+    while (!is_at_end() && !check(TokenKind::RBrace)) {
+        MatchArm arm;
+        arm.line = peek().line;
+        arm.column = peek().column;
+
+        const bool destructures = arm_destructures(*this);
+        AstExprList tests;
+        PatternBindings bindings;
+        if (destructures) {
+            const int32_t number = temp_counter++;
+            arm.subject_name = "__pat_" + std::to_string(number);
+            const std::string subject_name = arm.subject_name;
+            const int32_t arm_line = arm.line;
+            const int32_t arm_column = arm.column;
+            ExprAccessor subject = [subject_name, arm_line, arm_column]() -> AstExprPtr {
+                return std::make_unique<AstIdentifierExpr>(subject_name, arm_line, arm_column);
+            };
+            auto shape = std::make_shared<PatShape>();
+            if (!parse_sub_pattern(subject, tests, bindings, *shape)) return node;
+            arm.shape = std::move(shape);
+            arm.guard_line = peek().line;
+            arm.guard_column = peek().column;
+        } else if (!parse_simple_arm_pattern(*this, arm, is_when)) {
+            return node;
+        }
+
+        parse_arm_alternatives(*this, arm);
+        // A pattern cut short by the nesting bound has already been skipped cleanly.
+        const bool deep_before_body = nesting_error_reported;
+
+        if (match(TokenKind::KwIf)) {
+            arm.condition = parse_expression();
+            if (!deep_before_body && nesting_error_reported) {
+                skip_rest_of_match(*this);
+                return node;
+            }
+        }
+        if (is_when) {
+            expect(TokenKind::Arrow, "expected '->' after pattern");
+        } else {
+            expect(TokenKind::FatArrow, "expected '=>' after pattern");
+        }
+        const bool block_body = parse_arm_body(arm);
+        if (destructures) finish_match_arm(arm, std::move(tests), std::move(bindings));
+        node->arms.push_back(std::move(arm));
+        if (!deep_before_body && nesting_error_reported) {
+            skip_rest_of_match(*this);
+            return node;
+        }
+
+        if (!check(TokenKind::RBrace)) {
+            if (block_body || is_when) {
+                if (check(TokenKind::Comma)) advance();
+            } else {
+                expect(TokenKind::Comma, "expected ',' after match arm");
+            }
+        }
+    }
+    expect(TokenKind::RBrace, "expected '}' after match arms");
+
+    for (const MatchArm& arm : node->arms) {
+        if (arm.condition) continue;
+        const bool wildcard = arm.patterns.size() == 1 && arm.patterns[0]->kind == AstNodeKind::IdentifierExpr &&
+                              static_cast<const AstIdentifierExpr&>(*arm.patterns[0]).name == "_";
+        if (!arm.subject_name.empty() || wildcard) {
+            node->has_catch_all = true;
+            break;
+        }
+    }
+    return node;
 }
 
 }  // namespace kest::frontend

@@ -68,17 +68,15 @@ std::size_t InterpolationScanner::string_end(std::size_t quote) {
 }
 
 const InterpolationScanner::Walk& InterpolationScanner::walk_from(std::size_t pos) {
-    auto it = walks_.find(pos);
-    if (it != walks_.end()) return it->second;
+    if (const Walk* known = walks_.find(pos)) return *known;
     solve(Task::Walk, pos);
-    return walks_.at(pos);
+    return *walks_.find(pos);
 }
 
 const InterpolationScanner::Str& InterpolationScanner::str_from(std::size_t pos) {
-    auto it = strs_.find(pos);
-    if (it != strs_.end()) return it->second;
+    if (const Str* known = strs_.find(pos)) return *known;
     solve(Task::Str, pos);
-    return strs_.at(pos);
+    return *strs_.find(pos);
 }
 
 void InterpolationScanner::solve(Task task, std::size_t pos) {
@@ -114,11 +112,11 @@ void InterpolationScanner::step() {
 void InterpolationScanner::finish_walk(Frame& f, std::size_t stop, Stop reason) {
     f.walk.stop = stop;
     f.walk.reason = reason;
-    walks_[f.start] = f.walk;
+    walks_.insert(f.start, f.walk);
 }
 
 void InterpolationScanner::finish_str(Frame& f, std::size_t end) {
-    strs_[f.start] = Str{end, end == no_position ? false : f.has_rbrace};
+    strs_.insert(f.start, Str{end, end == no_position ? false : f.has_rbrace});
 }
 
 bool InterpolationScanner::step_walk(Frame& f) {
@@ -128,9 +126,9 @@ bool InterpolationScanner::step_walk(Frame& f) {
         case kScan:
             break;
         case kParen: {
-            auto it = walks_.find(f.at + 1);
-            if (it == walks_.end()) return false;
-            const Walk& inner = it->second;
+            const Walk* found = walks_.find(f.at + 1);
+            if (!found) return false;
+            const Walk inner = *found;
             f.walk.bad |= inner.bad;
             if (inner.pending != no_position) f.walk.pending = inner.pending;
             if (inner.reason == Stop::Unmatched) {
@@ -143,9 +141,9 @@ bool InterpolationScanner::step_walk(Frame& f) {
             return true;
         }
         case kQuote: {
-            auto it = strs_.find(f.at + 1);
-            if (it == strs_.end()) return false;
-            const Str& s = it->second;
+            const Str* found = strs_.find(f.at + 1);
+            if (!found) return false;
+            const Str s = *found;
             if (s.end == no_position) {
                 finish_walk(f, f.at, Stop::UnclosedNested);
                 return true;
@@ -156,9 +154,9 @@ bool InterpolationScanner::step_walk(Frame& f) {
             continue;
         }
         default: {  // kTail
-            auto it = walks_.find(f.at);
-            if (it == walks_.end()) return false;
-            const Walk& rest = it->second;
+            const Walk* found = walks_.find(f.at);
+            if (!found) return false;
+            const Walk rest = *found;
             f.walk.bad |= rest.bad;
             f.walk.nonblank |= rest.nonblank;
             if (rest.pending != no_position) f.walk.pending = rest.pending;
@@ -269,9 +267,9 @@ bool InterpolationScanner::step_str(Frame& f) {
         case kScan:
             break;
         case kBrace: {
-            auto it = walks_.find(f.at + 1);
-            if (it == walks_.end()) return false;
-            const Walk& inner = it->second;
+            const Walk* found = walks_.find(f.at + 1);
+            if (!found) return false;
+            const Walk inner = *found;
             f.stage = kTail;
             if (accepted(inner, Stop::Close)) {
                 f.has_rbrace = true;
@@ -282,9 +280,9 @@ bool InterpolationScanner::step_str(Frame& f) {
             continue;
         }
         default: {  // kTail
-            auto it = strs_.find(f.at);
-            if (it == strs_.end()) return false;
-            const Str rest = it->second;
+            const Str* found = strs_.find(f.at);
+            if (!found) return false;
+            const Str rest = *found;
             f.has_rbrace |= rest.has_rbrace;
             finish_str(f, rest.end);
             return true;

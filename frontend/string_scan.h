@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kest::frontend {
@@ -65,6 +64,53 @@ private:
 
     enum class Task : uint8_t { Walk, Str };
 
+    // Results by byte offset: open addressing, since a scan may remember one per byte.
+    template <class Value>
+    class Table {
+    public:
+        const Value* find(std::size_t key) const {
+            if (keys_.empty()) return nullptr;
+            for (std::size_t i = slot(key);; i = (i + 1) & mask_) {
+                if (keys_[i] == key) return &values_[i];
+                if (keys_[i] == no_position) return nullptr;
+            }
+        }
+        void insert(std::size_t key, const Value& value) {
+            if ((count_ + 1) * 2 > keys_.size()) grow();
+            std::size_t i = slot(key);
+            while (keys_[i] != no_position && keys_[i] != key) i = (i + 1) & mask_;
+            if (keys_[i] == no_position) ++count_;
+            keys_[i] = key;
+            values_[i] = value;
+        }
+
+    private:
+        // Fibonacci hashing: offsets that repeat with a fixed stride (a document made of
+        // one repeated block) still spread over the whole table.
+        std::size_t slot(std::size_t key) const {
+            return static_cast<std::size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ULL) >> shift_);
+        }
+        void grow() {
+            std::vector<std::size_t> old_keys = std::move(keys_);
+            std::vector<Value> old_values = std::move(values_);
+            const std::size_t size = old_keys.empty() ? 64 : old_keys.size() * 2;
+            keys_.assign(size, no_position);
+            values_.assign(size, Value{});
+            mask_ = size - 1;
+            shift_ = 64;
+            for (std::size_t bits = size; bits > 1; bits >>= 1) --shift_;
+            count_ = 0;
+            for (std::size_t i = 0; i < old_keys.size(); ++i) {
+                if (old_keys[i] != no_position) insert(old_keys[i], old_values[i]);
+            }
+        }
+        std::vector<std::size_t> keys_;
+        std::vector<Value> values_;
+        std::size_t count_ = 0;
+        std::size_t mask_ = 0;
+        int shift_ = 64;
+    };
+
     struct Frame {
         Frame(Task t, std::size_t s) : task(t), start(s) {}
         Task task;
@@ -89,8 +135,8 @@ private:
     bool brace_before_line_feed(std::size_t from);
 
     std::string_view text_;
-    std::unordered_map<std::size_t, Walk> walks_;
-    std::unordered_map<std::size_t, Str> strs_;
+    Table<Walk> walks_;
+    Table<Str> strs_;
     std::vector<Frame> stack_;
     // Last scan for a '}' or a line feed: every offset in [from, found] has the same answer.
     std::size_t brace_scan_from_ = no_position;

@@ -361,6 +361,42 @@ TEST(MatchInterpolationBrace, AgreesWithTheWordForWordReading) {
     }
 }
 
+// The lexer of an interpolated expression asks the scanner of the whole text instead of
+// one of its own: within text that ends just before a closing brace, a brace opens an
+// interpolation exactly when it does in the whole text and closes before that end.
+TEST(MatchInterpolationBrace, InsideAPieceEndingAtAClosingBrace) {
+    const char* pieces[] = {"{", "}", "\"", "'", "\\", "(", ")", ":", "=", "/", " ", "\n",
+                            "a", "is", "g(", "'\\'\"'", "'a'", "::", "}\"", "\"{"};
+    const std::size_t piece_count = sizeof(pieces) / sizeof(pieces[0]);
+    std::mt19937 rng(777);
+    std::size_t accepted_inside = 0;  // the property must be seen to hold for accepted braces too
+    for (int round = 0; round < 100000; ++round) {
+        std::string text;
+        const int len = 1 + static_cast<int>(rng() % 16);
+        for (int k = 0; k < len; ++k) text += pieces[rng() % piece_count];
+        InterpolationScanner whole(text);
+        for (std::size_t end = 0; end < text.size(); ++end) {
+            if (text[end] != '}') continue;
+            for (std::size_t begin = 0; begin < end; ++begin) {
+                const std::string piece = text.substr(begin, end - begin);
+                for (std::size_t k = begin; k < end; ++k) {
+                    if (text[k] != '{') continue;
+                    std::size_t close = npos;
+                    const bool in_whole = whole.match(k, &close) && close < end;
+                    std::size_t piece_close = npos;
+                    const bool in_piece = match_interpolation_brace(piece, k - begin, &piece_close);
+                    ASSERT_EQ(in_piece, in_whole) << show(text) << " piece [" << begin << "," << end << ") at " << k;
+                    if (in_piece) {
+                        ASSERT_EQ(piece_close + begin, close) << show(text);
+                        ++accepted_inside;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(accepted_inside, 1000u);
+}
+
 // Each of these would take hours if any level of nesting re-read the rest of the line, and
 // would overflow the stack if nesting recursed.
 TEST(MatchInterpolationBrace, MegabyteOfNestedStrings) {
