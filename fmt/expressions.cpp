@@ -298,7 +298,9 @@ std::string Formatter::call_args(const std::vector<std::unique_ptr<AstExpr>>& ar
     const std::size_t saved_comment = next_comment;
     const int32_t saved_line = last_emitted_line;
     for (std::size_t i = 0; i < args.size(); ++i) items.push_back(item(i));
-    std::string one_line = "(" + join_strings(items, ", ") + ")";
+    std::string one_line = "(";
+    one_line += join_strings(items, ", ");
+    one_line += ')';
     if (!wrap_mode || args.empty() || one_line.size() < 41 || one_line.find('\n') != std::string::npos) {
         return one_line;
     }

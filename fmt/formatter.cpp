@@ -57,7 +57,7 @@ void Formatter::emit_item(std::string& out, int32_t line, int level, bool allow_
     last_emitted_line = std::max(last_emitted_line, line);
     if (!trailing.empty()) {
         if (text.empty()) {
-            text = trailing.substr(2);
+            text = trailing;
         } else {
             std::size_t at = first_newline_outside_literals(text);
             if (at == std::string::npos) {
@@ -84,6 +84,7 @@ std::string Formatter::format(const AstModule* module, const std::string& text) 
     wrap_mode = false;
     printed_.clear();
     printed_log_.clear();
+    open_statements_ = 0;
     std::string out;
 
     if (!module->name.empty() && !(module->line == 1 && module->column == 1)) {

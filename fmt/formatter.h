@@ -141,6 +141,7 @@ private:
     };
     std::unordered_map<StmtKey, PrintedStmt, StmtKeyHash> printed_;
     std::vector<StmtKey> printed_log_;
+    int open_statements_ = 0;  // statements being printed around the current one
     bool faithful_ = true;
 };
 

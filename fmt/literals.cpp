@@ -133,7 +133,9 @@ int64_t Formatter::offset_of(int32_t line, int32_t column) const {
 std::string Formatter::literal(const AstLiteralExpr* node) {
     std::string canonical;
     if (node->is_string) {
-        canonical = "\"" + escape_string(node->text, '"') + "\"";
+        canonical = '"';
+        canonical += escape_string(node->text, '"');
+        canonical += '"';
     } else if (node->is_char) {
         // A NUL character written raw would not survive an editor; spell it as the lexer reads it.
         std::string escaped = escape_string(node->text, '\'');
@@ -247,7 +249,20 @@ std::string Formatter::source_text(int32_t start_line, int32_t start_column, int
             }
             continue;
         }
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        // A comment inside the span is printed by the comment machinery on its own line;
+        // copied here it would be printed twice, and a line comment would swallow the rest
+        // of the pattern. It counts as a blank.
+        bool comment = false;
+        if (c == '/' && i + 1 < end && source[static_cast<std::size_t>(i + 1)] == '/') {
+            while (i + 1 < end && source[static_cast<std::size_t>(i + 1)] != '\n') ++i;
+            comment = true;
+        } else if (c == '/' && i + 1 < end && source[static_cast<std::size_t>(i + 1)] == '*') {
+            std::size_t close = source.find("*/", static_cast<std::size_t>(i + 2));
+            i = close == std::string::npos || static_cast<int64_t>(close) + 1 >= end ? end - 1
+                                                                                    : static_cast<int64_t>(close) + 1;
+            comment = true;
+        }
+        if (comment || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
             if (!out.empty() && out.back() != ' ') out += ' ';
             continue;
         }

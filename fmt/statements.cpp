@@ -83,7 +83,7 @@ void Formatter::stmt_list(const std::vector<const AstStmt*>& stmts, int level, s
         }
         if (separator_at != std::string::npos) {
             char before = separator_at == 0 ? 'a' : out[separator_at - 1];
-            if (previous_bare || starts_as_continuation(t, before)) out.insert(separator_at, ";");
+            if (previous_bare || starts_as_continuation(t, before)) out.insert(separator_at, 1, ';');
         }
         std::string code = t.substr(0, code_end);
         while (!code.empty() && (code.back() == ' ' || code.back() == '\n')) code.pop_back();
@@ -133,6 +133,7 @@ std::string Formatter::indented_stmt(const AstStmt* s, int level) {
 
     indent_level = level;
     wrap_mode = false;
+    ++open_statements_;
     std::string t = indent(level) + stmt(s, level) + "\n";
     if (has_overlong_line(t, options.max_width)) {
         next_comment = saved_comment;
@@ -142,13 +143,17 @@ std::string Formatter::indented_stmt(const AstStmt* s, int level) {
     }
     wrap_mode = saved_wrap;
     indent_level = saved_indent;
+    --open_statements_;
 
-    // Only the statements whose parent is still being printed can be asked for again, so the
-    // ones below this statement are forgotten now; the memory stays within the output's size.
+    // Only a statement whose parent is still being printed can be asked for again, so the
+    // ones below this statement are forgotten now and an outermost one is not kept at all;
+    // the memory stays within the size of the statement being printed.
     for (std::size_t i = log_mark; i < printed_log_.size(); ++i) printed_.erase(printed_log_[i]);
     printed_log_.resize(log_mark);
-    printed_[key] = PrintedStmt{saved_comment, saved_line, next_comment, last_emitted_line, t};
-    printed_log_.push_back(key);
+    if (open_statements_ > 0) {
+        printed_[key] = PrintedStmt{saved_comment, saved_line, next_comment, last_emitted_line, t};
+        printed_log_.push_back(key);
+    }
     return t;
 }
 
@@ -308,7 +313,8 @@ std::string Formatter::if_stmt(const AstIfStmt* node, int level) {
     } else {
         text += format_expr(node->cond.get(), 3);
     }
-    text += " " + block(node->then_block.get(), level);
+    text += ' ';
+    text += block(node->then_block.get(), level);
     const AstStmt* rest = node->else_branch.get();
     if (rest == nullptr) return text;
     text += " else ";

@@ -1,12 +1,63 @@
-// Analysis of one stored document into its published diagnostics. The front
-// end does not exist yet, so every document publishes an empty list.
+// Analysis of one stored document: the whole front end over its text, and the
+// notification that publishes what it found.
+#include <utility>
+
+#include "frontend/ast.h"
+#include "frontend/diagnostics.h"
+#include "frontend/lexer.h"
+#include "frontend/parser.h"
+#include "frontend/semantic_analyzer.h"
 #include "lsp/server.h"
 
 namespace kest::lsp {
 
+using frontend::Diagnostic;
+using frontend::DiagnosticEngine;
+using frontend::DiagnosticKind;
+
+namespace {
+
+void append_kind(std::vector<LspDiagnostic>& out, const DiagnosticEngine& engine, DiagnosticKind kind,
+                 int severity) {
+    for (const Diagnostic& d : engine.diagnostics) {
+        if (d.kind == kind) out.push_back(make_lsp_diagnostic(d.line, d.column, severity, d.message));
+    }
+}
+
+}  // namespace
+
+// Publishes either the syntax errors, or the errors and then the warnings of
+// the analysis. Only a parse without errors replaces the stored tree, so the
+// request handlers keep answering from the last good one while the user types.
 void LspServer::analyze_document(const std::string& uri) {
-    if (documents.find(uri) == documents.end()) return;
-    publish_diagnostics(uri, {});
+    auto found = documents.find(uri);
+    if (found == documents.end()) return;
+    const std::string text = found->second;
+
+    frontend::Lexer lexer(text, true);
+    const frontend::TokenList tokens = lexer.tokenize();
+
+    DiagnosticEngine parse_engine;
+    std::unique_ptr<frontend::AstModule> module;
+    {
+        frontend::Parser parser(tokens, &parse_engine);
+        module = parser.parse_module();
+    }
+
+    std::vector<LspDiagnostic> published;
+    // Warnings of the parse (an unknown attribute) are not published.
+    append_kind(published, parse_engine, DiagnosticKind::Error, 1);
+    if (module && !parse_engine.has_errors()) {
+        DiagnosticEngine analysis_engine;
+        {
+            frontend::SemanticAnalyzer analyzer(&analysis_engine);
+            analyzer.analyze(module.get());
+        }
+        append_kind(published, analysis_engine, DiagnosticKind::Error, 1);
+        append_kind(published, analysis_engine, DiagnosticKind::Warning, 2);
+        modules[uri] = std::move(module);
+    }
+    publish_diagnostics(uri, published);
 }
 
 }  // namespace kest::lsp

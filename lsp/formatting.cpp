@@ -1,13 +1,89 @@
-// Whole-document formatting: not built yet, answers null.
+// Whole-document formatting: the stored text is parsed again as written and replaced by
+// the formatter's output in one edit.
+#include <algorithm>
+#include <exception>
+#include <memory>
 #include <string>
 
+#include "fmt/formatter.h"
+#include "frontend/desugar.h"
+#include "frontend/diagnostics.h"
+#include "frontend/lexer.h"
+#include "frontend/limits.h"
+#include "frontend/macro_expander.h"
+#include "frontend/parser.h"
 #include "lsp/json_text.h"
 #include "lsp/server.h"
 
 namespace kest::lsp {
 
-void LspServer::handle_formatting(int id, const std::string& /*params*/) {
-    send_result(id, "null");
+namespace {
+
+using frontend::TokenKind;
+
+// The parser keeps nothing of a lifetime's bounds (`'a: 'b`); formatting such a text would
+// delete them.
+bool has_lifetime_bounds(const frontend::TokenList& tokens) {
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+        if (tokens[i].kind == TokenKind::Lifetime && tokens[i + 1].kind == TokenKind::Colon) return true;
+    }
+    return false;
+}
+
+// "null", "[]" or the one edit that replaces the whole document.
+std::string format_result(const std::string& text, const std::string& params) {
+    frontend::DesugarResult rewritten = frontend::desugar_source(text, false);
+    if (rewritten.beginner_syntax) return "[]";
+
+    frontend::Lexer lexer(text, false);
+    frontend::TokenList tokens = lexer.tokenize();
+    if (frontend::has_macro_definitions(tokens)) return "[]";
+
+    frontend::DiagnosticEngine engine;
+    std::unique_ptr<frontend::AstModule> module;
+    {
+        frontend::Parser parser(tokens, &engine);
+        module = parser.parse_module();
+    }
+    if (!module || engine.has_errors()) return "null";
+    // The only warning of a parse is an attribute it ignores, which the tree cannot hold:
+    // formatting would delete it.
+    if (engine.has_warnings() || has_lifetime_bounds(tokens)) return "[]";
+
+    fmt::FormatOptions options;
+    int tab_size = json_get_int(params, "tabSize");
+    options.indent_width = tab_size > 0 ? std::min(tab_size, frontend::kMaxFormatIndentWidth) : 4;
+    options.use_tabs = params.find("\"insertSpaces\":false") != std::string::npos ||
+                       params.find("\"insertSpaces\": false") != std::string::npos;
+    options.max_width = 100;
+    options.trailing_commas = true;
+    options.spaces_around_binary_ops = true;
+
+    fmt::Formatter formatter(options);
+    std::string output = formatter.format(module.get(), text);
+    if (!formatter.faithful() || output == text) return "[]";
+
+    std::size_t line_feeds = 0;
+    for (char c : text) {
+        if (c == '\n') ++line_feeds;
+    }
+    return "[{\"range\":{\"start\":{\"line\":0,\"character\":0},\"end\":{\"line\":" + std::to_string(line_feeds + 1) +
+           ",\"character\":0}},\"newText\":" + json_quote(output) + "}]";
+}
+
+}  // namespace
+
+void LspServer::handle_formatting(int id, const std::string& params) {
+    std::string result = "null";
+    try {
+        auto found = documents.find(json_get_string(params, "uri"));
+        if (found != documents.end()) result = format_result(found->second, params);
+    } catch (...) {
+        // Whatever the rewriting, the lexer or the formatter throws, the server answers and
+        // goes on; the document is simply not formatted.
+        result = "null";
+    }
+    send_result(id, result);
 }
 
 }  // namespace kest::lsp

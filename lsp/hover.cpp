@@ -1,13 +1,90 @@
-// Hover: not built yet, every position answers null.
-#include <string>
-
+// textDocument/hover: the word under the cursor, described from the stored module
+// or the fixed documentation tables.
+#include "frontend/ast.h"
+#include "lsp/hover_docs.h"
 #include "lsp/json_text.h"
 #include "lsp/server.h"
 
 namespace kest::lsp {
 
-void LspServer::handle_hover(int id, const std::string& /*params*/) {
-    send(spaced_head(id) + ", \"result\": null}");
+using namespace kest::frontend;
+
+namespace {
+
+bool is_word_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string function_text(const AstFuncDecl& fn) {
+    std::string text = "```kest\\nfn " + fn.name + "(";
+    for (size_t i = 0; i < fn.params.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += fn.params[i].name + ": " + fn.params[i].type_text;
+    }
+    text += ") -> " + (fn.return_type.empty() ? std::string("void") : fn.return_type) + "\\n```";
+    return text;
+}
+
+std::string struct_text(const AstStructDecl& st) {
+    std::string text = "```kest\\nstruct " + st.name;
+    if (!st.type_params.empty()) {
+        text += "<";
+        for (size_t i = 0; i < st.type_params.size(); ++i) {
+            if (i > 0) text += ", ";
+            text += st.type_params[i];
+        }
+        text += ">";
+    }
+    text += " {\\n";
+    for (const auto& field : st.fields) text += "    " + field.name + ": " + field.type_text + ",\\n";
+    return text + "}\\n```";
+}
+
+std::string enum_text(const AstEnumDecl& en) {
+    std::string text = "```kest\\nenum " + en.name + " {\\n";
+    for (const auto& variant : en.variants) text += "    " + variant.name + ",\\n";
+    return text + "}\\n```";
+}
+
+}  // namespace
+
+std::string word_at_position(const std::string& text, int32_t line, int32_t character) {
+    if (line < 0 || character < 0) return "";
+    std::vector<std::string> lines = split_lines(text);
+    if (static_cast<size_t>(line) >= lines.size()) return "";
+    const std::string& s = lines[line];
+    size_t n = s.size();
+    if (static_cast<size_t>(character) >= n) return "";
+    size_t start = static_cast<size_t>(character), end = start;
+    while (start > 0 && is_word_byte(s[start - 1])) --start;
+    while (end < n && is_word_byte(s[end])) ++end;
+    return s.substr(start, end - start);
+}
+
+std::string LspServer::hover_markdown(const std::string& uri, int32_t line, int32_t character) const {
+    auto doc = documents.find(uri);
+    if (doc == documents.end()) return "";
+    std::string word = word_at_position(doc->second, line, character);
+    if (word.empty()) return "";
+    if (auto mod = modules.find(uri); mod != modules.end() && mod->second) {
+        for (const auto& decl : mod->second->decls) {
+            if (auto* fn = dynamic_cast<const AstFuncDecl*>(decl.get()); fn && fn->name == word) return function_text(*fn);
+            if (auto* st = dynamic_cast<const AstStructDecl*>(decl.get()); st && st->name == word) return struct_text(*st);
+            if (auto* en = dynamic_cast<const AstEnumDecl*>(decl.get()); en && en->name == word) return enum_text(*en);
+        }
+    }
+    return builtin_hover_text(word);
+}
+
+void LspServer::handle_hover(int id, const std::string& params) {
+    std::string uri = json_get_string(params, "uri");
+    std::string text = hover_markdown(uri, json_get_int(params, "line"), json_get_int(params, "character"));
+    std::string head = "{\"jsonrpc\": \"2.0\", \"id\": " + std::to_string(id);
+    if (text.empty()) {
+        send(head + ", \"result\": null}");
+    } else {
+        send(head + ", \"result\": {\"contents\": {\"kind\": \"markdown\", \"value\": \"" + text + "\"}}}");
+    }
 }
 
 }  // namespace kest::lsp

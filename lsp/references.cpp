@@ -1,17 +1,106 @@
-// References and rename: not built yet, no occurrence is found.
-#include <string>
-
+// textDocument/references and textDocument/rename: the occurrences of the name under
+// the cursor, and for a public top-level name those in the other workspace sources.
+#include "frontend/lexer.h"
 #include "lsp/json_text.h"
+#include "lsp/occurrences.h"
 #include "lsp/server.h"
 
 namespace kest::lsp {
 
-void LspServer::handle_references(int id, const std::string& /*params*/) {
-    send_result(id, "[]");
+namespace {
+
+// [A-Za-z_][A-Za-z0-9_]* as a whole, and no word the language reserves: renaming a
+// name to a keyword would break every place it is used.
+bool is_valid_new_name(const std::string& name) {
+    if (name.empty()) return false;
+    auto head = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (!head(name[0])) return false;
+    for (char c : name)
+        if (!head(c) && !(c >= '0' && c <= '9')) return false;
+    // A keyword (fn, let, match, None, true, ...) lexes as something other than one identifier.
+    try {
+        frontend::Lexer lexer(name, false);
+        std::vector<frontend::Token> tokens = lexer.tokenize();
+        return tokens.size() == 2 && tokens[0].kind == frontend::TokenKind::Identifier && tokens[0].text == name;
+    } catch (...) {
+        return false;
+    }
 }
 
-void LspServer::handle_rename(int id, const std::string& /*params*/) {
-    send_null_result(id);
+std::string location_json(const std::string& uri, const Occurrence& o, size_t length) {
+    // The uri is echoed exactly as it was received (still JSON-escaped), so the
+    // client finds its own document under it.
+    return "{\"uri\":\"" + uri + "\",\"range\":" +
+           range_json(o.line, o.character, static_cast<int32_t>(length)) + "}";
+}
+
+std::string edit_json(const Occurrence& o, size_t length, const std::string& new_name) {
+    return "{\"range\":" + range_json(o.line, o.character, static_cast<int32_t>(length)) +
+           ",\"newText\":" + json_quote(new_name) + "}";
+}
+
+}  // namespace
+
+void LspServer::handle_references(int id, const std::string& params) {
+    std::string head = "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":";
+    std::string uri = json_get_string(params, "uri");
+    auto doc = documents.find(uri);
+    if (doc == documents.end()) {
+        send(head + "[]}");
+        return;
+    }
+    bool include_declaration = params.find("\"includeDeclaration\":false") == std::string::npos &&
+                               params.find("\"includeDeclaration\": false") == std::string::npos;
+    std::string name;
+    std::vector<Occurrence> found =
+        find_occurrences(doc->second, json_get_int(params, "line"), json_get_int(params, "character"), name);
+    std::string result = "[";
+    bool first = true;
+    auto add = [&](const std::string& where, const Occurrence& o) {
+        if (!first) result += ",";
+        first = false;
+        result += location_json(where, o, name.size());
+    };
+    for (const Occurrence& o : found)
+        if (include_declaration || !o.is_declaration) add(uri, o);
+    if (!name.empty() && is_public_top_level_name(doc->second, name)) {
+        for (const auto& [other_uri, other_text] : workspace_sources(uri))
+            for (const Occurrence& o : find_external_occurrences(other_text, name)) add(other_uri, o);
+    }
+    send(head + result + "]}");
+}
+
+void LspServer::handle_rename(int id, const std::string& params) {
+    std::string uri = json_get_string(params, "uri");
+    std::string new_name = json_get_string(params, "newName");
+    auto doc = documents.find(uri);
+    if (doc == documents.end() || !is_valid_new_name(new_name)) {
+        send_null_result(id);
+        return;
+    }
+    std::string name;
+    std::vector<Occurrence> found =
+        find_occurrences(doc->second, json_get_int(params, "line"), json_get_int(params, "character"), name);
+    if (found.empty()) {
+        send_null_result(id);
+        return;
+    }
+    auto entry = [&](const std::string& where, const std::vector<Occurrence>& list) {
+        std::string text = "\"" + where + "\":[";
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i > 0) text += ",";
+            text += edit_json(list[i], name.size(), new_name);
+        }
+        return text + "]";
+    };
+    std::string changes = entry(uri, found);
+    if (is_public_top_level_name(doc->second, name)) {
+        for (const auto& [other_uri, other_text] : workspace_sources(uri)) {
+            std::vector<Occurrence> other = find_external_occurrences(other_text, name);
+            if (!other.empty()) changes += "," + entry(other_uri, other);
+        }
+    }
+    send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":{\"changes\":{" + changes + "}}}");
 }
 
 }  // namespace kest::lsp

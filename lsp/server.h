@@ -28,6 +28,15 @@ struct LspDiagnostic {
 // 11 characters on that line, whatever the diagnostic's own length.
 LspDiagnostic make_lsp_diagnostic(int line, int column, int severity, std::string message);
 
+// Where a top-level declaration's name stands; an empty uri means none was found.
+struct DefinitionLocation {
+    std::string uri;
+    int32_t start_line = 0;
+    int32_t start_character = 0;
+    int32_t end_line = 0;
+    int32_t end_character = 0;
+};
+
 class LspServer {
 public:
     // Talks on standard input and output.
@@ -69,6 +78,11 @@ public:
     void handle_inlay_hint(int id, const std::string& params);
     void handle_semantic_tokens(int id, const std::string& params);
     void handle_folding_range(int id, const std::string& params);
+
+    // Hover text ready for a JSON string ("" when there is nothing to show), and
+    // the declaration a definition request finds.
+    std::string hover_markdown(const std::string& uri, int32_t line, int32_t character) const;
+    DefinitionLocation find_definition(const std::string& uri, int32_t line, int32_t character) const;
 
     // The other open documents, then the .kest files under the workspace root,
     // as (URI, text) pairs; the current document is never among them.

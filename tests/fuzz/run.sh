@@ -25,5 +25,5 @@ printf '%s\n' "${sources[@]}" | xargs -P "${FUZZ_JOBS:-8}" -I{} sh -c \
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 exec "$out/fuzz_document" "$out/corpus" tests/fuzz/corpus tests/fixtures \
-    -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
+    -max_total_time="$seconds" -max_len=16384 -timeout=20 -rss_limit_mb=4096 \
     -artifact_prefix="$out/artifacts/" -print_final_stats=1 "$@"

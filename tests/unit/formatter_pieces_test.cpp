@@ -178,6 +178,8 @@ TEST(FormatterSpans, BlanksNormalisedOutsideQuotes) {
         {"(\"a  b\", 'c')=", "(\"a  b\", 'c')"},
         {"Pair(a,\n   b)=", "Pair(a, b)"},
         {"(\"q\\\"  x\" , y)=", "(\"q\\\"  x\", y)"},
+        // Comments in a pattern are printed on their own lines, not inside the pattern.
+        {"Point { x, // the x\n y /* and y */ }=", "Point { x, y }"},
     };
     for (const SpanCase& c : cases) {
         Formatter f = with_source(c.source);

@@ -15,4 +15,4 @@
 <-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:\/\/\/tmp\/hello.kest", "diagnostics": []}}
 # A text that never ends (no closing quote) runs to the end of the params.
 --> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///tmp/cut.kest","text":"fn main() {
-<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///tmp/cut.kest", "diagnostics": []}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///tmp/cut.kest", "diagnostics": [{"range": {"start": {"line": 0, "character": 11}, "end": {"line": 0, "character": 22}}, "severity": 1, "source": "kest", "message": "expected '}'"}]}}

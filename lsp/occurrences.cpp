@@ -1,0 +1,365 @@
+// Occurrences of one name in the current document, decided from tokens alone.
+#include "lsp/occurrences.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "frontend/lexer.h"
+#include "frontend/limits.h"
+#include "frontend/string_scan.h"
+#include "lsp/json_text.h"
+
+namespace kest::lsp {
+
+using frontend::Token;
+using frontend::TokenKind;
+
+namespace {
+
+bool is_word_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool is_word_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// Spans whose opening indexes never decrease in recording order (true for both
+// span kinds: each opening token is the first delimiter after its keyword), so the
+// spans that open before k form a prefix. Answers "the first span, in recording
+// order, with open < k < close" in logarithmic time, which keeps the whole search
+// linear in the document.
+class FirstCover {
+public:
+    void build(std::vector<size_t> opens, std::vector<size_t> closes) {
+        opens_ = std::move(opens);
+        closes_ = std::move(closes);
+        sorted_ = std::is_sorted(opens_.begin(), opens_.end());
+        size_ = 1;
+        while (size_ < opens_.size()) size_ <<= 1;
+        max_close_.assign(2 * size_, 0);
+        for (size_t i = 0; i < closes_.size(); ++i) max_close_[size_ + i] = closes_[i];
+        for (size_t i = size_ - 1; i >= 1; --i) max_close_[i] = std::max(max_close_[2 * i], max_close_[2 * i + 1]);
+    }
+
+    // Index of the first covering span, or npos.
+    size_t find(size_t k) const {
+        if (opens_.empty()) return npos;
+        if (!sorted_) {
+            for (size_t i = 0; i < opens_.size(); ++i)
+                if (opens_[i] < k && closes_[i] > k) return i;
+            return npos;
+        }
+        size_t limit = static_cast<size_t>(std::lower_bound(opens_.begin(), opens_.end(), k) - opens_.begin());
+        if (limit == 0) return npos;
+        return first_above(1, 0, size_, limit, k);
+    }
+
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+private:
+    // First leaf index below limit whose close exceeds k, searching node covering [lo, hi).
+    size_t first_above(size_t node, size_t lo, size_t hi, size_t limit, size_t k) const {
+        // Iterative descent with an explicit stack keeps this free of recursion.
+        struct Frame { size_t node, lo, hi; };
+        std::vector<Frame> stack{{node, lo, hi}};
+        while (!stack.empty()) {
+            Frame f = stack.back();
+            stack.pop_back();
+            if (f.lo >= limit || max_close_[f.node] <= k) continue;
+            if (f.hi - f.lo == 1) return f.lo;
+            size_t mid = (f.lo + f.hi) / 2;
+            stack.push_back({2 * f.node + 1, mid, f.hi});
+            stack.push_back({2 * f.node, f.lo, mid});
+        }
+        return npos;
+    }
+
+    std::vector<size_t> opens_, closes_;
+    std::vector<size_t> max_close_;
+    size_t size_ = 1;
+    bool sorted_ = true;
+};
+
+struct FunctionSpan {
+    size_t lparen, rparen, lbrace, rbrace;
+};
+
+struct TypeBodySpan {
+    size_t lbrace, rbrace;
+};
+
+class OccurrenceSearch {
+public:
+    OccurrenceSearch(const std::string& text, std::vector<Token> tokens) : text_(text), toks_(std::move(tokens)) {}
+
+    std::vector<Occurrence> run(int32_t line, int32_t character, std::string& name_out);
+
+private:
+    TokenKind kind(size_t i) const { return toks_[i].kind; }
+    bool before_is(size_t k, TokenKind k1) const { return k > 0 && kind(k - 1) == k1; }
+    void build_tables();
+    bool directly_in(const TypeBodySpan& span, size_t k) const;
+    size_t first_type_body(size_t k) const { return type_cover_.find(k); }
+    bool is_field_initializer(size_t k) const;
+    bool is_member_like(size_t k) const;
+    bool is_declaration(size_t k) const;
+    void scan_interpolations(frontend::InterpolationScanner& scan, const std::string& s, size_t quote,
+                             int32_t line0, int depth);
+
+    const std::string& text_;
+    std::vector<Token> toks_;
+    std::string name_;
+    bool target_member_ = false;
+    std::vector<FunctionSpan> fns_;
+    std::vector<TypeBodySpan> types_;
+    FirstCover param_cover_, type_cover_;
+    // Prefix counts: entry k counts the kind over tokens [0, k).
+    std::vector<int32_t> lparens_, rparens_, lbraces_, rbraces_;
+    std::vector<Occurrence> out_;
+};
+
+void OccurrenceSearch::build_tables() {
+    const size_t n = toks_.size();
+    lparens_.assign(n + 1, 0);
+    rparens_.assign(n + 1, 0);
+    lbraces_.assign(n + 1, 0);
+    rbraces_.assign(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        lparens_[i + 1] = lparens_[i] + (kind(i) == TokenKind::LParen);
+        rparens_[i + 1] = rparens_[i] + (kind(i) == TokenKind::RParen);
+        lbraces_[i + 1] = lbraces_[i] + (kind(i) == TokenKind::LBrace);
+        rbraces_[i + 1] = rbraces_[i] + (kind(i) == TokenKind::RBrace);
+    }
+    // Matching closers, counted per bracket kind; an unmatched opener runs to the last token.
+    const size_t last = n - 1;
+    std::vector<size_t> match(n, last);
+    std::vector<size_t> paren_stack, brace_stack;
+    for (size_t i = 0; i < n; ++i) {
+        switch (kind(i)) {
+            case TokenKind::LParen: paren_stack.push_back(i); break;
+            case TokenKind::RParen:
+                if (!paren_stack.empty()) { match[paren_stack.back()] = i; paren_stack.pop_back(); }
+                break;
+            case TokenKind::LBrace: brace_stack.push_back(i); break;
+            case TokenKind::RBrace:
+                if (!brace_stack.empty()) { match[brace_stack.back()] = i; brace_stack.pop_back(); }
+                break;
+            default: break;
+        }
+    }
+    // Next token at or after i that is '(' '{' or ';', and next that is '{' or ';'.
+    std::vector<size_t> next_delim(n + 1, n), next_brace_semi(n + 1, n);
+    for (size_t i = n; i-- > 0;) {
+        TokenKind k = kind(i);
+        bool brace_semi = k == TokenKind::LBrace || k == TokenKind::Semicolon;
+        next_brace_semi[i] = brace_semi ? i : next_brace_semi[i + 1];
+        next_delim[i] = (brace_semi || k == TokenKind::LParen) ? i : next_delim[i + 1];
+    }
+    for (size_t i = 0; i + 1 < n; ++i) {
+        TokenKind k = kind(i);
+        if (kind(i + 1) != TokenKind::Identifier) continue;
+        if (k == TokenKind::KwFn) {
+            size_t open = next_delim[i + 1];
+            if (open >= n || kind(open) != TokenKind::LParen) continue;
+            size_t close = match[open];
+            size_t body = next_brace_semi[close];
+            if (body >= n || kind(body) != TokenKind::LBrace) continue;
+            fns_.push_back({open, close, body, match[body]});
+        } else if (k == TokenKind::KwStruct || k == TokenKind::KwEnum) {
+            size_t open = next_delim[i + 2 < n ? i + 2 : n];
+            if (open >= n || kind(open) != TokenKind::LBrace) continue;
+            types_.push_back({open, match[open]});
+        }
+    }
+    std::vector<size_t> opens, closes;
+    for (const auto& f : fns_) { opens.push_back(f.lparen); closes.push_back(f.rparen); }
+    param_cover_.build(opens, closes);
+    opens.clear();
+    closes.clear();
+    for (const auto& t : types_) { opens.push_back(t.lbrace); closes.push_back(t.rbrace); }
+    type_cover_.build(opens, closes);
+}
+
+bool OccurrenceSearch::directly_in(const TypeBodySpan& span, size_t k) const {
+    if (k == span.lbrace + 1) return true;
+    size_t a = span.lbrace + 1;
+    return lparens_[k] - lparens_[a] == rparens_[k] - rparens_[a] &&
+           lbraces_[k] - lbraces_[a] == rbraces_[k] - rbraces_[a];
+}
+
+bool OccurrenceSearch::is_field_initializer(size_t k) const {
+    if (k + 1 >= toks_.size() || kind(k + 1) != TokenKind::Colon) return false;
+    if (param_cover_.find(k) != FirstCover::npos) return false;
+    size_t body = first_type_body(k);
+    if (body != FirstCover::npos && directly_in(types_[body], k)) return false;
+    if (k == 0) return false;
+    TokenKind before = kind(k - 1);
+    return before == TokenKind::LParen || before == TokenKind::LBrace || before == TokenKind::Comma;
+}
+
+bool OccurrenceSearch::is_member_like(size_t k) const {
+    if (before_is(k, TokenKind::ColonColon) || before_is(k, TokenKind::Dot)) return true;
+    size_t body = first_type_body(k);
+    if (body != FirstCover::npos && directly_in(types_[body], k)) {
+        TokenKind before = kind(k - 1);
+        if (before != TokenKind::Colon && before != TokenKind::ColonColon && before != TokenKind::Dot &&
+            before != TokenKind::Less)
+            return true;
+    }
+    if (is_field_initializer(k)) return true;
+    if (k == 0) return false;
+    return kind(k - 1) == TokenKind::KwFn && lbraces_[k] > rbraces_[k];
+}
+
+bool OccurrenceSearch::is_declaration(size_t k) const {
+    bool after_lone_mut = false;
+    if (k > 0) {
+        switch (kind(k - 1)) {
+            case TokenKind::KwFn: case TokenKind::KwStruct: case TokenKind::KwEnum: case TokenKind::KwLet:
+            case TokenKind::KwFor: case TokenKind::KwTrait: case TokenKind::KwConst: case TokenKind::KwType:
+            case TokenKind::KwStatic:
+                return true;
+            default: break;
+        }
+        if (kind(k - 1) == TokenKind::KwMut) {
+            if (k >= 2 && kind(k - 2) == TokenKind::KwLet) return true;
+            after_lone_mut = true;
+        }
+        if (!after_lone_mut && kind(k - 1) == TokenKind::Or) return true;
+    }
+    if (param_cover_.find(k) != FirstCover::npos) {
+        if (k + 1 < toks_.size() && kind(k + 1) == TokenKind::Colon) return true;
+    }
+    size_t body = first_type_body(k);
+    if (body == FirstCover::npos || k == 0) return false;
+    if (!directly_in(types_[body], k)) return false;
+    TokenKind before = kind(k - 1);
+    return before != TokenKind::Colon && before != TokenKind::Less && before != TokenKind::ColonColon &&
+           before != TokenKind::Dot;
+}
+
+// Names inside the {..} interpolations of the plain string whose opening quote is at `quote`.
+void OccurrenceSearch::scan_interpolations(frontend::InterpolationScanner& scan, const std::string& s,
+                                           size_t quote, int32_t line0, int depth) {
+    if (depth > frontend::kMaxNestingDepth) return;
+    size_t end = scan.string_end(quote);
+    if (end == frontend::no_position) end = s.size();
+    size_t i = quote + 1;
+    while (i < end) {
+        size_t close = 0;
+        if (s[i] == '\\') {
+            i += 2;
+        } else if (s[i] == '{' && scan.match(i, &close)) {
+            size_t j = i + 1;
+            while (j < close) {
+                char c = s[j];
+                if (c == '"') {
+                    scan_interpolations(scan, s, j, line0, depth + 1);
+                    size_t nested_end = scan.string_end(j);
+                    if (nested_end == frontend::no_position) break;
+                    j = nested_end + 1;
+                } else if (is_word_start(c) && !is_word_byte(s[j - 1])) {
+                    size_t w = j;
+                    while (w < close && is_word_byte(s[w])) ++w;
+                    bool after_dot = s[j - 1] == '.';
+                    if (s.compare(j, w - j, name_) == 0 && w - j == name_.size() && after_dot == target_member_)
+                        out_.push_back({line0, static_cast<int32_t>(j), false});
+                    j = w;
+                } else {
+                    ++j;
+                }
+            }
+            i = close + 1;
+        } else {
+            ++i;
+        }
+    }
+}
+
+std::vector<Occurrence> OccurrenceSearch::run(int32_t line, int32_t character, std::string& name_out) {
+    if (toks_.empty()) return {};
+    size_t target = FirstCover::npos;
+    for (size_t i = 0; i < toks_.size(); ++i) {
+        const Token& t = toks_[i];
+        if (t.kind != TokenKind::Identifier || t.line != line + 1) continue;
+        int64_t start = static_cast<int64_t>(t.column) - 1;
+        if (start <= character && character <= start + static_cast<int64_t>(t.text.size())) {
+            target = i;
+            break;
+        }
+    }
+    if (target == FirstCover::npos) return {};
+    name_ = toks_[target].text;
+    name_out = name_;
+
+    build_tables();
+    const size_t n = toks_.size();
+
+    bool declared_top = false;
+    int64_t depth = 0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (kind(i) == TokenKind::LBrace) ++depth;
+        if (kind(i) == TokenKind::RBrace) --depth;
+        if (depth != 0 || kind(i + 1) != TokenKind::Identifier || toks_[i + 1].text != name_) continue;
+        switch (kind(i)) {
+            case TokenKind::KwFn: case TokenKind::KwStruct: case TokenKind::KwEnum: case TokenKind::KwLet:
+            case TokenKind::KwTrait: case TokenKind::KwMut: case TokenKind::KwConst: case TokenKind::KwType:
+            case TokenKind::KwStatic:
+                declared_top = true;
+                break;
+            default: break;
+        }
+    }
+
+    target_member_ = is_member_like(target);
+    const FunctionSpan* enclosing = nullptr;
+    for (const auto& f : fns_)
+        if (f.lparen <= target && f.rbrace >= target && (!enclosing || f.lparen >= enclosing->lparen))
+            enclosing = &f;
+    bool whole_file = target_member_ || declared_top || !enclosing;
+    size_t first = whole_file ? 0 : enclosing->lparen;
+    size_t last = whole_file ? n - 1 : std::min(enclosing->rbrace, n - 1);
+
+    std::vector<std::string> lines = split_lines(text_);
+    std::optional<frontend::InterpolationScanner> scanner;
+    int32_t scanner_line = 0;
+    for (size_t k = first; k <= last; ++k) {
+        const Token& t = toks_[k];
+        if (t.kind == TokenKind::StringLiteral) {
+            if (t.line >= 1 && static_cast<size_t>(t.line) <= lines.size() && t.column >= 1) {
+                const std::string& s = lines[t.line - 1];
+                size_t q = static_cast<size_t>(t.column) - 1;
+                if (q < s.size() && s[q] == '"') {
+                    // One scanner per line remembers its answers, so nested strings cost linear time.
+                    if (scanner_line != t.line) {
+                        scanner.emplace(s);
+                        scanner_line = t.line;
+                    }
+                    scan_interpolations(*scanner, s, q, t.line - 1, 0);
+                }
+            }
+            continue;
+        }
+        if (t.kind != TokenKind::Identifier || t.text != name_) continue;
+        bool member = is_member_like(k);
+        bool taken = member == target_member_ || (whole_file && before_is(k, TokenKind::ColonColon));
+        if (taken) out_.push_back({t.line - 1, t.column - 1, is_declaration(k)});
+    }
+    return std::move(out_);
+}
+
+}  // namespace
+
+std::vector<Occurrence> find_occurrences(const std::string& text, int32_t line, int32_t character,
+                                         std::string& name) {
+    std::vector<Token> tokens;
+    try {
+        frontend::Lexer lexer(text, false);
+        tokens = lexer.tokenize();
+    } catch (...) {
+        return {};
+    }
+    OccurrenceSearch search(text, std::move(tokens));
+    return search.run(line, character, name);
+}
+
+}  // namespace kest::lsp

@@ -1,0 +1,39 @@
+// Where a name occurs: in the current document (token rules with scopes) and in
+// other documents of the workspace (public top-level names only).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontend/token.h"
+
+namespace kest::lsp {
+
+struct Occurrence {
+    int32_t line = 0;       // 0-based
+    int32_t character = 0;  // 0-based, in bytes
+    bool is_declaration = false;
+};
+
+// Every occurrence of the identifier at (line, character) in text, lexed without
+// source rewriting. `name` receives the identifier's text when one is found.
+std::vector<Occurrence> find_occurrences(const std::string& text, int32_t line, int32_t character,
+                                         std::string& name);
+
+struct TopLevelDecl {
+    std::string name;
+    bool is_pub = false;
+};
+
+// The document's tokens lexed with source rewriting on; empty when lexing fails.
+std::vector<frontend::Token> lex_document(const std::string& text);
+
+void collect_top_level_decls(const std::vector<frontend::Token>& tokens, std::vector<TopLevelDecl>& out);
+
+bool is_public_top_level_name(const std::string& text, const std::string& name);
+
+// Uses of name in another document, at positions of that document's own text.
+std::vector<Occurrence> find_external_occurrences(const std::string& text, const std::string& name);
+
+}  // namespace kest::lsp

@@ -1,0 +1,213 @@
+// Whole documents through the lexer, the parser and Formatter::format: (source, exact
+// formatted text) tables, and the two properties over every formatting fixture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fmt/formatter.h"
+#include "frontend/diagnostics.h"
+#include "frontend/lexer.h"
+#include "frontend/parser.h"
+
+namespace kest::fmt {
+namespace {
+
+struct Parsed {
+    std::unique_ptr<frontend::AstModule> module;
+    std::string errors;
+};
+
+Parsed parse(const std::string& text) {
+    frontend::Lexer lexer(text, false);
+    frontend::TokenList tokens = lexer.tokenize();
+    frontend::DiagnosticEngine engine;
+    Parsed parsed;
+    {
+        frontend::Parser parser(tokens, &engine);
+        parsed.module = parser.parse_module();
+    }
+    for (const frontend::Diagnostic& d : engine.diagnostics) {
+        if (d.kind == frontend::DiagnosticKind::Error) {
+            parsed.errors += std::to_string(d.line) + ":" + std::to_string(d.column) + " " + d.message + "\n";
+        }
+    }
+    return parsed;
+}
+
+std::string format_text(const std::string& text, FormatOptions options = {}) {
+    Parsed parsed = parse(text);
+    EXPECT_EQ(parsed.errors, "") << text;
+    Formatter formatter(options);
+    return formatter.format(parsed.module.get(), text);
+}
+
+struct Case {
+    const char* name;
+    const char* source;
+    const char* expected;
+};
+
+void run_table(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(format_text(c.source), c.expected) << c.name;
+    }
+}
+
+TEST(FormatterStatements, Table) {
+    run_table({
+        {"re-indentation", "fn main() {\nlet x = 1\n      print(x)\n}\n",
+         "fn main() {\n    let x = 1\n    print(x)\n}\n"},
+        {"empty module", "", ""},
+        {"no final newline is added twice, trailing blank lines go", "fn main() {}\n\n\n\n",
+         "fn main() {}\n"},
+        {"compound assignment and increments as written",
+         "fn f() {\n    let mut i = 0\n    i += 2\n    i = i + 2\n    i++\n    i -= 1\n    i--\n}\n",
+         "fn f() {\n    let mut i = 0\n    i += 2\n    i = i + 2\n    i++\n    i -= 1\n    i--\n}\n"},
+        {"bare return before another statement gets its separator",
+         "fn f() {\n    return\n    print(1)\n}\n", "fn f() {\n    return;\n    print(1)\n}\n"},
+        {"separators only where the next line would continue the previous",
+         "fn f() {\n    foo();\n    [1, 2].len();\n    bar();\n    baz()\n}\n",
+         "fn f() {\n    foo();\n    [1, 2].len()\n    bar()\n    baz()\n}\n"},
+        {"typed declaration without let and a written auto",
+         "fn main() {\n    x: i32 = 5\n    let y: auto = 2\n    const Z = 3\n}\n",
+         "fn main() {\n    let mut x: i32 = 5\n    let y = 2\n    const Z = 3\n}\n"},
+        {"local functions",
+         "fn main() {\n    fn add(a: i32, b: i32) -> i32 {\n        return a + b\n    }\n    fn hi() {\n"
+         "        print(1)\n    }\n    hi()\n}\n",
+         "fn main() {\n    fn add(a: i32, b: i32) -> i32 {\n        return a + b\n    }\n    fn hi() {\n"
+         "        print(1)\n    }\n    hi()\n}\n"},
+        // The brace form after a name would read as a struct literal: it gets its separator.
+        {"destructuring",
+         "fn main() {\n    let (a, b) = pair\n    let Point { x, y: py } = p\n    {c, d}: Pair = q\n}\n",
+         "fn main() {\n    let (a, b) = pair\n    let Point { x, y: py } = p;\n    {c, d}: Pair = q\n}\n"},
+        {"loose statements between declarations, no main wrapper",
+         "let x = 1\nfn f() {}\nprint(x)\nprint(2)\n", "let x = 1\n\nfn f() {}\n\nprint(x)\nprint(2)\n"},
+        {"module line", "module app::net\nfn f() {}\n", "module app::net\n\nfn f() {}\n"},
+    });
+}
+
+TEST(FormatterExpressions, Table) {
+    run_table({
+        {"precedence",
+         "fn f() {\n    let a = (x - y) - z\n    let b = x - (y - z)\n    let c = x & y | z\n"
+         "    let d = x || y && z\n    let e = (x * y) + z\n    let g = a ** b ** c\n    let h = (a ** b) ** c\n"
+         "    let i = - -x\n    let j = -(a + b)\n    let k = (a | b) & c ^ d\n    let l = a && b || c\n}\n",
+         "fn f() {\n    let a = x - y - z\n    let b = x - (y - z)\n    let c = (x & y) | z\n"
+         "    let d = x || (y && z)\n    let e = x * y + z\n    let g = a ** b ** c\n    let h = (a ** b) ** c\n"
+         "    let i = - -x\n    let j = -(a + b)\n    let k = (a | b) & c ^ d\n    let l = (a && b) || c\n}\n"},
+        {"postfix, casts, coalescing and tuples",
+         "fn f() {\n    let a = (a + b) as i32\n    let b = x as i32 + 1\n    let c = a ?? b ?? c\n"
+         "    let d = a ?? (b ?? c)\n    let t = (x,)\n    let u = ()\n    let s = v[1..n]\n    let r = v[..=n]\n}\n",
+         "fn f() {\n    let a = (a + b) as i32\n    let b = x as i32 + 1\n    let c = a ?? b ?? c\n"
+         "    let d = a ?? (b ?? c)\n    let t = (x,)\n    let u = ()\n    let s = v[1..n]\n    let r = v[..=n]\n}\n"},
+        {"calls, type arguments and calls of values",
+         "fn f() {\n    let v = Vec::<i32>::new()\n    let r = parse::<T>(s)\n    let z = (self.f)(x)\n"
+         "    let w = (|x| x * 2)(3)\n    let q = f(1)(2)\n    let n = area(w, h: 2)\n}\n",
+         "fn f() {\n    let v = Vec::<i32>::new()\n    let r = parse::<T>(s)\n    let z = (self.f)(x)\n"
+         "    let w = (|x| x * 2)(3)\n    let q = f(1)(2)\n    let n = area(w, h: 2)\n}\n"},
+        {"struct literals keep their shorthand",
+         "fn f() {\n    let p = Point { x, y: 2 }\n    let q = Point { x: x }\n    let e = Point {}\n"
+         "    let b = Point { x: 1, ..base }\n    let j = {\"a\": 1, \"b\": 2}\n}\n",
+         "fn f() {\n    let p = Point { x, y: 2 }\n    let q = Point { x: x }\n    let e = Point {}\n"
+         "    let b = Point { x: 1, ..base }\n    let j = {\"a\": 1, \"b\": 2}\n}\n"},
+        {"or fallbacks",
+         "fn f() -> i32 {\n    let a = g() or 0\n    let b = g() or return 1\n    let c = g() or {\n        0\n    }\n"
+         "    return a\n}\n",
+         "fn f() -> i32 {\n    let a = g() or 0\n    let b = g() or return 1\n    let c = g() or {\n        0\n    }\n"
+         "    return a\n}\n"},
+        {"literals keep their written form",
+         "fn main() {\n    let a = 0xFF\n    let b = 1_000_000\n    let c = r#\"say \"hi\"\"#\n    let d = 1.50\n"
+         "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n}\n",
+         "fn main() {\n    let a = 0xFF\n    let b = 1_000_000\n    let c = r#\"say \"hi\"\"#\n    let d = 1.50\n"
+         "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n}\n"},
+    });
+}
+
+TEST(FormatterComments, Table) {
+    run_table({
+        {"same-line and own-line comments, blank lines kept once",
+         "// head\nfn main() { // opens\n    // inside\n    let x = 1 // trailing\n\n\n\n    print(x)\n}\n// tail\n",
+         "// head\nfn main() {  // opens\n    // inside\n    let x = 1  // trailing\n\n    print(x)\n}\n// tail\n"},
+        {"three blank lines between functions become one", "fn a() {}\n\n\n\nfn b() {}\n",
+         "fn a() {}\n\nfn b() {}\n"},
+        {"a separator goes before the same-line comment",
+         "fn f() {\n    return // done\n    x()\n}\n", "fn f() {\n    return;  // done\n    x()\n}\n"},
+        {"two same-line comments", "fn f() {\n    a() /* a */ // b\n}\n", "fn f() {\n    a()  /* a */  // b\n}\n"},
+        {"a block holding only a comment", "fn f() {\n    // nothing yet\n}\n", "fn f() {\n    // nothing yet\n}\n"},
+        {"comment after a closing brace goes before the next item",
+         "fn a() {\n} // after a\nfn b() {}\n", "fn a() {}\n\n// after a\nfn b() {}\n"},
+        {"a same-line comment never enters a multi-line string",
+         "fn main() {\n    let s = /* note */ \"\"\"a\nb\"\"\"\n    print(s)\n}\n",
+         "fn main() {\n    let s = \"\"\"a\nb\"\"\"  /* note */\n    print(s)\n}\n"},
+        {"an unclosed block comment is kept at the end", "fn f() {}\n/* open\nrest",
+         "fn f() {}\n/* open\nrest\n"},
+    });
+}
+
+TEST(FormatterOptions, TabsAndTabSize) {
+    FormatOptions tabs;
+    tabs.use_tabs = true;
+    EXPECT_EQ(format_text("fn f() {\n    loop {\n        b()\n    }\n}\n", tabs), "fn f() {\n\tloop {\n\t\tb()\n\t}\n}\n");
+    FormatOptions two;
+    two.indent_width = 2;
+    EXPECT_EQ(format_text("fn f() {\n    loop {\n        b()\n    }\n}\n", two), "fn f() {\n  loop {\n    b()\n  }\n}\n");
+}
+
+TEST(FormatterWrap, LongStatementBreaksItsArgumentLists) {
+    const std::string args = "first_argument_value, second_argument_value, third_argument_value, fourth_value";
+    const std::string src = "fn f() {\n    let total = compute(" + args + ")\n    short(" + args + ")\n}\n";
+    // The second line is 98 characters: it fits and its argument list stays on one line.
+    EXPECT_EQ(format_text(src),
+              "fn f() {\n    let total = compute(\n        first_argument_value,\n        second_argument_value,\n"
+              "        third_argument_value,\n        fourth_value\n    )\n    short(" +
+                  args + ")\n}\n");
+}
+
+TEST(FormatterWrap, DeepNestingStaysLinear) {
+    // Twenty blocks deep with a line too long at the bottom: every level is printed a
+    // second time in wrap mode; the result must come back at once and the same every time.
+    std::string src = "fn f() {\n";
+    for (int i = 0; i < 20; ++i) src += "loop {\n";
+    src += "g(\"" + std::string(120, 'x') + "\", \"" + std::string(10, 'y') + "\")\n";
+    for (int i = 0; i < 20; ++i) src += "}\n";
+    src += "}\n";
+    std::string once = format_text(src);
+    EXPECT_EQ(format_text(once), once);
+    // Closures and calls nested deeply: the inline trial and the argument re-print.
+    std::string nested = "fn f() {\n    let v = ";
+    for (int i = 0; i < 24; ++i) nested += "h(|x| { ";
+    nested += "x";
+    for (int i = 0; i < 24; ++i) nested += " })";
+    nested += "\n}\n";
+    std::string formatted = format_text(nested);
+    EXPECT_EQ(format_text(formatted), formatted);
+}
+
+// Every fixture that parses: formatting is idempotent and its output parses cleanly.
+TEST(FormatterProperties, IdempotentAndParsesOverFixtures) {
+    namespace fs = std::filesystem;
+    int checked = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(KEST_FIXTURES_DIR, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".kest") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const std::string text = buffer.str();
+        Parsed parsed = parse(text);
+        if (!parsed.errors.empty()) continue;
+        Formatter formatter(FormatOptions{});
+        const std::string once = formatter.format(parsed.module.get(), text);
+        Parsed again = parse(once);
+        EXPECT_EQ(again.errors, "") << entry.path() << "\n" << once;
+        EXPECT_EQ(formatter.format(again.module.get(), once), once) << entry.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace kest::fmt

@@ -1,0 +1,66 @@
+// The formatting request on documents whose answer is fixed but whose diagnostics would
+// not be: refusals, null answers and the option bounds, through the handler itself.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "lsp/server.h"
+
+namespace kest::lsp {
+namespace {
+
+// The body of the one reply the handler writes for the stored text.
+std::string format_reply(const std::string& text, const std::string& options = "{\"tabSize\":4}") {
+    std::istringstream in;
+    std::ostringstream out;
+    LspServer server(in, out);
+    server.documents["file:///d.kest"] = text;
+    server.handle_formatting(3, "{\"textDocument\":{\"uri\":\"file:///d.kest\"},\"options\":" + options + "}");
+    std::string framed = out.str();
+    std::size_t body = framed.find("\r\n\r\n");
+    EXPECT_NE(body, std::string::npos);
+    return body == std::string::npos ? framed : framed.substr(body + 4);
+}
+
+std::string result_of(const std::string& reply) {
+    const std::string head = "{\"jsonrpc\":\"2.0\",\"id\":3,\"result\":";
+    EXPECT_EQ(reply.compare(0, head.size(), head), 0) << reply;
+    return reply.substr(head.size(), reply.size() - head.size() - 1);
+}
+
+TEST(FormattingRequest, AnswersWithoutAnEdit) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"syntax error", "fn main( {\n", "null"},
+        // The tree keeps nothing of these; replacing the text would delete them.
+        {"ignored attribute", "#[inline]\nfn f() {\nprintln(\"x\")\n}\n", "[]"},
+        {"lifetime bound", "fn f<'a, 'b: 'a>(x: &'a i32, y: &'b i32) {\nprintln(\"x\")\n}\n", "[]"},
+        {"bounds of an impl without methods", "impl<T: Show> Marker for Box<T> {\n}\n", "[]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(result_of(format_reply(c.text)), c.result) << c.name;
+}
+
+TEST(FormattingRequest, HugeTabSizeIsCapped) {
+    const std::string reply = result_of(format_reply("fn f() {\nx()\n}\n", "{\"tabSize\":2147483647}"));
+    EXPECT_NE(reply.find("\"newText\":\"fn f() {\\n" + std::string(32, ' ') + "x()\\n}\\n\""), std::string::npos)
+        << reply;
+}
+
+TEST(FormattingRequest, BinaryBytesAndDeepNestingAreAnswered) {
+    const std::string binary = result_of(format_reply(std::string("fn f() {\x01\xff\x00}", 12)));
+    EXPECT_TRUE(binary == "null" || binary.rfind("[", 0) == 0) << binary;
+    std::string deep = "fn f() {\nlet x = ";
+    for (int i = 0; i < 100000; ++i) deep += "(";
+    deep += "1";
+    for (int i = 0; i < 100000; ++i) deep += ")";
+    deep += "\n}\n";
+    EXPECT_EQ(result_of(format_reply(deep)), "null");
+}
+
+}  // namespace
+}  // namespace kest::lsp

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lsp/hover_docs.h"
+#include "lsp/occurrences.h"
+
+using kest::lsp::find_external_occurrences;
+using kest::lsp::find_occurrences;
+using kest::lsp::is_public_top_level_name;
+using kest::lsp::Occurrence;
+
+namespace {
+
+// "line:character" for each occurrence, with a trailing "*" on declarations.
+std::string render(const std::vector<Occurrence>& list) {
+    std::string out;
+    for (const auto& o : list) {
+        if (!out.empty()) out += " ";
+        out += std::to_string(o.line) + ":" + std::to_string(o.character) + (o.is_declaration ? "*" : "");
+    }
+    return out;
+}
+
+struct OccurrenceCase {
+    const char* what;
+    const char* text;
+    int line;
+    int character;
+    const char* name;      // expected target name ("" when none)
+    const char* expected;  // rendered occurrences
+};
+
+}  // namespace
+
+TEST(FindOccurrences, Table) {
+    const OccurrenceCase cases[] = {
+        {"cursor right after the identifier still hits it", "let abc = 1\n", 0, 7, "abc", "0:4*"},
+        {"one further does not", "let abc = 1\n", 0, 8, "", ""},
+        {"keyword is no target", "let abc = 1\n", 0, 1, "", ""},
+        {"local stays in its function",
+         "fn a() {\n    let x = 1\n    print(x)\n}\nfn b() {\n    let x = 2\n}\n", 2, 10, "x", "1:8* 2:10"},
+        {"top-level let is found everywhere", "let x = 1\nfn a() {\n    print(x)\n}\nfn b() { x }\n", 2, 10, "x",
+         "0:4* 2:10 4:9"},
+        {"parameter in list and body", "fn f(n: i32) -> i32 {\n    return n + 1\n}\n", 1, 11, "n", "0:5* 1:11"},
+        {"struct field: declaration, accesses, initialisers",
+         "struct P {\n    count: i32,\n}\nfn a(p: P) -> i32 {\n    let count = 3\n    return p.count\n}\n"
+         "fn b() -> P {\n    return P { count: 1 }\n}\n",
+         5, 13, "count", "1:4* 5:13 8:15"},
+        {"method name is member-like",
+         "impl A {\n    fn go(self) {}\n}\nimpl B {\n    fn go(self) {}\n}\nfn go() {}\nfn main() {\n    a.go()\n}\n", 1, 7,
+         "go", "1:7* 4:7* 8:6"},
+        {"top-level function: calls and after ::, not after .",
+         "fn run() {}\nfn main() {\n    run()\n    m::run()\n    x.run()\n}\n", 0, 3, "run", "0:3* 2:4 3:7"},
+        {"name inside an interpolation", "fn main() {\n    let count = 2\n    print(\"n={count}!\")\n}\n", 1, 8,
+         "count", "1:8* 2:14"},
+        {"member interpolation only for a member target",
+         "fn main() {\n    let count = 2\n    print(\"{p.count} {count}\")\n}\n", 1, 8, "count", "1:8* 2:22"},
+        {"let mut is a declaration, & mut is not", "fn f() {\n    let mut v = 1\n    g(&mut v)\n}\n", 1, 12, "v",
+         "1:12* 2:11"},
+        {"closure parameter after |", "fn f() {\n    let g = |a| a + 1\n}\n", 1, 13, "a", "1:13* 1:16*"},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        auto found = find_occurrences(c.text, c.line, c.character, name);
+        EXPECT_EQ(name, c.name) << c.what;
+        EXPECT_EQ(render(found), c.expected) << c.what;
+    }
+}
+
+TEST(FindOccurrences, DeepInterpolationNestingIsBounded) {
+    std::string line = "let s = \"";
+    for (int i = 0; i < 20000; ++i) line += "{g(\"";
+    line += "x\n";
+    std::string name;
+    auto found = find_occurrences(line, 0, 4, name);
+    EXPECT_EQ(name, "s");
+}
+
+TEST(ExternalOccurrences, PublicNamesAndOtherDocuments) {
+    EXPECT_TRUE(is_public_top_level_name("pub fn area() {}\n", "area"));
+    EXPECT_TRUE(is_public_top_level_name("pub async fn area() {}\n", "area"));
+    EXPECT_TRUE(is_public_top_level_name("pub extern fn area();\n", "area"));
+    EXPECT_FALSE(is_public_top_level_name("fn area() {}\n", "area"));
+    EXPECT_FALSE(is_public_top_level_name("impl S {\n    pub fn area(self) {}\n}\n", "area"));
+    EXPECT_FALSE(is_public_top_level_name("pub let area = 1\n", "area"));
+
+    // After '.' not taken, after '::' taken, the very first token taken.
+    EXPECT_EQ(render(find_external_occurrences("area()\nfn main() {\n    x.area()\n    m::area()\n}\n", "area")),
+              "0:0 3:7");
+    // A document that declares the name itself yields nothing.
+    EXPECT_EQ(render(find_external_occurrences("fn area() {}\nfn main() { area() }\n", "area")), "");
+}
+
+TEST(ExternalOccurrences, PositionsReferToTheDocumentsOwnText) {
+    // Loose statements are wrapped into a generated main: the first line gains a
+    // prefix, yet the reported columns are those of the text as written.
+    EXPECT_EQ(render(find_external_occurrences("area(1)\nlet y = area(2)\n", "area")), "0:0 1:8");
+    // A name inside an interpolation is found at its own column.
+    EXPECT_EQ(render(find_external_occurrences("fn main() {\n    print(\"{area(1)}\")\n}\n", "area")), "1:12");
+}
+
+TEST(WordAtPosition, Table) {
+    using kest::lsp::word_at_position;
+    struct Case { const char* text; int line, character; const char* word; };
+    const Case cases[] = {
+        {"let n = len(xs)\n", 0, 8, "len"},  {"let n = len(xs)\n", 0, 10, "len"},
+        {"let n = len(xs)\n", 0, 11, "len"}, {"let n = len(xs)\n", 0, 7, ""},
+        {"abc\n", 0, 0, "abc"},               {"abc\n", 0, 3, ""},
+        {"abc\r\n", 0, 3, "abc"},             {"abc\n", 1, 0, ""},
+        {"abc\n", -1, 0, ""},                 {"abc\n", 0, -1, ""},
+        {"h\xc3\xa9llo\n", 0, 0, "h"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(word_at_position(c.text, c.line, c.character), c.word) << c.text;
+}

@@ -1,0 +1,140 @@
+// References and rename through the server object: replies compared as exact text.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lsp/server.h"
+#include "lsp/workspace.h"
+
+namespace fs = std::filesystem;
+using kest::lsp::LspServer;
+using kest::lsp::path_to_uri;
+
+namespace {
+
+class References : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kest_refs_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        server.root_path = root.string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void write(const std::string& relative, const std::string& text) {
+        fs::path p = root / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::string uri(const std::string& relative) const { return path_to_uri((root / relative).string()); }
+
+    // The body of the one framed reply written since the last call.
+    std::string reply() {
+        std::string all = out.str();
+        out.str("");
+        size_t start = all.find("\r\n\r\n");
+        return start == std::string::npos ? all : all.substr(start + 4);
+    }
+    std::string position(const std::string& u, int line, int character) {
+        return "{\"textDocument\":{\"uri\":\"" + u + "\"},\"position\":{\"line\":" + std::to_string(line) +
+               ",\"character\":" + std::to_string(character) + "}";
+    }
+    static std::string loc(const std::string& u, int line, int character, int length) {
+        return "{\"uri\":\"" + u + "\",\"range\":{\"start\":{\"line\":" + std::to_string(line) +
+               ",\"character\":" + std::to_string(character) + "},\"end\":{\"line\":" + std::to_string(line) +
+               ",\"character\":" + std::to_string(character + length) + "}}}";
+    }
+
+    fs::path root;
+    std::istringstream in;
+    std::ostringstream out;
+    LspServer server{in, out};
+};
+
+const char* kMain = "pub fn area(r: f32) -> f32 {\n    return r * r\n}\nfn main() {\n    let a = area(1.0)\n}\n";
+
+}  // namespace
+
+TEST_F(References, IncludeDeclarationInEitherSpelling) {
+    server.documents[uri("main.kest")] = "fn main() {\n    let total = 1\n    print(total)\n}\n";
+    const std::string expected_all =
+        "[" + loc(uri("main.kest"), 1, 8, 5) + "," + loc(uri("main.kest"), 2, 10, 5) + "]";
+    const std::string expected_uses = "[" + loc(uri("main.kest"), 2, 10, 5) + "]";
+    struct Case { const char* context; const std::string* expected; };
+    const Case cases[] = {
+        {"", &expected_all},
+        {",\"context\":{\"includeDeclaration\":true}", &expected_all},
+        {",\"context\":{\"includeDeclaration\":false}", &expected_uses},
+        {",\"context\":{\"includeDeclaration\": false}", &expected_uses},
+    };
+    for (const auto& c : cases) {
+        server.handle_references(4, position(uri("main.kest"), 2, 11) + c.context + "}");
+        EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":4,\"result\":" + *c.expected + "}") << c.context;
+    }
+}
+
+TEST_F(References, PublicNameReachesOpenDocumentsAndWorkspaceFilesOnce) {
+    server.documents[uri("main.kest")] = kMain;
+    server.documents[uri("open.kest")] = "fn other() {\n    area(2.0)\n}\n";
+    write("main.kest", "stale copy on disk: area area\n");
+    write("open.kest", "stale copy on disk\n");
+    write("lib/disk.kest", "fn third() {\n    let x = area(3.0) + area(4.0)\n}\n");
+    write("lib/own.kest", "fn area() {}\nfn f() { area() }\n");  // declares the name itself
+    server.handle_references(1, position(uri("main.kest"), 4, 13) + "}");
+    EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":[" + loc(uri("main.kest"), 0, 7, 4) + "," +
+                           loc(uri("main.kest"), 4, 12, 4) + "," + loc(uri("open.kest"), 1, 4, 4) + "," +
+                           loc(uri("lib/disk.kest"), 1, 12, 4) + "," + loc(uri("lib/disk.kest"), 1, 24, 4) + "]}");
+}
+
+TEST_F(References, PrivateNameStaysInItsDocument) {
+    server.documents[uri("main.kest")] = "fn area() {}\nfn main() { area() }\n";
+    write("disk.kest", "fn g() { area() }\n");
+    server.handle_references(2, position(uri("main.kest"), 0, 4) + "}");
+    EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":2,\"result\":[" + loc(uri("main.kest"), 0, 3, 4) + "," +
+                           loc(uri("main.kest"), 1, 12, 4) + "]}");
+}
+
+TEST_F(References, RenameEditsEveryDocumentThatUsesThePublicName) {
+    server.documents[uri("main.kest")] = kMain;
+    write("disk.kest", "fn g() {\n    area(1.0)\n}\n");
+    write("none.kest", "fn h() {}\n");
+    server.handle_rename(3, position(uri("main.kest"), 0, 8) + ",\"newName\":\"surface\"}");
+    auto edit = [](int line, int character) {
+        return "{\"range\":{\"start\":{\"line\":" + std::to_string(line) + ",\"character\":" +
+               std::to_string(character) + "},\"end\":{\"line\":" + std::to_string(line) +
+               ",\"character\":" + std::to_string(character + 4) + "}},\"newText\":\"surface\"}";
+    };
+    EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":3,\"result\":{\"changes\":{\"" + uri("main.kest") + "\":[" +
+                           edit(0, 7) + "," + edit(4, 12) + "],\"" + uri("disk.kest") + "\":[" + edit(1, 4) +
+                           "]}}}");
+}
+
+TEST_F(References, RenameInsideInterpolation) {
+    server.documents[uri("main.kest")] = "fn main() {\n    let name = 1\n    print(\"{name}\")\n}\n";
+    server.handle_rename(5, position(uri("main.kest"), 1, 9) + ",\"newName\":\"who\"}");
+    std::string body = reply();
+    EXPECT_NE(body.find("{\"start\":{\"line\":2,\"character\":12}"), std::string::npos) << body;
+    EXPECT_NE(body.find("{\"start\":{\"line\":1,\"character\":8}"), std::string::npos) << body;
+}
+
+TEST_F(References, InvalidNewNamesGetNull) {
+    server.documents[uri("main.kest")] = kMain;
+    const char* names[] = {"", "1abc", "a-b", "fn", "let", "match", "None", "true", "_", "a b"};
+    for (const char* name : names) {
+        server.handle_rename(6, position(uri("main.kest"), 0, 8) + ",\"newName\":\"" + name + "\"}");
+        EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":6,\"result\":null}") << name;
+    }
+    server.handle_rename(7, position(uri("main.kest"), 0, 8) + ",\"newName\":\"_area2\"}");
+    EXPECT_NE(reply().find("\"newText\":\"_area2\""), std::string::npos);
+    // No identifier at the position, or a document that is not open.
+    server.handle_rename(8, position(uri("main.kest"), 2, 0) + ",\"newName\":\"x\"}");
+    EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":8,\"result\":null}");
+    server.handle_references(9, position(uri("closed.kest"), 0, 0) + "}");
+    EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":9,\"result\":[]}");
+}
