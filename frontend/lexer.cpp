@@ -1,7 +1,5 @@
 #include "frontend/lexer.h"
 
-#include <cstring>
-
 #include "frontend/desugar.h"
 #include "frontend/limits.h"
 
@@ -171,10 +169,15 @@ std::size_t Lexer::unclosed_nested_quote(std::size_t at) {
 }
 
 TokenList Lexer::tokenize() {
+    run();
+    return tokens;
+}
+
+void Lexer::run() {
     tokens.clear();
     if (interpolation_depth_ == 0) root_scanner_ = &own_scanner();
     interpolate_ = desugar && interpolation_depth_ < kMaxInterpolationDepth;
-    tokens.reserve(source.size() / 2 + 1);
+    tokens.reserve(source.size() / 4 + 16);
     while (!is_at_end()) {
         skip_whitespace_and_comments();
         if (is_at_end()) break;
@@ -236,13 +239,18 @@ TokenList Lexer::tokenize() {
     add_token(TokenKind::EndOfFile, "", line, column);
     scanner_.reset();
     if (interpolation_depth_ == 0) root_scanner_ = nullptr;
-    return tokens;
 }
 
 void Lexer::skip_whitespace_and_comments() {
     while (!is_at_end()) {
         const char c = peek();
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            std::size_t end = pos + 1;
+            while (end < source.size() && (source[end] == ' ' || source[end] == '\t' || source[end] == '\r')) ++end;
+            advance_same_line(end - pos);
+            continue;
+        }
+        if (c == '\n') {
             advance();
             continue;
         }
@@ -287,10 +295,10 @@ void Lexer::scan_doc_comment(int32_t at_line, int32_t at_column) {
 }
 
 void Lexer::scan_operator(char first, int32_t at_line, int32_t at_column) {
-    auto emit = [&](TokenKind kind, const char* spelling) {
+    auto emit = [&]<std::size_t N>(TokenKind kind, const char (&spelling)[N]) {
         // The first byte is consumed already; the rest of the spelling follows it.
-        advance_same_line(std::strlen(spelling) - 1);
-        add_token(kind, spelling, at_line, at_column);
+        advance_same_line(N - 2);
+        add_token(kind, std::string(spelling, N - 1), at_line, at_column);
     };
     const char a = peek();
     const char b = peek_next();

@@ -62,6 +62,8 @@ private:
     // expression is the part of `outer`'s text that starts at `offset` there.
     Lexer(const Lexer& outer, std::size_t offset, std::size_t length, int32_t at_line, int32_t at_column);
 
+    // Fills `tokens`.
+    void run();
     bool is_at_end() const { return pos >= source.size(); }
     char peek() const { return pos < source.size() ? source[pos] : '\0'; }
     char peek_next() const { return pos + 1 < source.size() ? source[pos + 1] : '\0'; }

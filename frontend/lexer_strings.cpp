@@ -135,7 +135,7 @@ void Lexer::emit_interpolated_string(std::vector<StringSegment>& segments, Token
         add_token(TokenKind::Identifier, "to_string", s.line, s.column);
         add_token(TokenKind::LParen, "(", s.line, s.column);
         Lexer inner(*this, s.expr_begin, s.expr_end - s.expr_begin, s.line, s.column);
-        inner.tokenize();
+        inner.run();
         inner.tokens.pop_back();  // its EndOfFile
         for (Token& t : inner.tokens) {
             // The beginner comparison inside an interpolation, which the rewriting leaves alone.

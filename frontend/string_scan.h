@@ -112,12 +112,12 @@ private:
     };
 
     struct Frame {
-        Frame(Task t, std::size_t s) : task(t), start(s) {}
-        Task task;
+        Frame(Task t, std::size_t s) : start(s), task(t) {}
         std::size_t start;
-        int stage = 0;                 // 0 scanning; otherwise waiting for a sub-result
         std::size_t at = no_position;  // offset the awaited sub-result starts at
         Walk walk;                     // walk flags gathered so far
+        Task task;
+        uint8_t stage = 0;             // 0 scanning; otherwise waiting for a sub-result
         bool has_rbrace = false;       // string flag gathered so far
     };
 

@@ -1,13 +1,64 @@
-// Code actions: not built yet, none is offered.
-#include <string>
+// "textDocument/codeAction": the drawing-call quick fix. The line is searched
+// by a hand-written matcher, which cannot overflow the stack on a long line.
+#include "lsp/code_action.h"
 
 #include "lsp/json_text.h"
 #include "lsp/server.h"
 
 namespace kest::lsp {
 
-void LspServer::handle_code_action(int id, const std::string& /*params*/) {
-    send(compact_head(id) + ",\"result\":[]}");
+namespace {
+
+bool is_word_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+bool has_drawing_call(std::string_view line) {
+    static constexpr std::string_view kNames[] = {"background", "fade", "paint", "circle", "rect", "line", "text"};
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (i > 0 && is_word_byte(line[i - 1])) continue;
+        if (!is_word_byte(line[i])) continue;
+        for (std::string_view name : kNames) {
+            if (line.substr(i, name.size()) != name) continue;
+            size_t j = i + name.size();
+            while (j < line.size() && is_space(line[j])) ++j;
+            if (j < line.size() && line[j] == '(') return true;
+        }
+    }
+    return false;
+}
+
+// `uri` is written back exactly as the client sent it (it is JSON string
+// content already); quoting it again would turn "\/" into another URI.
+std::string compute_code_actions(const std::string& uri, const std::string& text, int line) {
+    const std::vector<std::string> lines = split_lines(text);
+    if (line < 0 || static_cast<size_t>(line) >= lines.size()) return "[]";
+    const std::string& source = lines[static_cast<size_t>(line)];
+    if (!has_drawing_call(source)) return "[]";
+    size_t indent_end = 0;
+    while (indent_end < source.size() && is_space(source[indent_end])) ++indent_end;
+    const std::string indent = source.substr(0, indent_end);
+    const std::string rest = source.substr(indent_end);
+    const std::string new_text = indent + "every frame {\n" + indent + "    " + rest + "\n" + indent + "}";
+    const std::string n = std::to_string(line);
+    return std::string("[{\"title\":\"Wrap drawing in every frame\",\"kind\":\"quickfix\",\"edit\":{\"changes\":{") +
+           "\"" + uri + "\":[{\"range\":{\"start\":{\"line\":" + n + ",\"character\":0},\"end\":{\"line\":" + n +
+           ",\"character\":" + std::to_string(source.size()) + "}},\"newText\":" + json_quote(new_text) + "}]}}}]";
+}
+
+void LspServer::handle_code_action(int id, const std::string& params) {
+    const std::string uri = json_get_string(params, "uri");
+    // The start line of the requested range: the first "line" of the params
+    // may belong to a diagnostic of the context (Neovim sends "context" first).
+    const int line = json_get_int(json_member(json_member(params, "range"), "start"), "line");
+    std::string result = "[]";
+    auto doc = documents.find(uri);
+    if (doc != documents.end()) result = compute_code_actions(uri, doc->second, line);
+    send(compact_head(id) + ",\"result\":" + result + "}");
 }
 
 }  // namespace kest::lsp

@@ -219,6 +219,58 @@ std::string spaced_head(int id) { return "{\"jsonrpc\": \"2.0\", \"id\": " + std
 
 std::string compact_head(int id) { return "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id); }
 
+std::string json_member(std::string_view object, std::string_view key) {
+    size_t i = object.find('{');
+    if (i == std::string_view::npos) return "";
+    long depth = 0;
+    while (i < object.size()) {
+        char c = object[i];
+        if (c == '"') {
+            size_t close = closing_quote(object, i);
+            if (close == std::string_view::npos) return "";
+            size_t after = close + 1;
+            while (after < object.size() && is_json_space(object[after])) ++after;
+            const bool is_key = depth == 1 && after < object.size() && object[after] == ':';
+            if (is_key && object.substr(i + 1, close - i - 1) == key) {
+                size_t start = after + 1;
+                while (start < object.size() && is_json_space(object[start])) ++start;
+                // The value runs to the ',' or '}' that ends it at this level.
+                size_t end = start;
+                long inner = 0;
+                while (end < object.size()) {
+                    char v = object[end];
+                    if (v == '"') {
+                        size_t q = closing_quote(object, end);
+                        end = q == std::string_view::npos ? object.size() : q + 1;
+                        continue;
+                    }
+                    if (v == '{' || v == '[') {
+                        ++inner;
+                    } else if (v == '}' || v == ']') {
+                        if (inner == 0) break;
+                        --inner;
+                    } else if (v == ',' && inner == 0) {
+                        break;
+                    }
+                    ++end;
+                }
+                size_t trimmed = end;
+                while (trimmed > start && is_json_space(object[trimmed - 1])) --trimmed;
+                return std::string(object.substr(start, trimmed - start));
+            }
+            i = close + 1;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth <= 0) return "";
+        }
+        ++i;
+    }
+    return "";
+}
+
 std::string params_text(std::string_view body) {
     size_t key = body.find("\"params\"");
     if (key == std::string_view::npos) return "{}";

@@ -36,6 +36,10 @@ std::vector<std::string> split_lines(std::string_view text);
 std::string spaced_head(int id);
 std::string compact_head(int id);
 
+// The raw text of the value of member `key` at the top level of the object
+// `object` (nested objects are not searched); "" when there is none.
+std::string json_member(std::string_view object, std::string_view key);
+
 // The text of the params object of a message: from the first "{" after the
 // first "params" key to its matching "}", "{}" when there is none.
 std::string params_text(std::string_view body);

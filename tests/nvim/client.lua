@@ -60,6 +60,24 @@ local function main()
   }, WAIT_MS, buf)
   if not hover or hover.err then error('hover failed: ' .. vim.inspect(hover)) end
 
+  -- Neovim escapes each "/" of the text as "\/": the server must still see
+  -- the two comment lines at the top as comments.
+  local tokens = client.request_sync('textDocument/semanticTokens/full', {
+    textDocument = { uri = uri },
+  }, WAIT_MS, buf)
+  if not tokens or tokens.err or not tokens.result then error('semantic tokens failed: ' .. vim.inspect(tokens)) end
+  local data = tokens.result.data
+  if #data % 5 ~= 0 or #data < 10 or data[4] ~= 8 or data[9] ~= 8 then
+    error('unexpected semantic tokens: ' .. vim.inspect(data))
+  end
+
+  local folds = client.request_sync('textDocument/foldingRange', {
+    textDocument = { uri = uri },
+  }, WAIT_MS, buf)
+  if not folds or folds.err then error('folding ranges failed: ' .. vim.inspect(folds)) end
+  local want = { { startLine = 0, endLine = 1, kind = 'comment' }, { startLine = 2, endLine = 4 } }
+  if not vim.deep_equal(folds.result, want) then error('unexpected folding ranges: ' .. vim.inspect(folds.result)) end
+
   client.stop()
   wait_for('the server to exit', function() return exit_code ~= nil end)
   if exit_code ~= 0 then error('server exited with ' .. tostring(exit_code)) end

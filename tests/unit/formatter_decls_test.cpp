@@ -138,6 +138,19 @@ TEST(FormatterClosures, Table) {
               "fn f() {\n    let c = |x| {\n        " + sixty_one + "\n    }\n}\n");
 }
 
+TEST(FormatterLists, ArgumentListsBreakFrom41CharactersInWrapMode) {
+    // The line is too long, so the statement is printed again in wrap mode: the argument
+    // list of 40 characters stays, the one of 41 breaks, the callee does not count.
+    const std::string forty = std::string(38, 'x');
+    const std::string forty_one = std::string(39, 'y');
+    const std::string src = "fn f() {\n    let v = a(" + forty + ") + b(" + forty_one + ") + cc\n}\n";
+    EXPECT_EQ(format_text(src).text,
+              "fn f() {\n    let v = a(" + forty + ") + b(\n        " + forty_one + "\n    ) + cc\n}\n");
+    // The same lists on a line that fits stay as they are.
+    const std::string fits = "fn f() {\n    let v = a(" + forty + ") + b(" + forty_one + ")\n}\n";
+    EXPECT_EQ(format_text(fits).text, fits);
+}
+
 TEST(FormatterLists, StructLiteralAndArrayAtTheWidth) {
     // At level 1 a brace text of 96 characters fits (4 + 96 = 100); 97 breaks.
     auto literal = [](std::size_t brace_length) {

@@ -140,3 +140,22 @@ TEST(ReplyHeads, SpacedAndCompact) {
     EXPECT_EQ(spaced_head(7), R"({"jsonrpc": "2.0", "id": 7)");
     EXPECT_EQ(compact_head(-1), R"({"jsonrpc":"2.0","id":-1)");
 }
+
+TEST(JsonMember, TopLevelValueOnly) {
+    struct Case { std::string object, key, want; };
+    const Case cases[] = {
+        // Neovim sends the context, whose diagnostics carry ranges, before the request's range.
+        {R"({"context":{"diagnostics":[{"range":{"start":{"line":9}}}]},"range":{"start":{"line":3},"end":{}}})",
+         "range", R"({"start":{"line":3},"end":{}})"},
+        {R"({"start":{"line":3},"end":{"line":4}})", "start", R"({"line":3})"},
+        {R"({ "a" : 12 , "b":2})", "a", "12"},
+        {R"({"a":"x,}\"y","b":2})", "a", R"("x,}\"y")"},
+        {R"({"a":[1,{"b":2}],"b":3})", "b", "3"},
+        {R"({"text":"\"range\": 5","range":7})", "range", "7"},
+        {R"({"x":{"range":1}})", "range", ""},
+        {R"({"a":1})", "range", ""},
+        {"", "range", ""},
+        {R"({"range":)", "range", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json_member(c.object, c.key), c.want) << c.object;
+}

@@ -1,3 +1,10 @@
-# Completion answers in the spaced style.
+# Completion answers the same 38 items whatever the params: a document that is
+# not open, another position, no params, no id.
 --> {"jsonrpc":"2.0","id":2,"method":"textDocument/completion","params":{"textDocument":{"uri":"file:///missing.kest"},"position":{"line":0,"character":0}}}
-<-- {"jsonrpc": "2.0", "id": 2, "result": []}
+<-- {"jsonrpc": "2.0", "id": 2, "result": {{raw:completion_items.json}}}
+--> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///c.kest","text":"fn main() {\n    pri\n}\n"}}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///c.kest", "diagnostics": []}}
+--> {"jsonrpc":"2.0","id":3,"method":"textDocument/completion","params":{"textDocument":{"uri":"file:///c.kest"},"position":{"line":1,"character":7},"context":{"triggerKind":2,"triggerCharacter":"."}}}
+<-- {"jsonrpc": "2.0", "id": 3, "result": {{raw:completion_items.json}}}
+--> {"jsonrpc":"2.0","method":"textDocument/completion"}
+<-- {"jsonrpc": "2.0", "id": -1, "result": {{raw:completion_items.json}}}

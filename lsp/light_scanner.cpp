@@ -1,0 +1,172 @@
+#include "lsp/light_scanner.h"
+
+namespace kest::lsp {
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_word_byte(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
+
+class LightScanner {
+public:
+    explicit LightScanner(std::string_view text) : text_(text) {}
+
+    std::vector<ScanToken> run() {
+        const size_t n = text_.size();
+        while (pos_ < n) {
+            const char c = text_[pos_];
+            const char next = pos_ + 1 < n ? text_[pos_ + 1] : '\0';
+            const bool has_next = pos_ + 1 < n;
+            if (c == ' ' || c == '\t' || c == '\r') {
+                ++pos_;
+            } else if (c == '\n') {
+                ++line_;
+                ++pos_;
+                line_start_ = pos_;
+            } else if (c == '/' && has_next && next == '*') {
+                // The "*/" must begin past the opening "/*".
+                size_t close = text_.find("*/", pos_ + 2);
+                size_t end = close == std::string_view::npos ? n : close + 2;
+                emit_multiline_scan_token(ScanComment, pos_, end);
+            } else if (c == '/' && has_next && next == '/') {
+                size_t end = text_.find('\n', pos_);
+                if (end == std::string_view::npos) end = n;
+                emit(ScanComment, pos_, end, false);
+            } else if (c == 'r' && has_next && next == '"') {
+                emit(ScanString, pos_, raw_string_end(), false);
+            } else if (c == '"') {
+                if (text_.substr(pos_, 3) == "\"\"\"") {
+                    size_t close = text_.find("\"\"\"", pos_ + 3);
+                    size_t end = close == std::string_view::npos ? n : close + 3;
+                    emit_multiline_scan_token(ScanString, pos_, end);
+                } else {
+                    emit(ScanString, pos_, string_end(), false);
+                }
+            } else if (c == '\'') {
+                scan_apostrophe();
+            } else if (is_digit(c)) {
+                size_t end = pos_ + 1;
+                while (end < n && (is_word_byte(text_[end]) ||
+                                   (text_[end] == '.' && end + 1 < n && is_digit(text_[end + 1])))) {
+                    ++end;
+                }
+                emit(ScanNumber, pos_, end, true);
+            } else if (is_letter(c) || c == '_' || c == '$') {
+                size_t end = pos_ + 1;
+                while (end < n && is_word_byte(text_[end])) ++end;
+                emit(ScanWord, pos_, end, true);
+            } else {
+                bool pair = has_next && ((c == '-' && next == '>') || (c == '=' && next == '>') ||
+                                         (c == ':' && next == ':'));
+                emit(ScanPunct, pos_, pos_ + (pair ? 2 : 1), true);
+            }
+        }
+        return std::move(out_);
+    }
+
+private:
+    // One token on the current line; scanning resumes at `end`.
+    void emit(int32_t kind, size_t begin, size_t end, bool keep_text) {
+        ScanToken t;
+        t.kind = kind;
+        t.line = line_;
+        t.column = static_cast<int32_t>(begin - line_start_);
+        t.length = static_cast<int32_t>(end - begin);
+        if (keep_text) t.text = std::string(text_.substr(begin, end - begin));
+        out_.push_back(std::move(t));
+        pos_ = end;
+    }
+
+    // A construct over [begin, end) that may span lines: one token per
+    // non-empty piece between line feeds, keeping the line count in step.
+    void emit_multiline_scan_token(int32_t kind, size_t begin, size_t end) {
+        size_t piece = begin;
+        for (size_t i = begin; i < end; ++i) {
+            if (text_[i] != '\n') continue;
+            if (i > piece) emit(kind, piece, i, false);
+            ++line_;
+            line_start_ = i + 1;
+            piece = i + 1;
+        }
+        if (end > piece) emit(kind, piece, end, false);
+        pos_ = end;
+    }
+
+    // r"...": no escapes; stops before a line feed or at the end of the text.
+    size_t raw_string_end() const {
+        for (size_t i = pos_ + 2; i < text_.size(); ++i) {
+            if (text_[i] == '"') return i + 1;
+            if (text_[i] == '\n') return i;
+        }
+        return text_.size();
+    }
+
+    // "...": a quote inside an interpolation's braces belongs to a nested
+    // string; the token never passes a line feed.
+    size_t string_end() const {
+        int64_t depth = 0;
+        size_t i = pos_ + 1;
+        while (i < text_.size()) {
+            char c = text_[i];
+            if (c == '\\') {
+                // A backslash at the end of a line does not carry the string
+                // onto the next line.
+                if (i + 1 >= text_.size() || text_[i + 1] == '\n') return i + 1;
+                i += 2;
+                continue;
+            }
+            if (c == '\n') return i;
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (depth > 0) --depth;
+            } else if (c == '"' && depth == 0) {
+                return i + 1;
+            }
+            ++i;
+        }
+        return text_.size();
+    }
+
+    // 'a' and '\n' are character literals; 'outer and 'a are labels or lifetimes.
+    void scan_apostrophe() {
+        const size_t n = text_.size();
+        auto at = [&](size_t i) { return i < n ? text_[i] : '\0'; };
+        if (pos_ + 1 < n && text_[pos_ + 1] == '\\') {
+            if (pos_ + 3 < n && text_[pos_ + 3] == '\'' && text_[pos_ + 2] != '\n') {
+                emit(ScanString, pos_, pos_ + 4, false);
+                return;
+            }
+        } else if (pos_ + 2 < n && text_[pos_ + 2] == '\'' && at(pos_ + 1) != '\n') {
+            emit(ScanString, pos_, pos_ + 3, false);
+            return;
+        }
+        size_t end = pos_ + 1;
+        while (end < n && is_word_byte(text_[end])) ++end;
+        emit(ScanWord, pos_, end, true);
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+    int32_t line_ = 0;
+    size_t line_start_ = 0;
+    std::vector<ScanToken> out_;
+};
+
+}  // namespace
+
+std::vector<ScanToken> scan_source(std::string_view text) { return LightScanner(text).run(); }
+
+bool scan_token_is_punct(const std::vector<ScanToken>& tokens, size_t index, std::string_view text) {
+    return index < tokens.size() && tokens[index].kind == ScanPunct && tokens[index].text == text;
+}
+
+bool is_constant_name(std::string_view text) {
+    for (char c : text) {
+        if (!((c >= 'A' && c <= 'Z') || is_digit(c) || c == '_')) return false;
+    }
+    return true;
+}
+
+}  // namespace kest::lsp
