@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
+
+#include <gtest/gtest.h>
 
 #include "frontend/parser.h"
 #include "support/tree_printer.h"
@@ -52,14 +55,19 @@ const Punct kPunct[] = {
 };
 
 TokenKind keyword_kind(const std::string& word) {
-    if (word == "None") return TokenKind::KwNone;
-    for (int k = static_cast<int>(TokenKind::KwModule); k <= static_cast<int>(TokenKind::KwExtern); ++k) {
-        if (k == static_cast<int>(TokenKind::KwNone)) continue;
-        std::string name = token_kind_names[k] + 2;
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (name == word) return static_cast<TokenKind>(k);
-    }
-    return TokenKind::Identifier;
+    static const std::map<std::string, TokenKind> keywords = [] {
+        std::map<std::string, TokenKind> table;
+        for (int k = static_cast<int>(TokenKind::KwModule); k <= static_cast<int>(TokenKind::KwExtern); ++k) {
+            std::string name = token_kind_names[k] + 2;
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            table[name] = static_cast<TokenKind>(k);
+        }
+        table.erase("none");
+        table["None"] = TokenKind::KwNone;
+        return table;
+    }();
+    const auto it = keywords.find(word);
+    return it == keywords.end() ? TokenKind::Identifier : it->second;
 }
 
 }  // namespace
@@ -194,6 +202,12 @@ std::string print_statements(const AstModule& module) {
         return out;
     }
     return "no main";
+}
+
+void expect_statements(const StatementCase& row) {
+    auto result = parse_source(row.source);
+    EXPECT_EQ(print_statements(*result->module), row.statements) << "source: " << row.source;
+    EXPECT_EQ(result->diagnostics(), row.diagnostics) << "source: " << row.source;
 }
 
 }  // namespace kest::testing

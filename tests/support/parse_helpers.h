@@ -30,4 +30,15 @@ std::string print_main_body(const frontend::AstModule& module);
 // The statements of a source gathered into `main`, each printed, joined with "\n".
 std::string print_statements(const frontend::AstModule& module);
 
+// One table row: a source, the printed statements of its `main` and the
+// diagnostics (both as above).
+struct StatementCase {
+    const char* source;
+    const char* statements;
+    const char* diagnostics;
+};
+
+// Checks one row; the message names the source.
+void expect_statements(const StatementCase& row);
+
 }  // namespace kest::testing
