@@ -144,7 +144,8 @@ void Lexer::advance_same_line(std::size_t count) {
 }
 
 void Lexer::add_token(TokenKind kind, std::string text, int32_t at_line, int32_t at_column) {
-    tokens.emplace_back(kind, std::move(text), at_line, at_column);
+    // Braces, not emplace_back: clang 14, which builds the fuzzer, lacks parenthesised aggregate init.
+    tokens.push_back(Token{kind, std::move(text), at_line, at_column});
 }
 
 InterpolationScanner& Lexer::own_scanner() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "frontend/limits.h"
 #include "frontend/parser.h"
 
 namespace kest::frontend {
@@ -20,6 +21,16 @@ namespace {
 // Accessors nest one level per pattern level; sharing the inner accessor keeps a
 // copy of the outer one cheap however deep the pattern is.
 using SharedAccessor = std::shared_ptr<const ExprAccessor>;
+
+// The tests of one arm are joined into a single '&&' chain, which makes the
+// tree one level deeper per test: like an operator chain, its length counts
+// against the nesting bound. Past it the bound's error is reported (once) and
+// further tests are dropped, while the pattern is still read to its end.
+bool test_fits(Parser& p, const AstExprList& tests) {
+    if (p.nesting_depth + static_cast<int>(tests.size()) + 1 <= kMaxNestingDepth) return true;
+    p.report_too_deep();
+    return false;
+}
 
 bool starts_with_capital(const std::string& text) {
     return !text.empty() && text[0] >= 'A' && text[0] <= 'Z';
@@ -82,7 +93,7 @@ void Parser::make_literal_condition(const ExprAccessor& value, AstExprPtr litera
     auto test = std::make_unique<AstBinaryExpr>("==", line, column);
     test->lhs = value();
     test->rhs = std::move(literal);
-    tests.push_back(std::move(test));
+    if (test_fits(*this, tests)) tests.push_back(std::move(test));
 }
 
 bool Parser::parse_nested_pattern(const ExprAccessor& value, AstExprList& tests, PatternBindings& bindings,
@@ -189,7 +200,8 @@ bool Parser::parse_sub_pattern(const ExprAccessor& value, AstExprList& tests, Pa
         test->args.push_back(make_string_literal(enum_name, line, column));
         test->args.push_back(make_string_literal(variant, line, column));
         test->arg_names.assign(2, "");
-        tests.push_back(std::move(variant_test));
+        // When dropped, the test stays owned here: a tuple form still completes it below.
+        if (test_fits(*this, tests)) tests.push_back(std::move(variant_test));
 
         if (check(TokenKind::LBrace)) {
             advance();
@@ -235,7 +247,7 @@ bool Parser::parse_sub_pattern(const ExprAccessor& value, AstExprList& tests, Pa
                 shape.name = name;
                 const bool is_err = name == "Err";
                 const char* test_method = name == "Some" ? "is_some" : (is_err ? "is_err" : "is_ok");
-                tests.push_back(make_method_binding(value, test_method, line, column)());
+                if (test_fits(*this, tests)) tests.push_back(make_method_binding(value, test_method, line, column)());
                 ExprAccessor inner = make_method_binding(value, is_err ? "unwrap_err" : "unwrap", line, column);
                 if (!parse_nested_pattern(inner, tests, bindings, shape)) return false;
                 expect(TokenKind::RParen, "expected ')' after pattern");
@@ -283,7 +295,7 @@ bool Parser::parse_sub_pattern(const ExprAccessor& value, AstExprList& tests, Pa
             advance();
             shape.kind = 1;
             shape.name = "None";
-            tests.push_back(make_method_binding(value, "is_none", line, column)());
+            if (test_fits(*this, tests)) tests.push_back(make_method_binding(value, "is_none", line, column)());
             return true;
         case TokenKind::LParen: {
             advance();
