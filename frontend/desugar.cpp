@@ -1,11 +1,324 @@
 #include "frontend/desugar.h"
 
+#include <string_view>
+#include <vector>
+
+#include "frontend/string_end_cache.h"
+#include "frontend/string_scan.h"
+#include "frontend/text_match.h"
+
 namespace kest::frontend {
 
-// Pass-through until the rewriting rules land.
-DesugarResult desugar_source(const std::string& text, bool /*for_lexer*/) {
+namespace {
+
+bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
+bool is_c_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Net braces of one rewritten line, outside strings, character literals and a
+// trailing line comment (block comments are not recognised here).
+int brace_delta(const std::string& line) {
+    StringEndCache ends(line);
+    const std::size_t n = line.size();
+    int delta = 0;
+    bool in_string = false, in_char = false, escape = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = line[i];
+        if (escape) {
+            escape = false;
+            continue;
+        }
+        if ((in_string || in_char) && c == '\\') {
+            escape = true;
+            continue;
+        }
+        if (!in_string && !in_char) {
+            if (c == '/' && i + 1 < n && line[i + 1] == '/') break;
+            if (c == '"') {
+                std::size_t end = ends.end_of(i);
+                if (end != no_position) {
+                    i = end;
+                } else {
+                    in_string = true;
+                }
+                continue;
+            }
+        }
+        if (c == '"' && !in_char) {
+            in_string = !in_string;
+            continue;
+        }
+        if (c == '\'' && !in_string) {
+            if (in_char || (i + 1 < n && line[i + 1] == '\\') || (i + 2 < n && line[i + 2] == '\'')) {
+                in_char = !in_char;
+                continue;
+            }
+        }
+        if (!in_string && !in_char) {
+            if (c == '{') ++delta;
+            if (c == '}') --delta;
+        }
+    }
+    return delta;
+}
+
+struct LineState {
+    int depth = 0;
+    std::vector<int> frame_depths;  // depths at which every-frame blocks were opened
+    int repeat_counter = 0;
+};
+
+std::string rewrite_line(std::string_view line, LineState& state, bool& beginner_syntax) {
+    std::string out;
+    std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] == '}' && !state.frame_depths.empty() &&
+        state.depth == state.frame_depths.back() + 1) {
+        out.append(line.substr(0, first));
+        out += "});";
+        out.append(line.substr(first + 1));
+        state.frame_depths.pop_back();
+        beginner_syntax = true;
+    } else if (auto m = match_every_frame_line(line)) {
+        out.append((*m)[0]);
+        out += "play_every_frame(|| {";
+        state.frame_depths.push_back(state.depth);
+        beginner_syntax = true;
+    } else if (auto m = match_repeat_line(line)) {
+        out.append((*m)[0]);
+        out += "for __kest_repeat_" + std::to_string(state.repeat_counter++) + " in 0..(";
+        out.append((*m)[1]);
+        out += ") {";
+        beginner_syntax = true;
+    } else if (auto m = match_for_each_line(line)) {
+        out.append((*m)[0]).append("for ").append((*m)[1]).append(" in ").append((*m)[2]);
+        beginner_syntax = true;
+    } else if (auto m = !line.empty() && line.back() == '\r' ? match_for_each_line(line.substr(0, line.size() - 1))
+                                                              : std::nullopt) {
+        // A CRLF document: the carriage return ends the line and stays in the output.
+        out.append((*m)[0]).append("for ").append((*m)[1]).append(" in ").append((*m)[2]).append("\r");
+        beginner_syntax = true;
+    } else if (auto m = match_say_line(line)) {
+        out.append((*m)[0]).append("println(").append((*m)[1]).append(");");
+        beginner_syntax = true;
+    } else if (auto m = match_ask_line(line)) {
+        out.append((*m)[0]).append("let ").append((*m)[1]).append(" = read_line();");
+        beginner_syntax = true;
+    } else if (auto m = match_fade_line(line)) {
+        out.append((*m)[0]).append("fade(").append((*m)[1]).append(", ").append((*m)[2]).append(");");
+        beginner_syntax = true;
+    } else {
+        out.assign(line);
+    }
+
+    std::string numbers = replace_ask_number(out);
+    if (numbers != out) beginner_syntax = true;
+    std::string vectors = replace_inline_make(numbers);
+    if (vectors != numbers) beginner_syntax = true;
+    return vectors;
+}
+
+// Every line is empty or a line comment once trimmed (a block comment counts as code).
+bool only_blanks_and_comments(std::string_view text) {
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t nl = text.find('\n', start);
+        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::size_t b = 0;
+        while (b < line.size() && is_c_space(line[b])) ++b;
+        if (b < line.size() && line.substr(b, 2) != "//") return false;
+        if (nl == std::string_view::npos) return true;
+        start = nl + 1;
+    }
+}
+
+}  // namespace
+
+std::string rewrite_is_comparisons(const std::string& text, bool& beginner_syntax) {
+    StringEndCache ends(text);
+    const std::size_t n = text.size();
+    std::string out;
+    out.reserve(n);
+    bool line_comment = false, block_comment = false, escape = false, in_string = false, in_char = false;
+    std::size_t i = 0;
+    while (i < n) {
+        char c = text[i];
+        char next = i + 1 < n ? text[i + 1] : '\0';
+        if (line_comment) {
+            out += c;
+            if (c == '\n') line_comment = false;
+            ++i;
+        } else if (block_comment) {
+            if (c == '*' && next == '/') {
+                out += "*/";
+                block_comment = false;
+                i += 2;
+            } else {
+                out += c;
+                ++i;
+            }
+        } else if (escape) {
+            out += c;
+            escape = false;
+            ++i;
+        } else if ((in_string || in_char) && c == '\\') {
+            out += c;
+            escape = true;
+            ++i;
+        } else if (c == '"' && !in_string && !in_char && i + 1 < n && ends.end_of(i) != no_position) {
+            // A literal closed on its line is copied whole: an `is` inside its
+            // interpolations is the lexer's to replace.
+            std::size_t end = ends.end_of(i);
+            out.append(text, i, end + 1 - i);
+            i = end + 1;
+        } else if (c == '"' && !in_char) {
+            out += c;
+            in_string = !in_string;
+            ++i;
+        } else if (c == '\'' && !in_string && (in_char || next == '\\' || (i + 2 < n && text[i + 2] == '\''))) {
+            out += c;
+            in_char = !in_char;
+            ++i;
+        } else if (!in_string && !in_char && c == '/' && (next == '*' || next == '/')) {
+            out += c;
+            out += next;
+            (next == '*' ? block_comment : line_comment) = true;
+            i += 2;
+        } else if (!in_string && !in_char && is_ident_start(c)) {
+            std::size_t j = i + 1;
+            while (j < n && is_ident_char(text[j])) ++j;
+            if (j - i == 2 && c == 'i' && next == 's') {
+                out += "==";
+                beginner_syntax = true;
+            } else {
+                out.append(text, i, j - i);
+            }
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string desugar_beginner_lines(const std::string& text, bool& beginner_syntax) {
+    std::string out;
+    out.reserve(text.size());
+    LineState state;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t nl = text.find('\n', start);
+        std::size_t end = nl == std::string::npos ? text.size() : nl;
+        std::string line = rewrite_line(std::string_view(text).substr(start, end - start), state, beginner_syntax);
+        if (start > 0) out += '\n';
+        out += line;
+        state.depth += brace_delta(line);
+        start = end + 1;
+    }
+    return out;
+}
+
+bool has_implicit_interpolation(const std::string& text) {
+    StringEndCache ends(text);
+    const std::size_t n = text.size();
+    std::size_t close = 0;
+    auto interpolation_in = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j) {
+            if (text[j] == '{' && ends.interpolation_at(j, close)) return true;
+        }
+        return false;
+    };
+    std::size_t i = 0;
+    while (i < n) {
+        char c = text[i];
+        if (c == '"') {
+            if (i > 0 && (text[i - 1] == '#' || text[i - 1] == 'r' || text[i - 1] == 'f')) {
+                // Raw and f-strings never interpolate.
+                std::size_t q = text.find('"', i + 1);
+                if (q == std::string::npos) return false;
+                i = q + 1;
+            } else if (text.compare(i, 3, "\"\"\"") == 0) {
+                std::size_t end = text.find("\"\"\"", i + 3);
+                if (end != std::string::npos) {
+                    if (interpolation_in(i + 3, end)) return true;
+                    i = end + 3;
+                } else {
+                    std::size_t nl = text.find('\n', i + 3);
+                    if (interpolation_in(i + 3, nl == std::string::npos ? n : nl)) return true;
+                    if (nl == std::string::npos) return false;
+                    i = nl + 1;
+                }
+            } else {
+                std::size_t end = ends.end_of(i);
+                std::size_t nl = end == no_position ? text.find('\n', i + 1) : std::string::npos;
+                std::size_t stop = end != no_position ? end : (nl == std::string::npos ? n : nl);
+                for (std::size_t j = i + 1; j < stop; ++j) {
+                    if (text[j] == '\\') {
+                        ++j;
+                    } else if (text[j] == '{' && ends.interpolation_at(j, close)) {
+                        return true;
+                    }
+                }
+                if (end != no_position) {
+                    i = end + 1;
+                } else if (nl != std::string::npos) {
+                    i = nl + 1;
+                } else {
+                    return false;
+                }
+            }
+        } else if (c == '\'' && ((i + 1 < n && text[i + 1] == '\\') || (i + 2 < n && text[i + 2] == '\''))) {
+            std::size_t q = std::string::npos;
+            for (std::size_t j = i + 2; j < n && j <= i + 4; ++j) {
+                if (text[j] == '\'') {
+                    q = j;
+                    break;
+                }
+            }
+            i = q != std::string::npos ? q + 1 : i + 1;
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+            std::size_t nl = text.find('\n', i);
+            if (nl == std::string::npos) return false;
+            i = nl + 1;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
+DesugarResult desugar_source(const std::string& text, bool for_lexer) {
     DesugarResult result;
-    result.text = text;
+    bool beginner = false;
+    bool interpolation = for_lexer && has_implicit_interpolation(text);
+
+    std::string code = desugar_beginner_lines(rewrite_make_blocks(rewrite_is_comparisons(text, beginner), beginner),
+                                              beginner);
+    std::string declarations;
+    code = declare_implicit_structs(std::move(code), declarations, beginner);
+
+    if (contains_fn_main(code)) {
+        result.text = declarations + code;
+    } else {
+        std::size_t prefix = match_module_prefix(code).value_or(0);
+        std::string_view rest = std::string_view(code).substr(prefix);
+        if (only_blanks_and_comments(rest) || (!beginner && starts_with_declaration(rest))) {
+            // Statements after declarations are gathered into a main by the parser.
+            result.text = std::move(code);
+        } else {
+            result.wrapped_main = true;
+            result.text.reserve(code.size() + declarations.size() + 40);
+            result.text.append(code, 0, prefix);
+            result.text += declarations;
+            result.text += "fn main() -> i32 { ";
+            result.text.append(rest);
+            result.text += "\nreturn 0\n}";
+        }
+    }
+    result.beginner_syntax = beginner;
+    result.changed = interpolation || beginner || result.wrapped_main;
     return result;
 }
 

@@ -144,7 +144,8 @@ void Lexer::advance_same_line(std::size_t count) {
 }
 
 void Lexer::add_token(TokenKind kind, std::string text, int32_t at_line, int32_t at_column) {
-    tokens.emplace_back(kind, std::move(text), at_line, at_column);
+    // Braces, not emplace_back: clang 14, which builds the fuzzer, lacks parenthesised aggregate init.
+    tokens.push_back(Token{kind, std::move(text), at_line, at_column});
 }
 
 InterpolationScanner& Lexer::own_scanner() {
@@ -177,7 +178,7 @@ void Lexer::run() {
     tokens.clear();
     if (interpolation_depth_ == 0) root_scanner_ = &own_scanner();
     interpolate_ = desugar && interpolation_depth_ < kMaxInterpolationDepth;
-    tokens.reserve(source.size() / 4 + 16);
+    tokens.reserve(source.size() / 3 + 16);  // ordinary code has a token every 3 to 5 bytes
     while (!is_at_end()) {
         skip_whitespace_and_comments();
         if (is_at_end()) break;

@@ -43,6 +43,8 @@ public:
     Lexer(const std::string& text, bool desugar);
     Lexer(const Lexer&) = delete;
     Lexer& operator=(const Lexer&) = delete;
+    Lexer(Lexer&&) = default;  // the scanners live only while tokenize runs
+    Lexer& operator=(Lexer&&) = default;
     ~Lexer();
 
     // The complete token list, ending with one EndOfFile; the lexer keeps its own copy.

@@ -67,14 +67,21 @@ public:
     // when an enclosing list is open.
     int32_t open_type_arg_lists = 0;
 
-    // Nesting bound: every recursive rule enters one level; past kMaxNestingDepth
-    // one error is reported for the whole parse and the rule skips its construct.
-    // A sub-parser (if let lowering) starts from its parent's depth.
+    // Nesting bound: every recursive rule enters one level, and every operator of
+    // a chain counts one too (it makes the tree one level deeper). Past
+    // kMaxNestingDepth the parse stops: one error is reported, the cursor jumps
+    // to EndOfFile so every open rule winds up at once, and parse_module drops
+    // what the winding up reports. A sub-parser (if let lowering) starts from its
+    // parent's depth and hands its state back (take_nesting_state_from).
     int32_t nesting_depth = 0;
     bool nesting_error_reported = false;
     // Tokens that compound assignments may parse a second time (for the copy of
     // their target); keeps nested compound targets from growing exponentially.
     std::size_t target_copy_budget = 0;
+    // Where the budget first ran out (0 = never); reported once by parse_module,
+    // since a report made inside a re-read target would be rolled back with it.
+    int32_t target_copy_error_line = 0;
+    int32_t target_copy_error_column = 0;
     // An operand already parsed by the statement layer's target trial; the next
     // parse_postfix takes it instead of reading tokens (see parse_statement).
     AstExprPtr seeded_operand;
@@ -82,6 +89,12 @@ public:
     // out once so the capture-list look-ahead costs no scan per bracket.
     std::vector<std::size_t> bracket_partner;
     std::vector<std::size_t> next_rbracket;
+    // For the struct-literal look-ahead: the bracket depth before each token, and
+    // per depth the positions where that look-ahead can stop ('}', '..', and
+    // `name :` after a ',').
+    std::vector<int32_t> depth_before;
+    std::vector<std::vector<std::size_t>> struct_stops;
+    int32_t lowest_depth = 0;
     const TokenList* bracket_tables_of = nullptr;
 
     // ---- cursor (parser_core.cpp) ----
@@ -108,8 +121,8 @@ public:
 
     // ---- nesting bound (parser_core.cpp) ----
     // Scope of one nesting level. When `ok()` is false the bound was passed: the
-    // error has been reported (once per parse) and the caller must not descend;
-    // usually it calls skip_balanced() and returns a stand-in.
+    // error has been reported (once per parse), the cursor stands at EndOfFile,
+    // and the caller must not descend: it returns a stand-in at once.
     class NestingGuard {
     public:
         explicit NestingGuard(Parser& parser);
@@ -122,8 +135,13 @@ public:
         Parser& parser_;
         bool ok_;
     };
-    // Reports the nesting error at the current token unless one was reported.
+    // Reports the nesting error at the current token unless one was reported,
+    // then moves the cursor to EndOfFile.
     void report_too_deep();
+    // One more operator in a chain: false (and the parse stopped) past the bound.
+    bool deepen_chain(int32_t& chain);
+    // After a sub-parser ran on this parser's engine: adopt its nesting error.
+    void take_nesting_state_from(const Parser& sub);
     // Moves past the current token; when it opens '(', '[' or '{', past the
     // matching closer as well. Never passes EndOfFile.
     void skip_balanced();
@@ -278,7 +296,6 @@ private:
     void parse_closure_params(AstClosureExpr& closure);
     void parse_closure_body(AstClosureExpr& closure);
     std::string parse_type_argument_list();
-    void skip_type_tokens();
     bool at_capture_list();
     bool at_brace_destructure() const;
     bool at_bracket_destructure();
@@ -287,6 +304,8 @@ private:
     void build_bracket_tables();
     std::size_t matching_bracket(std::size_t open_index);
     std::size_t next_close_bracket(std::size_t from);
+    // Whether the struct literal whose entries start at `from` names its fields.
+    bool struct_literal_names_fields(std::size_t from);
 };
 
 }  // namespace kest::frontend

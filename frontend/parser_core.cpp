@@ -1,5 +1,6 @@
 // Parser core: the cursor, expect with one error per position, error recovery,
 // the nesting bound every recursive rule shares, and the module entry point.
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <utility>
@@ -12,6 +13,8 @@
 namespace kest::frontend {
 
 namespace {
+
+constexpr const char* kNestingMessage = "this code is nested too deeply to parse";
 
 const Token& blank_token() {
     static const Token token{};
@@ -34,7 +37,7 @@ Parser::Parser(const TokenList& input, DiagnosticEngine* engine)
     }
     // A compound assignment reads its target twice; past this many re-read
     // tokens (only nested compound targets get there) it stops repeating.
-    target_copy_budget = 2 * tokens.size() + 64;
+    target_copy_budget = 4 * tokens.size() + 1024;
 }
 
 Parser::~Parser() = default;
@@ -208,10 +211,31 @@ Parser::NestingGuard::NestingGuard(Parser& parser) : parser_(parser), ok_(true) 
 Parser::NestingGuard::~NestingGuard() { --parser_.nesting_depth; }
 
 void Parser::report_too_deep() {
-    if (nesting_error_reported) return;
+    if (!nesting_error_reported) {
+        nesting_error_reported = true;
+        error_with_help_at(peek(), kNestingMessage, "split it into smaller expressions, blocks or functions");
+    }
+    // Stop here: every open rule meets EndOfFile and returns, so the tree stays
+    // within the bound and no rule descends any further.
+    pos = token_list->size() - 1;
+    split_greater = false;
+}
+
+bool Parser::deepen_chain(int32_t& chain) {
+    if (nesting_depth >= kMaxNestingDepth) {
+        report_too_deep();
+        return false;
+    }
+    ++nesting_depth;
+    ++chain;
+    return true;
+}
+
+void Parser::take_nesting_state_from(const Parser& sub) {
+    if (!sub.nesting_error_reported) return;
     nesting_error_reported = true;
-    error_with_help_at(peek(), "this code is nested too deeply to parse",
-                       "split it into smaller expressions, blocks or functions");
+    pos = token_list->size() - 1;
+    split_greater = false;
 }
 
 void Parser::skip_balanced() {
@@ -255,7 +279,57 @@ void Parser::build_bracket_tables() {
     for (std::size_t i = count; i-- > 0;) {
         next_rbracket[i] = (*token_list)[i].kind == TokenKind::RBracket ? i : next_rbracket[i + 1];
     }
+
+    depth_before.assign(count, 0);
+    int32_t depth = 0;
+    int32_t lowest = 0;
+    int32_t highest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        depth_before[i] = depth;
+        switch ((*token_list)[i].kind) {
+            case TokenKind::LParen:
+            case TokenKind::LBrace:
+            case TokenKind::LBracket:
+                ++depth;
+                break;
+            case TokenKind::RParen:
+            case TokenKind::RBrace:
+            case TokenKind::RBracket:
+                --depth;
+                break;
+            default:
+                break;
+        }
+        lowest = std::min(lowest, depth);
+        highest = std::max(highest, depth);
+    }
+    lowest_depth = lowest;
+    struct_stops.assign(static_cast<std::size_t>(highest - lowest + 1), {});
+    for (std::size_t i = 0; i < count; ++i) {
+        const TokenKind kind = (*token_list)[i].kind;
+        const bool named_after_comma = kind == TokenKind::Identifier && i > 0 && i + 1 < count &&
+                                       (*token_list)[i - 1].kind == TokenKind::Comma &&
+                                       (*token_list)[i + 1].kind == TokenKind::Colon;
+        if (kind == TokenKind::RBrace || kind == TokenKind::DotDot || named_after_comma) {
+            struct_stops[static_cast<std::size_t>(depth_before[i] - lowest)].push_back(i);
+        }
+    }
     bracket_tables_of = token_list;
+}
+
+bool Parser::struct_literal_names_fields(std::size_t from) {
+    // How far the look-ahead reads before it gives up.
+    constexpr std::size_t kLookaheadTokens = 4096;
+    if (bracket_tables_of != token_list) build_bracket_tables();
+    const std::size_t count = token_list->size();
+    if (from + 1 >= count) return false;
+    if ((*token_list)[from].kind == TokenKind::Identifier && (*token_list)[from + 1].kind == TokenKind::Colon) {
+        return true;
+    }
+    const auto& stops = struct_stops[static_cast<std::size_t>(depth_before[from] - lowest_depth)];
+    const auto it = std::lower_bound(stops.begin(), stops.end(), from);
+    if (it == stops.end() || *it - from > kLookaheadTokens) return false;
+    return (*token_list)[*it].kind != TokenKind::RBrace;
 }
 
 std::size_t Parser::matching_bracket(std::size_t open_index) {
@@ -352,6 +426,23 @@ std::unique_ptr<AstModule> Parser::parse_module() {
         } else {
             synchronize_item();
         }
+    }
+
+    // What the rules reported while winding up after a nesting error is noise.
+    // (A sub-parser may have reported it, so it is found by its text.)
+    if (nesting_error_reported) {
+        auto& list = diagnostics->diagnostics;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].message == kNestingMessage) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1), list.end());
+                break;
+            }
+        }
+    }
+
+    if (target_copy_error_line != 0) {
+        diagnostics->error("this assignment target is too complex to repeat", target_copy_error_line,
+                           target_copy_error_column, 1);
     }
 
     if (gathered) {

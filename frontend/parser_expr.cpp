@@ -4,7 +4,6 @@
 #include <initializer_list>
 
 #include "frontend/diagnostics.h"
-#include "frontend/limits.h"
 #include "frontend/parser.h"
 
 namespace kest::frontend {
@@ -24,9 +23,8 @@ bool is_one_of(TokenKind kind, std::initializer_list<TokenKind> kinds) {
 AstExprPtr Parser::parse_expression() {
     NestingGuard guard(*this);
     if (!guard.ok()) {
-        const Token at = peek();
-        skip_balanced();
-        return error_literal(at);
+        if (seeded_operand) return std::move(seeded_operand);
+        return error_literal(peek());
     }
     AstExprPtr value = parse_null_coalesce();
     if (!check(TokenKind::KwOr)) return value;
@@ -67,14 +65,7 @@ AstExprPtr Parser::parse_binary_level(AstExprPtr (Parser::*operand)(), std::init
         // A '*' that begins a new line starts a statement of its own (`*p = 5`).
         if (star_line_rule && peek().kind == TokenKind::Star && peek().line > previous().line) break;
         const Token op = advance();
-        if (nesting_depth + 1 > kMaxNestingDepth) {
-            report_too_deep();
-            nesting_depth -= chain;
-            chain = 0;
-            lhs = error_literal(op);
-        }
-        ++chain;
-        ++nesting_depth;
+        if (!deepen_chain(chain)) break;
         auto node = std::make_unique<AstBinaryExpr>(op.text, op.line, op.column);
         node->lhs = std::move(lhs);
         node->rhs = (this->*operand)();
@@ -90,14 +81,7 @@ AstExprPtr Parser::parse_null_coalesce() {
     int32_t chain = 0;
     while (check(TokenKind::QuestionQuestion)) {
         const Token op = advance();
-        if (nesting_depth + 1 > kMaxNestingDepth) {
-            report_too_deep();
-            nesting_depth -= chain;
-            chain = 0;
-            lhs = error_literal(op);
-        }
-        ++chain;
-        ++nesting_depth;
+        if (!deepen_chain(chain)) break;
         auto node = std::make_unique<AstNullCoalesceExpr>(op.line, op.column);
         node->lhs = std::move(lhs);
         node->rhs = parse_logical_or();
@@ -178,14 +162,7 @@ AstExprPtr Parser::parse_shift_or_range() {
     int32_t chain = 0;
     while (check(TokenKind::LessLess) || check(TokenKind::GreaterGreater)) {
         const Token op = advance();
-        if (nesting_depth + 1 > kMaxNestingDepth) {
-            report_too_deep();
-            nesting_depth -= chain;
-            chain = 0;
-            lhs = error_literal(op);
-        }
-        ++chain;
-        ++nesting_depth;
+        if (!deepen_chain(chain)) break;
         auto node = std::make_unique<AstBinaryExpr>(op.text, op.line, op.column);
         node->lhs = std::move(lhs);
         node->rhs = parse_additive();
@@ -213,16 +190,7 @@ AstExprPtr Parser::parse_power() {
     NestingGuard guard(*this);
     auto node = std::make_unique<AstBinaryExpr>("**", op.line, op.column);
     node->lhs = std::move(base);
-    if (guard.ok()) {
-        node->rhs = parse_power();
-    } else {
-        // Too deep: read the rest of the chain flat and drop it.
-        node->rhs = error_literal(op);
-        while (true) {
-            parse_unary();
-            if (!match(TokenKind::StarStar)) break;
-        }
-    }
+    node->rhs = guard.ok() ? parse_power() : error_literal(op);
     return node;
 }
 
@@ -234,17 +202,7 @@ AstExprPtr Parser::parse_unary() {
                         kind == TokenKind::Tilde || kind == TokenKind::And || kind == TokenKind::StarStar;
     if (!prefix) return parse_postfix();
     NestingGuard guard(*this);
-    if (!guard.ok()) {
-        // Too deep: drop the rest of the prefix run and its operand.
-        const Token at = peek();
-        while (!is_at_end() && (check(TokenKind::Minus) || check(TokenKind::Star) || check(TokenKind::Bang) ||
-                                check(TokenKind::Tilde) || check(TokenKind::And) || check(TokenKind::StarStar) ||
-                                check(TokenKind::KwMut))) {
-            advance();
-        }
-        skip_balanced();
-        return error_literal(at);
-    }
+    if (!guard.ok()) return error_literal(peek());
     const Token op = advance();
     if (kind == TokenKind::StarStar) {
         auto inner = std::make_unique<AstUnaryExpr>("*", parse_unary(), op.line, op.column + 1);
@@ -271,14 +229,7 @@ AstExprPtr Parser::parse_postfix() {
         // A '(' on a later line begins something else, normally a new statement.
         if (kind == TokenKind::LParen && peek().line != previous().line) break;
         // Each postfix form nests the expression one level deeper.
-        if (nesting_depth + 1 > kMaxNestingDepth) {
-            report_too_deep();
-            nesting_depth -= chain;
-            chain = 0;
-            expr = error_literal(peek());
-        }
-        ++chain;
-        ++nesting_depth;
+        if (!deepen_chain(chain)) break;
         const Token op = advance();
         switch (kind) {
             case TokenKind::KwAs: {
@@ -342,10 +293,10 @@ AstExprPtr Parser::parse_postfix() {
                     const char* first = literal.text.data();
                     const char* last = first + literal.text.size();
                     const auto result = std::from_chars(first, last, value);
-                    if (result.ec != std::errc() || result.ptr != last) {
+                    if (result.ec == std::errc::result_out_of_range) {
                         error_at(literal, "tuple index '" + literal.text + "' is too large");
-                        value = 0;
                     }
+                    if (result.ec != std::errc() || result.ptr != last) value = 0;
                     auto node = std::make_unique<AstTupleIndexExpr>(op.line, op.column);
                     node->object = std::move(expr);
                     node->index = value;

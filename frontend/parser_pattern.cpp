@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "frontend/limits.h"
 #include "frontend/parser.h"
 
 namespace kest::frontend {
@@ -20,6 +21,15 @@ namespace {
 // Accessors nest one level per pattern level; sharing the inner accessor keeps a
 // copy of the outer one cheap however deep the pattern is.
 using SharedAccessor = std::shared_ptr<const ExprAccessor>;
+
+// The tests of one arm are joined into a single '&&' chain, which makes the
+// tree one level deeper per test: like an operator chain, its length counts
+// against the nesting bound, and past it the parse stops.
+bool test_fits(Parser& p, const AstExprList& tests) {
+    if (p.nesting_depth + static_cast<int>(tests.size()) + 1 <= kMaxNestingDepth) return true;
+    p.report_too_deep();
+    return false;
+}
 
 bool starts_with_capital(const std::string& text) {
     return !text.empty() && text[0] >= 'A' && text[0] <= 'Z';
@@ -82,7 +92,7 @@ void Parser::make_literal_condition(const ExprAccessor& value, AstExprPtr litera
     auto test = std::make_unique<AstBinaryExpr>("==", line, column);
     test->lhs = value();
     test->rhs = std::move(literal);
-    tests.push_back(std::move(test));
+    if (test_fits(*this, tests)) tests.push_back(std::move(test));
 }
 
 bool Parser::parse_nested_pattern(const ExprAccessor& value, AstExprList& tests, PatternBindings& bindings,
@@ -131,28 +141,6 @@ bool parse_field_patterns(Parser& p, const ExprAccessor& value, const std::strin
     return true;
 }
 
-// Consumes the rest of a sub-pattern that is nested too deeply to lower (it then
-// counts as a wildcard, so the enclosing levels close their brackets normally):
-// everything up to a ',', a closing bracket, an arrow, a guard or a '|' that
-// stands outside the brackets the skipped part opens itself.
-void skip_pattern_remainder(Parser& p) {
-    while (!p.is_at_end()) {
-        switch (p.peek().kind) {
-            case TokenKind::RParen:
-            case TokenKind::RBrace:
-            case TokenKind::RBracket:
-            case TokenKind::Comma:
-            case TokenKind::FatArrow:
-            case TokenKind::Arrow:
-            case TokenKind::KwIf:
-            case TokenKind::Or:
-                return;
-            default:
-                p.skip_balanced();
-        }
-    }
-}
-
 }  // namespace
 
 // pattern: '_' | name | literal | '-' number | None | '(' pattern, ... ')'
@@ -162,12 +150,7 @@ bool Parser::parse_sub_pattern(const ExprAccessor& value, AstExprList& tests, Pa
                                PatShape& shape) {
     shape = PatShape{};
     NestingGuard nesting(*this);
-    if (!nesting.ok()) {
-        // Too deep to lower: the rest of this sub-pattern counts as a wildcard, so
-        // the enclosing levels still close their brackets and one error stands.
-        skip_pattern_remainder(*this);
-        return true;
-    }
+    if (!nesting.ok()) return false;
 
     const Token& start = peek();
     const int32_t line = start.line;
@@ -189,7 +172,8 @@ bool Parser::parse_sub_pattern(const ExprAccessor& value, AstExprList& tests, Pa
         test->args.push_back(make_string_literal(enum_name, line, column));
         test->args.push_back(make_string_literal(variant, line, column));
         test->arg_names.assign(2, "");
-        tests.push_back(std::move(variant_test));
+        // When dropped, the test stays owned here: a tuple form still completes it below.
+        if (test_fits(*this, tests)) tests.push_back(std::move(variant_test));
 
         if (check(TokenKind::LBrace)) {
             advance();
@@ -235,7 +219,7 @@ bool Parser::parse_sub_pattern(const ExprAccessor& value, AstExprList& tests, Pa
                 shape.name = name;
                 const bool is_err = name == "Err";
                 const char* test_method = name == "Some" ? "is_some" : (is_err ? "is_err" : "is_ok");
-                tests.push_back(make_method_binding(value, test_method, line, column)());
+                if (test_fits(*this, tests)) tests.push_back(make_method_binding(value, test_method, line, column)());
                 ExprAccessor inner = make_method_binding(value, is_err ? "unwrap_err" : "unwrap", line, column);
                 if (!parse_nested_pattern(inner, tests, bindings, shape)) return false;
                 expect(TokenKind::RParen, "expected ')' after pattern");
@@ -283,7 +267,7 @@ bool Parser::parse_sub_pattern(const ExprAccessor& value, AstExprList& tests, Pa
             advance();
             shape.kind = 1;
             shape.name = "None";
-            tests.push_back(make_method_binding(value, "is_none", line, column)());
+            if (test_fits(*this, tests)) tests.push_back(make_method_binding(value, "is_none", line, column)());
             return true;
         case TokenKind::LParen: {
             advance();

@@ -32,9 +32,6 @@ private:
 
 constexpr std::size_t kNoPartner = static_cast<std::size_t>(-1);
 
-// How far the struct-literal look-ahead reads before it gives up.
-constexpr std::size_t kStructLookaheadTokens = 4096;
-
 }  // namespace
 
 // primary: literal | if-expr | 'true' | 'false' | 'self' | 'match' ... | 'when' ... | 'move' closure | 'None'
@@ -42,11 +39,7 @@ constexpr std::size_t kStructLookaheadTokens = 4096;
 //        | name-expr | array
 AstExprPtr Parser::parse_primary() {
     NestingGuard guard(*this);
-    if (!guard.ok()) {
-        const Token at = peek();
-        skip_balanced();
-        return error_literal(at);
-    }
+    if (!guard.ok()) return error_literal(peek());
     const Token token = peek();
     switch (token.kind) {
         case TokenKind::IntLiteral:
@@ -404,40 +397,7 @@ AstExprPtr Parser::parse_struct_literal_body(std::string type_name, const Token&
     if (!check(TokenKind::RBrace)) {
         // Named entries are told from positional ones before reading: a '..' or
         // a `name:` at the start or after a ',' at the literal's own level.
-        int depth = 0;
-        bool after_separator = true;
-        const std::size_t limit = token_list->size();
-        for (std::size_t i = pos, seen = 0; i < limit && seen <= kStructLookaheadTokens; ++i, ++seen) {
-            const Token& t = (*token_list)[i];
-            if (t.kind == TokenKind::EndOfFile) break;
-            if (depth == 0 && t.kind == TokenKind::RBrace) break;
-            if (depth == 0) {
-                if (t.kind == TokenKind::DotDot) {
-                    literal->named_fields = true;
-                    break;
-                }
-                if (after_separator && t.kind == TokenKind::Identifier && i + 1 < limit &&
-                    (*token_list)[i + 1].kind == TokenKind::Colon) {
-                    literal->named_fields = true;
-                    break;
-                }
-            }
-            switch (t.kind) {
-                case TokenKind::LParen:
-                case TokenKind::LBrace:
-                case TokenKind::LBracket:
-                    ++depth;
-                    break;
-                case TokenKind::RParen:
-                case TokenKind::RBrace:
-                case TokenKind::RBracket:
-                    --depth;
-                    break;
-                default:
-                    break;
-            }
-            after_separator = depth == 0 && t.kind == TokenKind::Comma;
-        }
+        literal->named_fields = struct_literal_names_fields(pos);
 
         while (true) {
             if (literal->named_fields && check(TokenKind::DotDot)) {

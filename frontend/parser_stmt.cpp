@@ -39,11 +39,7 @@ const char* Parser::compound_operator_text(TokenKind kind) {
 // block: '{' statement* '}'
 AstBlockPtr Parser::parse_block() {
     NestingGuard guard(*this);
-    if (!guard.ok()) {
-        const Token at = peek();
-        skip_balanced();
-        return std::make_unique<AstBlockStmt>(at.line, at.column);
-    }
+    if (!guard.ok()) return std::make_unique<AstBlockStmt>(peek().line, peek().column);
     expect(TokenKind::LBrace, "expected '{'");
     auto block = std::make_unique<AstBlockStmt>(previous().line, previous().column);
     while (!is_at_end() && !check(TokenKind::RBrace)) {
@@ -63,11 +59,7 @@ AstBlockPtr Parser::parse_block() {
 //          | loop | destructuring | block | assignment | increment | expression [';']
 AstStmtPtr Parser::parse_statement() {
     NestingGuard guard(*this);
-    if (!guard.ok()) {
-        const Token at = peek();
-        skip_balanced();
-        return std::make_unique<AstExprStmt>(at.line, at.column);
-    }
+    if (!guard.ok()) return std::make_unique<AstExprStmt>(peek().line, peek().column);
     const Token token = peek();
     switch (token.kind) {
         case TokenKind::Identifier: {
@@ -218,7 +210,10 @@ AstStmtPtr Parser::parse_target_statement() {
             copy = parse_assign_target();
             rewind(end);
         } else {
-            error_at(first, "this assignment target is too complex to repeat");
+            if (target_copy_error_line == 0) {
+                target_copy_error_line = first.line;
+                target_copy_error_column = first.column;
+            }
             copy = error_literal(first);
         }
         auto binary = std::make_unique<AstBinaryExpr>(compound, line, column);

@@ -28,10 +28,7 @@ private:
 //     | name ['::' name] ['<' type-args '>']
 std::string Parser::parse_type() {
     NestingGuard guard(*this);
-    if (!guard.ok()) {
-        skip_type_tokens();
-        return "";
-    }
+    if (!guard.ok()) return "";
     switch (peek().kind) {
         case TokenKind::KwFn: {
             advance();
@@ -161,55 +158,6 @@ std::string Parser::parse_type_args() {
 std::string Parser::parse_type_or_lifetime() {
     if (match(TokenKind::Lifetime)) return previous().text;
     return parse_type();
-}
-
-// Skips the rest of a type that is nested too deeply: everything up to the
-// token that ends it at its own level (a separator or a closer it did not open).
-void Parser::skip_type_tokens() {
-    int angle = 0;
-    int bracket = 0;
-    while (!is_at_end()) {
-        const TokenKind kind = peek().kind;
-        switch (kind) {
-            case TokenKind::Less:
-                ++angle;
-                break;
-            case TokenKind::Greater:
-                if (angle == 0) return;
-                --angle;
-                break;
-            case TokenKind::GreaterGreater:
-                if (angle == 0) return;
-                if (angle == 1) {
-                    // Closes the skipped list and one enclosing list.
-                    advance();
-                    if (open_type_arg_lists > 0) split_greater = true;
-                    return;
-                }
-                angle -= 2;
-                break;
-            case TokenKind::LParen:
-            case TokenKind::LBracket:
-                ++bracket;
-                break;
-            case TokenKind::RParen:
-            case TokenKind::RBracket:
-                if (bracket == 0) return;
-                --bracket;
-                break;
-            case TokenKind::Comma:
-            case TokenKind::Semicolon:
-                if (angle == 0 && bracket == 0) return;
-                break;
-            case TokenKind::Assign:
-            case TokenKind::LBrace:
-            case TokenKind::RBrace:
-                return;
-            default:
-                break;
-        }
-        advance();
-    }
 }
 
 }  // namespace kest::frontend

@@ -17,7 +17,7 @@ struct ParseResult {
     std::string diagnostics() const;
 };
 
-// Tokens of a source text, without source rewriting.
+// Tokens of a source text, from the lexer without source rewriting.
 frontend::TokenList lex_for_test(const std::string& source);
 
 // Lexes (without source rewriting) and parses the whole text.
@@ -29,5 +29,16 @@ std::string print_main_body(const frontend::AstModule& module);
 
 // The statements of a source gathered into `main`, each printed, joined with "\n".
 std::string print_statements(const frontend::AstModule& module);
+
+// One table row: a source, the printed statements of its `main` and the
+// diagnostics (both as above).
+struct StatementCase {
+    const char* source;
+    const char* statements;
+    const char* diagnostics;
+};
+
+// Checks one row; the message names the source.
+void expect_statements(const StatementCase& row);
 
 }  // namespace kest::testing

@@ -5,12 +5,15 @@
 #include <string>
 
 #include "frontend/diagnostics.h"
-#include "support/parse_helpers.h"
+#include "frontend/lexer.h"
 #include "frontend/parser.h"
 #include "support/tree_printer.h"
 
 namespace kest::frontend {
 namespace {
+
+// Tokens as the formatter and the tests see them: no source rewriting.
+TokenList lex(const std::string& source) { return Lexer(source, false).tokenize(); }
 
 struct Parsed {
     std::string tree;
@@ -30,7 +33,7 @@ std::string describe(const DiagnosticEngine& engine) {
 
 Parsed parse(const std::string& source) {
     DiagnosticEngine engine;
-    Parser parser(testing::lex_for_test(source), &engine);
+    Parser parser(lex(source), &engine);
     std::unique_ptr<AstModule> module = parser.parse_module();
     Parsed result;
     for (const auto& decl : module->decls) result.tree += testing::print_tree(decl.get()) + "\n";
@@ -246,6 +249,10 @@ const Case kStructEnumCases[] = {
      "(EnumDecl 1:6 E end=1 (Variant 1:10 A =0) (Variant 1:26 B value=1))\n",
      "E 1:14 enum value '3000000000' does not fit in i32\n"},
     // The count after i32's largest value wraps instead of overflowing.
+    // The lexer writes every integer in decimal.
+    {"enum_discriminant_hex", "enum E { A = 0x10, B }",
+     "(EnumDecl 1:6 E end=1 (Variant 1:10 A =16) (Variant 1:20 B value=17))\n",
+     ""},
     {"enum_count_after_largest", "enum E { A = 2147483647, B }",
      "(EnumDecl 1:6 E end=1 (Variant 1:10 A =2147483647) (Variant 1:26 B value=-2147483648))\n",
      ""},
@@ -371,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(AliasesConstants, DeclTable, ::testing::ValuesIn(kAlias
 // pending_decls until the module takes them.
 TEST(ExternBlock, LaterMembersWaitInPendingDecls) {
     DiagnosticEngine engine;
-    Parser parser(testing::lex_for_test("#[link(\"m\")] extern { fn sin(x: f64) -> f64; fn cos(x: f64) -> f64; }"),
+    Parser parser(lex("#[link(\"m\")] extern { fn sin(x: f64) -> f64; fn cos(x: f64) -> f64; }"),
                   &engine);
     std::unique_ptr<AstDecl> item = parser.parse_item();
     auto* sin = dynamic_cast<AstFuncDecl*>(item.get());
@@ -393,7 +400,7 @@ TEST(ExternBlock, LongRunOfEmptyBlocksStaysOffTheStack) {
     for (int i = 0; i < kBlocks; ++i) source += "extern {}\n";
     source += "fn f() {}\n";
     DiagnosticEngine engine;
-    Parser parser(testing::lex_for_test(source), &engine);
+    Parser parser(lex(source), &engine);
     std::unique_ptr<AstModule> module = parser.parse_module();
     EXPECT_EQ(engine.error_count(), kBlocks);
     ASSERT_EQ(module->decls.size(), 1u);

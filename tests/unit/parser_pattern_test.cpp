@@ -270,6 +270,9 @@ TEST(ParserPattern, NestingBound) {
         {"option patterns", "match x { " + repeat("Some(", depth) + "1" + repeat(")", depth) + " => 1 }"},
         {"variant patterns", "match x { " + repeat("E::V(", depth) + "1" + repeat(")", depth) + " => 1 }"},
         {"struct patterns", "match x { " + repeat("P { f: ", depth) + "1" + repeat(" }", depth) + " => 1 }"},
+        // Not nested, but its tests form one '&&' chain as deep as it is long.
+        {"flat tuple of literals", "match x { (" + repeat("1, ", depth) + "1) => 1 }"},
+        {"flat variant of literals", "match x { E::V(" + repeat("1, ", depth) + "1) => 1 }"},
         {"if let pattern", "if let " + repeat("Some(", depth) + "(a, 1)" + repeat(")", depth) + " = x { }"},
         {"while let pattern", "while let " + repeat("(", depth) + "1" + repeat(")", depth) + " = x { }"},
         {"match in arm values", repeat("match a { _ => ", depth) + "0" + repeat(" }", depth)},

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/desugar.h"
+
+namespace kf = kest::frontend;
+
+TEST(ImplicitStructs, Declarations) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string declarations;
+    };
+    const Case cases[] = {
+        {"string and integer", "pet = Pet { name: \"Rex\", age: 3 }", "struct Pet { name: string, age: i32 } "},
+        {"float", "p = Point { x: 1.5, y: 2 }", "struct Point { x: f64, y: i32 } "},
+        {"char, bool, to_string", "c = Card { face: 'A', shown: false, label: n.to_string() }",
+         "struct Card { face: char, shown: bool, label: string } "},
+        {"a dot or an e anywhere means f64", "t = T { a: -3, b: speed, c: p.x, d: 1E3 }",
+         "struct T { a: i32, b: f64, c: f64, d: f64 } "},
+        {"commas inside strings and calls", "q = Q { a: \"x, y\", b: f(1, 2) }", "struct Q { a: string, b: i32 } "},
+        {"the first literal decides", "a = P { x: 1 }\nb = P { y: \"s\" }", "struct P { x: i32 } "},
+        {"types in order of first use", "b = B { x: 1 }\na = A { y: 2 }\nb2 = B { z: 3 }",
+         "struct B { x: i32 } struct A { y: i32 } "},
+        {"a trailing comma drops the literal", "p = Point { x: 1, y: 2, }", ""},
+        {"shorthand and empty bodies", "p = Point { x }\nq = Point { }", ""},
+        {"an empty value", "s = S { a: , b: 1 }", ""},
+        {"unbalanced parenthesis after the last comma", "b = Box2 { w: 3, h: (4 }", "struct Box2 { w: i32 } "},
+        {"declared as a struct", "struct Point { x: i32 }\np = Point { x: 1 }", ""},
+        {"declared as an alias", "type Point = Pair\np = Point { x: 1 }", ""},
+        {"declared as a variant type", "variant V { A }\nv = V { a: 1 }", ""},
+        {"a path", "s = Shape::Circle { r: 1 }", ""},
+        {"enum words: variants and payload types",
+         "enum Shape { Circle(Radius), Square }\nc = Circle { r: 1 }\nr = Radius { v: 2 }\nq = Sq { s: 1 }",
+         "struct Sq { s: i32 } "},
+        {"enum bodies that nest", "enum A { X, enum B { Y } }\nx = X { a: 1 }\ny = Y { b: 1 }", ""},
+        {"only the innermost literal holds no braces", "l = Line { a: Point { x: 1 }, b: 2 }",
+         "struct Point { x: i32 } "},
+        {"a literal over several lines", "p = Point {\n    x: 1\n}", ""},
+        {"inside a comment or a string", "// Point { x: 1 }\ns = \"Pair { a: 'b' }\"",
+         "struct Point { x: i32 } struct Pair { a: char } "},
+        {"a use line", "use shapes::Circle;\nc = Circle { r: 1 }", ""},
+        {"a pub import line", "x = 1\n  pub import util\nc = Circle { r: 1 }", ""},
+        {"import inside a line is no import line", "x = reimport util\nc = Circle { r: 1 }",
+         "struct Circle { r: i32 } "},
+        {"lower-case names", "p = point { x: 1 }", ""},
+    };
+    for (const auto& c : cases) {
+        std::string declarations = "<";
+        bool beginner = false;
+        std::string out = kf::declare_implicit_structs(c.text, declarations, beginner);
+        EXPECT_EQ(c.text, out) << c.name;
+        EXPECT_EQ("<" + c.declarations, declarations) << c.name;
+        EXPECT_EQ(!c.declarations.empty(), beginner) << c.name;
+    }
+}
+
+TEST(ImplicitStructs, NeverClearsTheFlag) {
+    std::string declarations;
+    bool beginner = true;
+    kf::declare_implicit_structs("x = 1", declarations, beginner);
+    EXPECT_TRUE(beginner);
+    EXPECT_EQ("", declarations);
+}
