@@ -171,14 +171,14 @@ std::size_t Lexer::unclosed_nested_quote(std::size_t at) {
 
 TokenList Lexer::tokenize() {
     run();
-    return tokens;
+    return std::move(tokens);
 }
 
 void Lexer::run() {
     tokens.clear();
     if (interpolation_depth_ == 0) root_scanner_ = &own_scanner();
     interpolate_ = desugar && interpolation_depth_ < kMaxInterpolationDepth;
-    tokens.reserve(source.size() / 4 + 16);
+    tokens.reserve(source.size() / 3 + 16);  // ordinary code has a token every 3 to 5 bytes
     while (!is_at_end()) {
         skip_whitespace_and_comments();
         if (is_at_end()) break;

@@ -71,17 +71,6 @@ AstExprPtr parse_for_iterable(Parser& p) {
     return p.parse_expression();
 }
 
-// Skips what follows an `if` or `while` nested too deeply to parse: its
-// condition and block, and every `else if` / `else` part after them.
-void skip_if_chain(Parser& p) {
-    while (true) {
-        while (!p.is_at_end() && !p.check(TokenKind::LBrace) && !p.check(TokenKind::RBrace)) p.skip_balanced();
-        if (p.check(TokenKind::LBrace)) p.skip_balanced();
-        if (!p.match(TokenKind::KwElse)) return;
-        p.match(TokenKind::KwIf);
-    }
-}
-
 }  // namespace
 
 // simple_let_pattern: (Some | Ok | Err | None | some | ok | err) ('(' name ')')? '='
@@ -133,10 +122,9 @@ std::unique_ptr<AstMatchExpr> Parser::parse_let_pattern_match(int32_t origin) {
         sub.pos = 1;  // as if `match` had been consumed
         sub.temp_counter = temp_counter;
         sub.nesting_depth = nesting_depth;
-        sub.nesting_error_reported = nesting_error_reported;
         parsed = sub.parse_match_expression(false);
         temp_counter = sub.temp_counter;
-        nesting_error_reported = sub.nesting_error_reported;
+        take_nesting_state_from(sub);
     }
 
     if (!parsed || parsed->kind != AstNodeKind::MatchExpr) return nullptr;
@@ -163,22 +151,15 @@ AstStmtPtr Parser::parse_if_statement() {
     const int32_t line = if_token.line;
     const int32_t column = if_token.column;
 
+    // An else-if chain nests one level per link.
     NestingGuard nesting(*this);
-    if (!nesting.ok()) {
-        skip_if_chain(*this);
-        return std::make_unique<AstExprStmt>(line, column);
-    }
+    if (!nesting.ok()) return std::make_unique<AstExprStmt>(line, column);
 
     const bool is_let = match(TokenKind::KwLet);
     if (is_let && !at_simple_option_pattern()) {
-        const bool was_too_deep = nesting_error_reported;
         std::unique_ptr<AstMatchExpr> lowered = parse_let_pattern_match(1);
-        auto stmt = std::make_unique<AstExprStmt>(line, column);
-        if (!lowered && !was_too_deep && nesting_error_reported) {
-            skip_if_chain(*this);  // the pattern was cut short; its error stands alone
-            return stmt;
-        }
         AstBlockPtr then_block = parse_block();
+        auto stmt = std::make_unique<AstExprStmt>(line, column);
         if (!lowered) return stmt;
         lowered->arms[0].body->stmts.push_back(std::move(then_block));
         if (match(TokenKind::KwElse)) {
@@ -219,12 +200,7 @@ AstStmtPtr Parser::parse_while_statement() {
 
     const bool is_let = match(TokenKind::KwLet);
     if (is_let && !at_simple_option_pattern()) {
-        const bool was_too_deep = nesting_error_reported;
         std::unique_ptr<AstMatchExpr> lowered = parse_let_pattern_match(2);
-        if (!lowered && !was_too_deep && nesting_error_reported) {
-            skip_if_chain(*this);  // the pattern was cut short; its error stands alone
-            return std::make_unique<AstExprStmt>(line, column);
-        }
         AstBlockPtr body = parse_block();
         if (!lowered) return std::make_unique<AstExprStmt>(line, column);
         lowered->arms[0].body->stmts.push_back(std::move(body));

@@ -36,24 +36,6 @@ void skip_brace_group(Parser& p) {
     }
 }
 
-// What is left of a match whose subject passed the nesting bound (or that is
-// itself too deep): the rest of the subject and the arms' brace group.
-void skip_subject_and_arms(Parser& p) {
-    while (!p.is_at_end() && !p.check(TokenKind::LBrace) && !p.check(TokenKind::RBrace) &&
-           !p.check(TokenKind::RParen) && !p.check(TokenKind::RBracket)) {
-        p.skip_balanced();
-    }
-    if (p.check(TokenKind::LBrace)) p.skip_balanced();
-}
-
-// After an arm body that passed the nesting bound (reported once, and cut short
-// by the rule that hit it), the rest of the match belongs to that body: skip to
-// the match's closing brace so the enclosing construct resumes cleanly.
-void skip_rest_of_match(Parser& p) {
-    while (!p.is_at_end() && !p.check(TokenKind::RBrace)) p.skip_balanced();
-    p.match(TokenKind::RBrace);
-}
-
 // Whether the arm at the cursor needs real destructuring; looks ahead only.
 bool arm_destructures(const Parser& p) {
     const Token& first = p.peek();
@@ -248,25 +230,16 @@ void parse_when_conditions(Parser& p, AstMatchExpr& match) {
         arm.column = p.peek().column;
         const bool catch_all = p.check(TokenKind::Underscore) || p.check(TokenKind::KwElse) ||
                                (p.check(TokenKind::Identifier) && p.peek().text == "_");
-        const bool was_too_deep = p.nesting_error_reported;
         if (catch_all) {
             p.advance();
         } else {
             arm.condition = p.parse_expression();
-            if (!was_too_deep && p.nesting_error_reported) {
-                skip_rest_of_match(p);
-                return;
-            }
         }
         arm.patterns.push_back(std::make_unique<AstIdentifierExpr>("_", arm.line, arm.column));
         p.expect(TokenKind::Arrow, "expected '->' after condition");
         p.parse_arm_body(arm);
         if (catch_all) match.has_catch_all = true;
         match.arms.push_back(std::move(arm));
-        if (!was_too_deep && p.nesting_error_reported) {
-            skip_rest_of_match(p);
-            return;
-        }
         if (p.check(TokenKind::Comma)) p.advance();
     }
     p.expect(TokenKind::RBrace, "expected '}' after when arms");
@@ -282,11 +255,7 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
     const int32_t column = keyword.column;
 
     NestingGuard nesting(*this);
-    if (!nesting.ok()) {
-        skip_subject_and_arms(*this);
-        return error_literal(keyword);
-    }
-    const bool was_too_deep = nesting_error_reported;
+    if (!nesting.ok()) return error_literal(keyword);
 
     auto node = std::make_unique<AstMatchExpr>(is_when, line, column);
 
@@ -303,16 +272,12 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
         error_with_help_at(keyword, "'match' needs a value to match, e.g. 'match x { ... }'",
                            "to choose between conditions, use 'if cond { ... } else if cond { ... } else { ... }'");
         skip_brace_group(*this);
-        return std::make_unique<AstLiteralExpr>("0", false, false, line, column);
+        return error_literal(keyword);
     } else if (check(TokenKind::Identifier) && check_next(TokenKind::LBrace)) {
         const Token& name = advance();
         node->subject = std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
     } else {
         node->subject = parse_logical_or();
-    }
-    if (!was_too_deep && nesting_error_reported) {
-        skip_subject_and_arms(*this);
-        return node;
     }
     expect(TokenKind::LBrace, "expected '{' after match value");
 
@@ -343,16 +308,8 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
         }
 
         parse_arm_alternatives(*this, arm);
-        // A pattern cut short by the nesting bound has already been skipped cleanly.
-        const bool deep_before_body = nesting_error_reported;
 
-        if (match(TokenKind::KwIf)) {
-            arm.condition = parse_expression();
-            if (!deep_before_body && nesting_error_reported) {
-                skip_rest_of_match(*this);
-                return node;
-            }
-        }
+        if (match(TokenKind::KwIf)) arm.condition = parse_expression();
         if (is_when) {
             expect(TokenKind::Arrow, "expected '->' after pattern");
         } else {
@@ -361,10 +318,6 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
         const bool block_body = parse_arm_body(arm);
         if (destructures) finish_match_arm(arm, std::move(tests), std::move(bindings));
         node->arms.push_back(std::move(arm));
-        if (!deep_before_body && nesting_error_reported) {
-            skip_rest_of_match(*this);
-            return node;
-        }
 
         if (!check(TokenKind::RBrace)) {
             if (block_body || is_when) {

@@ -24,8 +24,7 @@ using SharedAccessor = std::shared_ptr<const ExprAccessor>;
 
 // The tests of one arm are joined into a single '&&' chain, which makes the
 // tree one level deeper per test: like an operator chain, its length counts
-// against the nesting bound. Past it the bound's error is reported (once) and
-// further tests are dropped, while the pattern is still read to its end.
+// against the nesting bound, and past it the parse stops.
 bool test_fits(Parser& p, const AstExprList& tests) {
     if (p.nesting_depth + static_cast<int>(tests.size()) + 1 <= kMaxNestingDepth) return true;
     p.report_too_deep();
@@ -142,28 +141,6 @@ bool parse_field_patterns(Parser& p, const ExprAccessor& value, const std::strin
     return true;
 }
 
-// Consumes the rest of a sub-pattern that is nested too deeply to lower (it then
-// counts as a wildcard, so the enclosing levels close their brackets normally):
-// everything up to a ',', a closing bracket, an arrow, a guard or a '|' that
-// stands outside the brackets the skipped part opens itself.
-void skip_pattern_remainder(Parser& p) {
-    while (!p.is_at_end()) {
-        switch (p.peek().kind) {
-            case TokenKind::RParen:
-            case TokenKind::RBrace:
-            case TokenKind::RBracket:
-            case TokenKind::Comma:
-            case TokenKind::FatArrow:
-            case TokenKind::Arrow:
-            case TokenKind::KwIf:
-            case TokenKind::Or:
-                return;
-            default:
-                p.skip_balanced();
-        }
-    }
-}
-
 }  // namespace
 
 // pattern: '_' | name | literal | '-' number | None | '(' pattern, ... ')'
@@ -173,12 +150,7 @@ bool Parser::parse_sub_pattern(const ExprAccessor& value, AstExprList& tests, Pa
                                PatShape& shape) {
     shape = PatShape{};
     NestingGuard nesting(*this);
-    if (!nesting.ok()) {
-        // Too deep to lower: the rest of this sub-pattern counts as a wildcard, so
-        // the enclosing levels still close their brackets and one error stands.
-        skip_pattern_remainder(*this);
-        return true;
-    }
+    if (!nesting.ok()) return false;
 
     const Token& start = peek();
     const int32_t line = start.line;
