@@ -120,9 +120,9 @@ TEST(FormatterExpressions, Table) {
          "    return a\n}\n"},
         {"literals keep their written form",
          "fn main() {\n    let a = 0xFF\n    let b = 1_000_000\n    let c = r#\"say \"hi\"\"#\n    let d = 1.50\n"
-         "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n}\n",
+         "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n    let n = '\\0'\n}\n",
          "fn main() {\n    let a = 0xFF\n    let b = 1_000_000\n    let c = r#\"say \"hi\"\"#\n    let d = 1.50\n"
-         "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n}\n"},
+         "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n    let n = '\\0'\n}\n"},
     });
 }
 
