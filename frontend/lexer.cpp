@@ -171,7 +171,7 @@ std::size_t Lexer::unclosed_nested_quote(std::size_t at) {
 
 TokenList Lexer::tokenize() {
     run();
-    return tokens;
+    return std::move(tokens);
 }
 
 void Lexer::run() {

@@ -33,3 +33,15 @@ namespace kest::frontend {
 inline constexpr int kMaxInterpolationDepth = 16;
 
 }  // namespace kest::frontend
+
+namespace kest::frontend {
+
+// Macro expansion: calls nest at most this many levels (a macro that calls itself
+// stops here), one run expands at most this many calls, and the expansions of one run
+// build at most this many tokens (a chain of macros that doubles its argument at each
+// level would otherwise build billions within the other two limits).
+inline constexpr int kMaxMacroDepth = 64;
+inline constexpr int kMaxMacroExpansions = 100000;
+inline constexpr std::size_t kMaxMacroOutputTokens = 1000000;
+
+}  // namespace kest::frontend

@@ -1,5 +1,14 @@
-// Macro definitions and their expansion over a token list.
+// Token-level macros: `macro name($x: expr, ...) => tokens` or `macro name(...) { statements }`
+// at the top level, called as `name!(arguments)`. Definitions are taken out of the token
+// list and every call of a defined macro is replaced by its expansion, before parsing.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "frontend/token.h"
 
@@ -7,7 +16,64 @@ namespace kest::frontend {
 
 class DiagnosticEngine;
 
+enum class MacroParamKind : int32_t {
+    ParamExpr = 0,    // "expr"
+    ParamIdent = 1,   // "ident"
+    ParamType = 2,    // "type"
+    ParamTokens = 3,  // "tokens"
+};
+
+struct MacroParam {
+    std::string name;  // without the '$'
+    MacroParamKind kind = MacroParamKind::ParamExpr;
+    bool rest = false;  // written with "...": takes all remaining arguments
+};
+
+struct MacroDef {
+    std::string name;
+    std::vector<MacroParam> params;  // only the last may be a rest parameter
+    std::vector<Token> body;         // as lexed, without the braces or the `=>`
+    bool block_body = false;         // a body in braces
+    std::set<std::string> local_names;  // names the body binds; renamed at every expansion
+};
+
+// The state of one run of expand_macros; nothing survives the run.
+class MacroExpander {
+public:
+    explicit MacroExpander(DiagnosticEngine* engine) : engine(engine) {}
+
+    // Collects the definitions, then expands the calls in the remaining tokens.
+    TokenList run(const TokenList& input);
+
+    // Reports a fault in a definition's parameters or head, then skips the tokens that
+    // follow `from` the way the fault most likely continues; answers where collection
+    // goes on.
+    std::size_t definition_error(const std::string& message, int32_t line, int32_t column, const TokenList& tokens,
+                                 std::size_t from);
+
+    // Expands the call whose name is tokens[at], with inner calls expanded too, and
+    // appends the expansion to `out`. On failure `out` is left as it was. `next`
+    // receives the index just after the call either way.
+    bool expand_call(const TokenList& tokens, std::size_t at, int depth, std::size_t& next, TokenList& out);
+
+    DiagnosticEngine* engine;  // not owned
+    std::unordered_map<std::string, MacroDef> macros;
+    int32_t expansion_count = 0;
+
+private:
+    // Parses the definition whose `macro` word is tokens[at]; answers where collection
+    // goes on.
+    std::size_t collect_definition(const TokenList& tokens, std::size_t at);
+    bool is_call(const TokenList& tokens, std::size_t i) const;
+    std::size_t produced_tokens_ = 0;  // tokens built by this run's expansions
+};
+
 bool has_macro_definitions(const std::vector<Token>& tokens);
 std::vector<Token> expand_macros(const std::vector<Token>& tokens, DiagnosticEngine* diagnostics);
+
+// Appends one argument to an expansion: an expression of several tokens is wrapped in
+// parentheses at the call's position, so `sq!(a + 1)` keeps its meaning.
+void wrap_macro_argument(const Token& call_name, MacroParamKind kind, const Token* begin, const Token* end,
+                         TokenList& expansion);
 
 }  // namespace kest::frontend

@@ -98,11 +98,11 @@ public:
     const TokenList* bracket_tables_of = nullptr;
 
     // ---- cursor (parser_core.cpp) ----
-    const Token& peek() const;
+    const Token& peek() const { return (*token_list)[pos]; }
     const Token& peek_at(std::size_t offset) const;  // clamped to EndOfFile
     const Token& previous() const;                   // at the start: a blank EndOfFile token
-    bool is_at_end() const;
-    bool check(TokenKind kind) const;
+    bool is_at_end() const { return peek().kind == TokenKind::EndOfFile; }
+    bool check(TokenKind kind) const { return peek().kind == kind && kind != TokenKind::EndOfFile; }
     bool check_next(TokenKind kind) const;
     const Token& advance();
     bool match(TokenKind kind);

@@ -44,8 +44,6 @@ Parser::~Parser() = default;
 
 // ---- cursor ----
 
-const Token& Parser::peek() const { return (*token_list)[pos]; }
-
 const Token& Parser::peek_at(std::size_t offset) const {
     const std::size_t last = token_list->size() - 1;
     const std::size_t index = (offset > last - pos) ? last : pos + offset;
@@ -56,10 +54,6 @@ const Token& Parser::previous() const {
     if (pos == 0) return blank_token();
     return (*token_list)[pos - 1];
 }
-
-bool Parser::is_at_end() const { return peek().kind == TokenKind::EndOfFile; }
-
-bool Parser::check(TokenKind kind) const { return !is_at_end() && peek().kind == kind; }
 
 bool Parser::check_next(TokenKind kind) const {
     if (pos + 1 >= token_list->size()) return false;

@@ -17,7 +17,7 @@ struct ParseResult {
     std::string diagnostics() const;
 };
 
-// Tokens of a source text, without source rewriting.
+// Tokens of a source text, from the lexer without source rewriting.
 frontend::TokenList lex_for_test(const std::string& source);
 
 // Lexes (without source rewriting) and parses the whole text.

@@ -2,6 +2,7 @@
 // Formatter::format: (source, exact formatted text) tables.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "fmt/formatter.h"
@@ -136,6 +137,25 @@ TEST(FormatterClosures, Table) {
               "fn f() {\n    let c = |x| { " + sixty + " }\n}\n");
     EXPECT_EQ(format_text("fn f() {\n    let c = |x| { " + sixty_one + " }\n}\n").text,
               "fn f() {\n    let c = |x| {\n        " + sixty_one + "\n    }\n}\n");
+}
+
+TEST(FormatterStream, WithoutSourceDocStringsComeFromTheTree) {
+    const std::string text = "/// Adds.\n/// Twice.\nfn add(a: i32) -> i32 { return a + 0xFF } // gone\n"
+                             "extern {\n    /// Sine.\n    fn sin(x: f64) -> f64\n}\n";
+    frontend::Lexer lexer(text, false);
+    frontend::TokenList tokens = lexer.tokenize();
+    frontend::DiagnosticEngine engine;
+    std::unique_ptr<frontend::AstModule> module;
+    {
+        frontend::Parser parser(tokens, &engine);
+        module = parser.parse_module();
+    }
+    ASSERT_FALSE(engine.has_errors());
+    std::ostringstream out;
+    Formatter(FormatOptions{}).format_to_stream(module.get(), out);
+    // No source: no comment can be kept and literals take their canonical form.
+    EXPECT_EQ(out.str(), "/// Adds.\n/// Twice.\nfn add(a: i32) -> i32 {\n    return a + 255\n}\n\n"
+                         "extern {\n    /// Sine.\n    fn sin(x: f64) -> f64\n}\n");
 }
 
 TEST(FormatterLists, ArgumentListsBreakFrom41CharactersInWrapMode) {

@@ -11,6 +11,7 @@
 #include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
+#include "support/tree_printer.h"
 
 namespace kest::fmt {
 namespace {
@@ -120,9 +121,9 @@ TEST(FormatterExpressions, Table) {
          "    return a\n}\n"},
         {"literals keep their written form",
          "fn main() {\n    let a = 0xFF\n    let b = 1_000_000\n    let c = r#\"say \"hi\"\"#\n    let d = 1.50\n"
-         "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n}\n",
+         "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n    let n = '\\0'\n}\n",
          "fn main() {\n    let a = 0xFF\n    let b = 1_000_000\n    let c = r#\"say \"hi\"\"#\n    let d = 1.50\n"
-         "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n}\n"},
+         "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n    let n = '\\0'\n}\n"},
     });
 }
 
@@ -184,10 +185,56 @@ TEST(FormatterWrap, DeepNestingStaysLinear) {
     nested += "\n}\n";
     std::string formatted = format_text(nested);
     EXPECT_EQ(format_text(formatted), formatted);
+    // Calls nested in a statement printed in wrap mode: each list is printed again only
+    // when it breaks, and then nothing inside it breaks again.
+    std::string calls = "fn f() {\n    let v = ";
+    for (int i = 0; i < 60; ++i) calls += "call_number(" + std::to_string(i) + ", ";
+    calls += "0";
+    for (int i = 0; i < 60; ++i) calls += ")";
+    calls += "\n}\n";
+    std::string broken = format_text(calls);
+    EXPECT_EQ(format_text(broken), broken);
 }
 
-// Every fixture that parses: formatting is idempotent and its output parses cleanly.
-TEST(FormatterProperties, IdempotentAndParsesOverFixtures) {
+// The tree as text without what formatting may change: positions, the recorded end lines,
+// the attribute lines, the numbers of generated names, and how bound entries are grouped.
+std::string tree_without_layout(const frontend::AstModule* module) {
+    std::string text = testing::print_tree(module);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto digits_at = [&](std::size_t p) {
+            std::size_t q = p;
+            while (q < text.size() && text[q] >= '0' && text[q] <= '9') ++q;
+            return q;
+        };
+        std::size_t after_line = digits_at(i);
+        if (after_line > i && after_line < text.size() && text[after_line] == ':' &&
+            digits_at(after_line + 1) > after_line + 1 && (i == 0 || text[i - 1] < '0' || text[i - 1] > '9')) {
+            out += '#';
+            i = digits_at(after_line + 1);
+            continue;
+        }
+        for (const char* key : {"end=", "attr_line=", "extern_block_line=", "__pat_"}) {
+            std::size_t n = std::char_traits<char>::length(key);
+            if (text.compare(i, n, key) == 0 && digits_at(i + n) > i + n) {
+                out += key;
+                i = digits_at(i + n);
+                goto next;
+            }
+        }
+        if (text.compare(i, 8, "bounds=[") == 0) {
+            i = text.find(']', i) + 1;
+            continue;
+        }
+        out += text[i++];
+    next:;
+    }
+    return out;
+}
+
+// Every fixture that parses: formatting is idempotent, its output parses cleanly, and to
+// the same program.
+TEST(FormatterProperties, IdempotentAndFaithfulOverFixtures) {
     namespace fs = std::filesystem;
     int checked = 0;
     std::error_code ec;
@@ -204,6 +251,7 @@ TEST(FormatterProperties, IdempotentAndParsesOverFixtures) {
         Parsed again = parse(once);
         EXPECT_EQ(again.errors, "") << entry.path() << "\n" << once;
         EXPECT_EQ(formatter.format(again.module.get(), once), once) << entry.path();
+        EXPECT_EQ(tree_without_layout(again.module.get()), tree_without_layout(parsed.module.get())) << entry.path();
         ++checked;
     }
     EXPECT_GT(checked, 0);

@@ -45,6 +45,12 @@ TEST(FormattingRequest, AnswersWithoutAnEdit) {
     for (const Case& c : cases) EXPECT_EQ(result_of(format_reply(c.text)), c.result) << c.name;
 }
 
+// Beginner syntax is refused before anything is parsed, even with a syntax error after it.
+TEST(FormattingRequest, RefusesBeginnerSyntax) {
+    EXPECT_EQ(result_of(format_reply("make Point {\n    x: 1\n}\n")), "[]");
+    EXPECT_EQ(result_of(format_reply("say \"hi\"\nfn (\n")), "[]");
+}
+
 TEST(FormattingRequest, HugeTabSizeIsCapped) {
     const std::string reply = result_of(format_reply("fn f() {\nx()\n}\n", "{\"tabSize\":2147483647}"));
     EXPECT_NE(reply.find("\"newText\":\"fn f() {\\n" + std::string(32, ' ') + "x()\\n}\\n\""), std::string::npos)

@@ -97,6 +97,10 @@ TEST(ExternalOccurrences, PositionsReferToTheDocumentsOwnText) {
     // Loose statements are wrapped into a generated main: the first line gains a
     // prefix, yet the reported columns are those of the text as written.
     EXPECT_EQ(render(find_external_occurrences("area(1)\nlet y = area(2)\n", "area")), "0:0 1:8");
+    // Beginner lines are rewritten in place (`say x` becomes a call): the use keeps
+    // the column it has in the editor's text.
+    EXPECT_EQ(render(find_external_occurrences("say area\nlet y = area\n", "area")), "0:4 1:8");
+    EXPECT_EQ(render(find_external_occurrences("repeat 3 times {\n    say area\n}\n", "area")), "1:8");
     // A name inside an interpolation is found at its own column.
     EXPECT_EQ(render(find_external_occurrences("fn main() {\n    print(\"{area(1)}\")\n}\n", "area")), "1:12");
 }

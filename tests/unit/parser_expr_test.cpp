@@ -2,12 +2,79 @@
 // closures, each table row a source with its statements and diagnostics.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "frontend/diagnostics.h"
+#include "frontend/parser.h"
 #include "support/parse_helpers.h"
+#include "support/tree_printer.h"
 
 namespace {
 
+using namespace kest::frontend;
 using kest::testing::expect_statements;
+using kest::testing::print_tree;
 using kest::testing::StatementCase;
+
+// The lexer's string error kinds, as tokens: `x = <literal> + 1`, then `y` on the next line.
+struct StringErrorRun {
+    std::string tree;
+    std::vector<Diagnostic> diagnostics;
+};
+
+StringErrorRun parse_string_error(TokenKind kind, bool friendly) {
+    const TokenList tokens = {
+        {TokenKind::Identifier, "x", 1, 1},   {TokenKind::Assign, "=", 1, 3},     {kind, "abc", 1, 5},
+        {TokenKind::Plus, "+", 1, 12},        {TokenKind::IntLiteral, "1", 1, 14}, {TokenKind::Identifier, "y", 2, 1},
+        {TokenKind::EndOfFile, "", 2, 2},
+    };
+    DiagnosticEngine engine;
+    engine.friendly = friendly;
+    Parser parser(tokens, &engine);
+    auto module = parser.parse_module();
+    return {print_tree(module.get()), engine.diagnostics};
+}
+
+TEST(ParserExpressions, StringErrorKinds) {
+    {
+        const StringErrorRun run = parse_string_error(TokenKind::UnterminatedString, false);
+        ASSERT_EQ(run.diagnostics.size(), 1u);
+        EXPECT_EQ(run.diagnostics[0].message, "unterminated string literal");
+        EXPECT_EQ(run.diagnostics[0].column, 5);
+        EXPECT_NE(run.tree.find("(LiteralExpr 1:5 \"abc\" string)"), std::string::npos) << run.tree;
+    }
+    {
+        const StringErrorRun run = parse_string_error(TokenKind::UnterminatedString, true);
+        ASSERT_EQ(run.diagnostics.size(), 1u);
+        EXPECT_EQ(run.diagnostics[0].message, "This text needs a closing quote.");
+        EXPECT_EQ(run.diagnostics[0].help, "Add a `\"` at the end of the text.");
+    }
+    {
+        // The rest of the line went into the unclosed string: it is skipped,
+        // and the next line parses on its own.
+        const StringErrorRun run = parse_string_error(TokenKind::UnterminatedInterpolationString, false);
+        ASSERT_EQ(run.diagnostics.size(), 1u);
+        EXPECT_EQ(run.diagnostics[0].message, "a string inside \"{...}\" is not closed");
+        EXPECT_EQ(run.diagnostics[0].help, "close it before the '}': \"{greet(\"bob\")}\"");
+        EXPECT_NE(run.tree.find("(AssignStmt 1:1 x (LiteralExpr 1:5 \"\" string)) (ExprStmt 2:1 (IdentifierExpr 2:1 y))"),
+                  std::string::npos)
+            << run.tree;
+    }
+    {
+        const StringErrorRun run = parse_string_error(TokenKind::FStringLiteral, false);
+        ASSERT_EQ(run.diagnostics.size(), 1u);
+        EXPECT_EQ(run.diagnostics[0].message, "f-strings were removed");
+        EXPECT_EQ(run.diagnostics[0].help, "drop the f: every string interpolates, \"x = {x}\"");
+        EXPECT_NE(run.tree.find("(BinaryExpr 1:12 + (LiteralExpr 1:5 \"0\") (LiteralExpr 1:14 \"1\"))"), std::string::npos)
+            << run.tree;
+    }
+    {
+        const StringErrorRun run = parse_string_error(TokenKind::RawStringLiteral, false);
+        EXPECT_TRUE(run.diagnostics.empty());
+        EXPECT_NE(run.tree.find("(LiteralExpr 1:5 \"abc\" string)"), std::string::npos) << run.tree;
+    }
+}
 
 // Precedence, grouping, the `*` line rule, `or` fallbacks, `??` and ranges.
 TEST(ParserExpressions, OperatorLevels) {
@@ -62,6 +129,12 @@ TEST(ParserExpressions, OperatorLevels) {
          ""},
         {"f(0..=\n5)",
          "(ExprStmt 1:1 (CallExpr 1:1 f (RangeExpr 1:4 inclusive start=(LiteralExpr 1:3 \"0\") end=(LiteralExpr 2:1 \"5\"))))",
+         ""},
+        {"for i in 0.. { }",
+         "(ForInStmt 1:1 var=i iterable=(RangeExpr 1:11 start=(LiteralExpr 1:10 \"0\")) body=(BlockStmt 1:14 end=1))",
+         ""},
+        {"for i in 0..=9 { }",
+         "(ForInStmt 1:1 var=i iterable=(RangeExpr 1:11 inclusive start=(LiteralExpr 1:10 \"0\") end=(LiteralExpr 1:14 \"9\")) body=(BlockStmt 1:16 end=1))",
          ""},
         {"..[1, 2]",
          "(ExprStmt 1:1 (RangeExpr 1:1 end=(ArrayLiteralExpr 1:3 (LiteralExpr 1:4 \"1\") (LiteralExpr 1:7 \"2\"))))",

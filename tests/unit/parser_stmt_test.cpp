@@ -202,6 +202,49 @@ TEST(ParserStatements, Table) {
     for (const StatementCase& row : rows) expect_statements(row);
 }
 
+// A ';' right after a statement that ends in a block is skipped (macro bodies
+// put one after every line).
+TEST(ParserStatements, SemicolonAfterBlockStatements) {
+    const StatementCase rows[] = {
+        {"if a { };",
+         "(IfStmt 1:1 cond=(IdentifierExpr 1:4 a) then=(BlockStmt 1:6 end=1))",
+         ""},
+        {"while a { };",
+         "(WhileStmt 1:1 cond=(IdentifierExpr 1:7 a) body=(BlockStmt 1:9 end=1))",
+         ""},
+        {"for x in y { };",
+         "(ForInStmt 1:1 var=x iterable=(IdentifierExpr 1:10 y) body=(BlockStmt 1:12 end=1))",
+         ""},
+        {"loop { };",
+         "(LoopStmt 1:1 (BlockStmt 1:6 end=1))",
+         ""},
+        {"{ fn f() { }; }",
+         "(BlockStmt 1:1 end=1 (VarDeclStmt 1:6 f:auto (ClosureExpr 1:3 ret=void block=(BlockStmt 1:10 end=1))) (ExprStmt 1:13 (LiteralExpr 1:13 \"0\")))",
+         "1:13 expected expression"},
+    };
+    for (const StatementCase& row : rows) expect_statements(row);
+}
+
+// A block read as a value: an if/else chain ending it becomes if
+// expressions; a simple `if let` stays a statement.
+TEST(ParserStatements, BlocksReadAsValues) {
+    const StatementCase rows[] = {
+        {"x = { if c { 1 } else { 2 } }",
+         "(AssignStmt 1:1 x (IfExpr 1:7 (IdentifierExpr 1:10 c) (LiteralExpr 1:14 \"1\") (LiteralExpr 1:25 \"2\")))",
+         ""},
+        {"x = { if c { 1 } else if d { 2 } else { 3 } }",
+         "(AssignStmt 1:1 x (IfExpr 1:7 (IdentifierExpr 1:10 c) (LiteralExpr 1:14 \"1\") (IfExpr 1:23 (IdentifierExpr 1:26 d) (LiteralExpr 1:30 \"2\") (LiteralExpr 1:41 \"3\"))))",
+         ""},
+        {"x = { if c { 1 } }",
+         "(AssignStmt 1:1 x (BlockExpr 1:5 (BlockStmt 1:5 end=1 (IfStmt 1:7 cond=(IdentifierExpr 1:10 c) then=(BlockStmt 1:12 end=1 (ExprStmt 1:14 (LiteralExpr 1:14 \"1\")))))))",
+         ""},
+        {"x = { if let Some(v) = o { v } else { 0 } }",
+         "(AssignStmt 1:1 x (BlockExpr 1:5 (BlockStmt 1:5 end=1 (IfStmt 1:7 let=Some binding=v subject=(IdentifierExpr 1:24 o) then=(BlockStmt 1:26 end=1 (ExprStmt 1:28 (IdentifierExpr 1:28 v))) else=(BlockStmt 1:37 end=1 (ExprStmt 1:39 (LiteralExpr 1:39 \"0\")))))))",
+         ""}
+    };
+    for (const StatementCase& row : rows) expect_statements(row);
+}
+
 // A declaration written without `let` is mutable (at top level the same form
 // is a global, so this one stands in a function).
 TEST(ParserStatements, TypedDeclarationIsMutable) {

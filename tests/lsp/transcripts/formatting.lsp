@@ -27,6 +27,11 @@
 <-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///w/formatted.kest", "diagnostics": []}}
 --> {"jsonrpc":"2.0","id":8,"method":"textDocument/formatting","params":{"textDocument":{"uri":"file:///w/formatted.kest"},"options":{"tabSize":4,"insertSpaces":true}}}
 <-- {"jsonrpc":"2.0","id":8,"result":[]}
+# Beginner syntax is not formatted: no edit.
+--> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///w/beginner.kest","languageId":"kest","version":1,"text":"{{file:fmt/beginner.kest}}"}}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///w/beginner.kest", "diagnostics": []}}
+--> {"jsonrpc":"2.0","id":9,"method":"textDocument/formatting","params":{"textDocument":{"uri":"file:///w/beginner.kest"},"options":{"tabSize":4,"insertSpaces":true}}}
+<-- {"jsonrpc":"2.0","id":9,"result":[]}
 # A document that is not open gets null.
 --> {"jsonrpc":"2.0","id":10,"method":"textDocument/formatting","params":{"textDocument":{"uri":"file:///w/closed.kest"},"options":{"tabSize":4,"insertSpaces":true}}}
 <-- {"jsonrpc":"2.0","id":10,"result":null}

@@ -1,0 +1,225 @@
+// Macro expansion: a call `name!(arguments)` of a defined macro becomes the macro's
+// body with the arguments in place of the parameters, the names the body binds made
+// unique, and the whole wrapped in parentheses (a body after `=>`) or braces.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/diagnostics.h"
+#include "frontend/limits.h"
+#include "frontend/macro_expander.h"
+
+namespace kest::frontend {
+
+namespace {
+
+bool is_open(TokenKind k) { return k == TokenKind::LParen || k == TokenKind::LBrace || k == TokenKind::LBracket; }
+bool is_close(TokenKind k) { return k == TokenKind::RParen || k == TokenKind::RBrace || k == TokenKind::RBracket; }
+
+const char* kind_word(MacroParamKind kind) {
+    switch (kind) {
+    case MacroParamKind::ParamExpr: return "expr";
+    case MacroParamKind::ParamIdent: return "ident";
+    case MacroParamKind::ParamType: return "type";
+    case MacroParamKind::ParamTokens: return "tokens";
+    }
+    return "tokens";
+}
+
+Token at_call(TokenKind kind, const char* text, const Token& call_name) {
+    return Token{kind, text, call_name.line, call_name.column};
+}
+
+// In a braced body a line break ends a statement, unless the line plainly goes on
+// (it ends in an opening bracket, a separator or an operator) or the next line
+// continues the expression (a closing bracket, `.`, `?.`, `else`).
+bool line_break_ends_statement(TokenKind before, TokenKind token) {
+    switch (before) {
+    case TokenKind::LParen: case TokenKind::LBrace: case TokenKind::LBracket: case TokenKind::Comma:
+    case TokenKind::Semicolon: case TokenKind::Dot: case TokenKind::FatArrow: case TokenKind::Assign:
+    case TokenKind::Plus: case TokenKind::Minus: case TokenKind::Star: case TokenKind::Slash:
+        return false;
+    default:
+        break;
+    }
+    switch (token) {
+    case TokenKind::RParen: case TokenKind::LBrace: case TokenKind::RBrace: case TokenKind::RBracket:
+    case TokenKind::Comma: case TokenKind::Semicolon: case TokenKind::Dot: case TokenKind::QuestionDot:
+    case TokenKind::KwElse:
+        return false;
+    default:
+        return true;
+    }
+}
+
+std::string parameter_list(const MacroDef& def) {
+    std::string text = "(";
+    for (std::size_t i = 0; i < def.params.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += "$" + def.params[i].name + ": " + kind_word(def.params[i].kind);
+        if (def.params[i].rest) text += "...";
+    }
+    return text + ")";
+}
+
+struct Argument {
+    std::size_t begin;
+    std::size_t end;  // one past the last token
+};
+
+}  // namespace
+
+void wrap_macro_argument(const Token& call_name, MacroParamKind kind, const Token* begin, const Token* end,
+                         TokenList& expansion) {
+    bool wrap = kind == MacroParamKind::ParamExpr && end - begin >= 2;
+    if (wrap) expansion.push_back(at_call(TokenKind::LParen, "(", call_name));
+    expansion.insert(expansion.end(), begin, end);
+    if (wrap) expansion.push_back(at_call(TokenKind::RParen, ")", call_name));
+}
+
+bool MacroExpander::is_call(const TokenList& tokens, std::size_t i) const {
+    return i + 2 < tokens.size() && tokens[i].kind == TokenKind::Identifier && tokens[i + 1].kind == TokenKind::Bang &&
+           tokens[i + 2].kind == TokenKind::LParen && macros.count(tokens[i].text) > 0;
+}
+
+// name '!' '(' [argument (',' argument)*] ')'
+bool MacroExpander::expand_call(const TokenList& tokens, std::size_t at, int depth, std::size_t& next,
+                                TokenList& out) {
+    const Token& call = tokens[at];
+    const MacroDef& def = macros.at(call.text);
+    const std::string& name = def.name;
+
+    // 1. Arguments, split at commas outside brackets.
+    std::vector<Argument> args;
+    std::size_t k = at + 3;
+    std::size_t arg_begin = k;
+    bool comma_seen = false;
+    int brackets = 0;
+    for (;; ++k) {
+        if (k >= tokens.size() || tokens[k].kind == TokenKind::EndOfFile) {
+            engine->error("unclosed call of macro '" + name + "': expected ')'", call.line, call.column);
+            next = k;
+            return false;
+        }
+        TokenKind kind = tokens[k].kind;
+        if (brackets == 0 && kind == TokenKind::RParen) {
+            if (k > arg_begin || comma_seen) args.push_back({arg_begin, k});
+            break;
+        }
+        if (brackets == 0 && kind == TokenKind::Comma) {
+            args.push_back({arg_begin, k});
+            arg_begin = k + 1;
+            comma_seen = true;
+            continue;
+        }
+        if (is_open(kind)) ++brackets;
+        if (is_close(kind)) --brackets;
+    }
+    next = k + 1;
+
+    // 2. Arity.
+    const bool has_rest = !def.params.empty() && def.params.back().rest;
+    const std::size_t fixed = def.params.size() - (has_rest ? 1 : 0);
+    if (has_rest ? args.size() < fixed : args.size() != fixed) {
+        engine->error_with_help("macro '" + name + "' takes " + std::to_string(fixed) + (has_rest ? " or more" : "") +
+                                    " argument(s) but " + std::to_string(args.size()) + " were given",
+                                "its parameters: " + parameter_list(def), call.line, call.column);
+        return false;
+    }
+
+    // 3. Each argument against its parameter.
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const MacroParam& param = def.params[i < fixed ? i : fixed];
+        const std::string number = std::to_string(i + 1);
+        if (args[i].begin == args[i].end) {
+            engine->error("argument " + number + " of macro '" + name + "' is empty", call.line, call.column);
+            return false;
+        }
+        if (param.kind == MacroParamKind::ParamIdent &&
+            (args[i].end - args[i].begin != 1 || tokens[args[i].begin].kind != TokenKind::Identifier)) {
+            const Token& first = tokens[args[i].begin];
+            engine->error("argument " + number + " of macro '" + name + "' must be a name ('$" + param.name +
+                              ": ident')",
+                          first.line, first.column);
+            return false;
+        }
+    }
+
+    // 4. Limits.
+    auto too_deep = [&] { return "macro '" + name + "' expands too deeply (does it call itself?)"; };
+    if (depth >= kMaxMacroDepth || ++expansion_count > kMaxMacroExpansions) {
+        engine->error(too_deep(), call.line, call.column);
+        return false;
+    }
+
+    // 5, 6. The body with the arguments put in and the bound names made unique.
+    const std::string suffix = "__m" + std::to_string(expansion_count);
+    const Token* base = tokens.data();
+    TokenList expansion;
+    expansion.reserve(def.body.size() + 2);
+    expansion.push_back(def.block_body ? at_call(TokenKind::LBrace, "{", call) : at_call(TokenKind::LParen, "(", call));
+    for (std::size_t b = 0; b < def.body.size(); ++b) {
+        const Token& t = def.body[b];
+        if (def.block_body && b > 0 && t.line != def.body[b - 1].line &&
+            line_break_ends_statement(def.body[b - 1].kind, t.kind)) {
+            expansion.push_back(at_call(TokenKind::Semicolon, ";", call));
+        }
+        if (t.kind == TokenKind::Identifier && t.text.size() >= 2 && t.text[0] == '$') {
+            const std::string referenced = t.text.substr(1);
+            std::size_t p = 0;
+            while (p < def.params.size() && def.params[p].name != referenced) ++p;
+            if (p == def.params.size()) {
+                engine->error("macro '" + name + "' has no parameter '$" + referenced + "'", t.line, t.column);
+                return false;
+            }
+            const MacroParam& param = def.params[p];
+            if (!param.rest) {
+                wrap_macro_argument(call, param.kind, base + args[p].begin, base + args[p].end, expansion);
+            } else if (b + 2 < def.body.size() && def.body[b + 1].kind == TokenKind::DotDot &&
+                       def.body[b + 2].kind == TokenKind::Dot) {
+                for (std::size_t a = fixed; a < args.size(); ++a) {
+                    if (a > fixed) expansion.push_back(at_call(TokenKind::Comma, ",", call));
+                    wrap_macro_argument(call, param.kind, base + args[a].begin, base + args[a].end, expansion);
+                }
+                // `f($a, $rest...)` with no rest arguments is `f($a)`.
+                if (args.size() == fixed && expansion.back().kind == TokenKind::Comma) expansion.pop_back();
+                b += 2;
+            } else {
+                engine->error("'$" + param.name + "' takes several arguments: write '$" + param.name + "...'",
+                              t.line, t.column);
+                return false;
+            }
+        } else {
+            Token copy{t.kind, t.text, call.line, call.column};
+            if (t.kind == TokenKind::Identifier && def.local_names.count(t.text)) copy.text += suffix;
+            expansion.push_back(std::move(copy));
+        }
+        if (produced_tokens_ + expansion.size() > kMaxMacroOutputTokens) {
+            engine->error(too_deep(), call.line, call.column);
+            return false;
+        }
+    }
+    expansion.push_back(def.block_body ? at_call(TokenKind::RBrace, "}", call) : at_call(TokenKind::RParen, ")", call));
+    produced_tokens_ += expansion.size();
+
+    // 7. Calls inside the expansion, one level deeper; the expansion goes straight to
+    // `out`, which is cut back if anything inside fails.
+    const std::size_t mark = out.size();
+    std::size_t i = 0;
+    while (i < expansion.size()) {
+        if (is_call(expansion, i)) {
+            std::size_t inner_next = i;
+            if (!expand_call(expansion, i, depth + 1, inner_next, out)) {
+                out.resize(mark);
+                return false;
+            }
+            i = inner_next;
+        } else {
+            out.push_back(expansion[i]);
+            ++i;
+        }
+    }
+    return true;
+}
+
+}  // namespace kest::frontend

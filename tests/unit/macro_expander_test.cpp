@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/diagnostics.h"
+#include "frontend/lexer.h"
+#include "frontend/macro_expander.h"
+
+namespace kf = kest::frontend;
+using kf::TokenKind;
+
+namespace {
+
+kf::TokenList lex(const std::string& text) { return kf::Lexer(text, false).tokenize(); }
+
+// Token texts joined by blanks; the final end token is checked, not printed.
+std::string texts(const kf::TokenList& tokens) {
+    std::string out;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (i + 1 == tokens.size()) {
+            EXPECT_EQ(TokenKind::EndOfFile, tokens[i].kind);
+            break;
+        }
+        if (!out.empty()) out += ' ';
+        out += tokens[i].text;
+    }
+    return out;
+}
+
+std::vector<std::string> messages(const kf::DiagnosticEngine& engine) {
+    std::vector<std::string> out;
+    for (const auto& d : engine.diagnostics) {
+        std::string m = std::to_string(d.line) + ":" + std::to_string(d.column) + " " + d.message;
+        if (!d.help.empty()) m += " | " + d.help;
+        out.push_back(m);
+    }
+    return out;
+}
+
+struct Expanded {
+    std::string tokens;
+    std::vector<std::string> diagnostics;
+};
+
+Expanded expand(const std::string& source) {
+    kf::DiagnosticEngine engine;
+    kf::TokenList out = kf::expand_macros(lex(source), &engine);
+    return {texts(out), messages(engine)};
+}
+
+const std::string kHelp =
+    " | a macro is written 'macro name($x: expr) => body' or 'macro name($x: expr) { statements }'";
+
+}  // namespace
+
+TEST(MacroExpansion, Results) {
+    struct Case {
+        const char* source;
+        const char* tokens;
+    };
+    const Case cases[] = {
+        {"macro sq($x: expr) => $x * $x\nsq!(a + 1)", "( ( a + 1 ) * ( a + 1 ) )"},
+        {"macro sq($x: expr) => $x * $x\nsq!(a)", "( a * a )"},
+        {"macro show($x: expr) {\n    let tmp = $x\n    print(tmp)\n}\nshow!(5)\nshow!(6)",
+         "{ let tmp__m1 = 5 ; print ( tmp__m1 ) } { let tmp__m2 = 6 ; print ( tmp__m2 ) }"},
+        {"macro loop2($n: expr) {\n    let mut i = 0\n    for j in 0..$n {\n        i = j\n    }\n}\nloop2!(3)",
+         "{ let mut i__m1 = 0 ; for j__m1 in 0 .. 3 { i__m1 = j__m1 } }"},
+        {"macro pair($v: expr) {\n    let (a, b) = $v\n    a\n}\npair!(p)", "{ let ( a , b ) = p ; a }"},
+        {"macro g($a: expr, $rest: expr...) => f($a, $rest...)\ng!(a)\ng!(a, b, c + 1)",
+         "( f ( a ) ) ( f ( a , b , ( c + 1 ) ) )"},
+        {"macro m() {\n    let x = a +\n        b\n    x\n        .f()\n    if x {\n        y\n    }\n    else {\n"
+         "        z\n    }\n}\nm!()",
+         "{ let x__m1 = a + b ; x__m1 . f ( ) ; if x__m1 { y } else { z } }"},
+        {"macro twice($s: tokens) {\n    $s\n    $s\n}\ntwice!(say(1))", "{ say ( 1 ) ; say ( 1 ) }"},
+        {"macro sq($x: expr) => $x * $x\nmacro quad($x: expr) => sq!(sq!($x))\nquad!(2)",
+         "( ( ( ( 2 * 2 ) ) * ( ( 2 * 2 ) ) ) )"},
+        {"macro mk($n: ident, $t: type) => let $n: $t = 0\nmk!(x, Vec<i32>)", "( let x : Vec < i32 > = 0 )"},
+        {"f!(1)\nmacro f($x: expr) => $x", "( 1 )"},
+        {"macro m() => f(1,\n    2)\nm!()", "( f ( 1 , 2 ) )"},
+        {"macro m() =>\n    1 + 2\nx m!()", "x ( 1 + 2 )"},
+        {"macro m() => 1\nundefined!(1) m !()", "undefined ! ( 1 ) ( 1 )"},
+        {"macro m($x: expr) => [$x]\nm!((a, b))", "( [ ( ( a , b ) ) ] )"},
+        {"m!(1)", "m ! ( 1 )"},
+        {"fn f() {\n    macro m() => 1\n}", "fn f ( ) { macro m ( ) => 1 }"},
+        {") macro m() => 1\nm!()", ") ( 1 )"},
+    };
+    for (const auto& c : cases) {
+        Expanded e = expand(c.source);
+        EXPECT_EQ(c.tokens, e.tokens) << c.source;
+        EXPECT_TRUE(e.diagnostics.empty()) << c.source << "\n" << (e.diagnostics.empty() ? "" : e.diagnostics[0]);
+    }
+}
+
+TEST(MacroExpansion, Positions) {
+    kf::DiagnosticEngine engine;
+    kf::TokenList out = kf::expand_macros(lex("macro sq($x: expr) => $x * $x\n  sq!(a + 1)"), &engine);
+    std::string where;
+    for (const auto& t : out) where += t.text + "@" + std::to_string(t.line) + ":" + std::to_string(t.column) + " ";
+    // Generated tokens stand at the call's name; argument tokens keep their own places.
+    EXPECT_EQ("(@2:3 (@2:3 a@2:7 +@2:9 1@2:11 )@2:3 *@2:3 (@2:3 a@2:7 +@2:9 1@2:11 )@2:3 )@2:3 @2:13 ", where);
+}
+
+TEST(MacroExpansion, Errors) {
+    struct Case {
+        const char* source;
+        std::vector<std::string> diagnostics;
+        const char* tokens;  // what is left for the parser
+    };
+    const Case cases[] = {
+        {"macro m(x: expr) => x", {"1:9 expected a macro parameter such as '$x: expr'" + kHelp}, ""},
+        {"macro m($x) => $x", {"1:11 expected ':' and a kind (expr, ident, type, tokens) after '$x'" + kHelp}, ""},
+        {"macro m($x: int) => $x", {"1:13 unknown macro parameter kind 'int': use expr, ident, type or tokens" + kHelp},
+         ""},
+        {"macro m($a: expr..., $b: expr) => 0",
+         {"1:26 only the last macro parameter can take the remaining arguments ('...')" + kHelp}, ""},
+        {"macro m($x: expr) $x\nnext", {"1:19 expected '=>' or '{' after the parameters of macro 'm'" + kHelp},
+         "next"},
+        // The skip after a broken head stops at a line end outside brackets.
+        {"macro m($x: int) {\n    body\n}", {"1:13 unknown macro parameter kind 'int': use expr, ident, type or tokens" + kHelp},
+         "body }"},
+        {"macro m($x: int) { body }\nnext",
+         {"1:13 unknown macro parameter kind 'int': use expr, ident, type or tokens" + kHelp}, "next"},
+        {"macro m(", {"1:9 expected a macro parameter such as '$x: expr'" + kHelp}, ""},
+        {"macro m() {\n    1\n", {"1:1 the body of macro 'm' is not closed: expected '}'"}, ""},
+        {"macro m() {}\nx", {"1:1 macro 'm' has an empty body"}, "x"},
+        {"macro m() =>", {"1:1 macro 'm' has an empty body"}, ""},
+        {"macro m() => 1\nmacro m() => 2\nm!()", {"2:1 macro 'm' is defined twice"}, "( 2 )"},
+        {"macro m($x: expr) => $x\nm!(1", {"2:1 unclosed call of macro 'm': expected ')'"}, ""},
+        {"macro m($x: expr) => $x\nm!(1]", {"2:1 unclosed call of macro 'm': expected ')'"}, ""},
+        {"macro sq($x: expr) => $x * $x\nsq!(1, 2)",
+         {"2:1 macro 'sq' takes 1 argument(s) but 2 were given | its parameters: ($x: expr)"}, ""},
+        {"macro m($x: expr) => $x\nm!()", {"2:1 macro 'm' takes 1 argument(s) but 0 were given | its parameters: ($x: expr)"},
+         ""},
+        {"macro m($a: expr, $rest: tokens...) => $a\nm!()",
+         {"2:1 macro 'm' takes 1 or more argument(s) but 0 were given | its parameters: ($a: expr, $rest: tokens...)"},
+         ""},
+        {"macro m() => 1\nm!(x)", {"2:1 macro 'm' takes 0 argument(s) but 1 were given | its parameters: ()"}, ""},
+        {"macro m($a: expr, $b: expr) => $a\nm!(a,)", {"2:1 argument 2 of macro 'm' is empty"}, ""},
+        {"macro m($x: ident) => $x\nm!(1)", {"2:4 argument 1 of macro 'm' must be a name ('$x: ident')"}, ""},
+        {"macro m($x: ident) => $x\nm!(a b)", {"2:4 argument 1 of macro 'm' must be a name ('$x: ident')"}, ""},
+        {"macro r($x: expr) => r!($x)\nr!(1) after", {"2:1 macro 'r' expands too deeply (does it call itself?)"},
+         "after"},
+        {"macro m($x: expr) => $y\nm!(1)\nm!(2)",
+         {"1:22 macro 'm' has no parameter '$y'", "1:22 macro 'm' has no parameter '$y'"}, ""},
+        {"macro m($r: expr...) => f($r)\nm!(1)", {"1:27 '$r' takes several arguments: write '$r...'"}, ""},
+        // A failing call, with everything nested in it, disappears; the rest goes on.
+        {"macro m($x: ident) => $x\nmacro n($x: tokens) => m!($x)\na n!(1) b m!(c)",
+         {"3:6 argument 1 of macro 'm' must be a name ('$x: ident')"}, "a b ( c )"},
+    };
+    for (const auto& c : cases) {
+        Expanded e = expand(c.source);
+        EXPECT_EQ(c.diagnostics, e.diagnostics) << c.source;
+        EXPECT_EQ(c.tokens, e.tokens) << c.source;
+    }
+}
+
+TEST(MacroExpansion, ExpansionCountLimit) {
+    std::string source = "macro a() => 1\n";
+    for (int i = 0; i < 100001; ++i) source += "a!()\n";
+    kf::DiagnosticEngine engine;
+    kf::TokenList out = kf::expand_macros(lex(source), &engine);
+    ASSERT_EQ(1u, engine.diagnostics.size());
+    EXPECT_EQ("100002:1 macro 'a' expands too deeply (does it call itself?)", messages(engine)[0]);
+    EXPECT_EQ(100000u * 3 + 1, out.size());
+}
+
+TEST(MacroExpansion, OutputLimitStopsADoublingChain) {
+    // Each level doubles its argument: 2^40 tokens within 41 nested calls.
+    std::string source = "macro d0($x: tokens) => $x\n";
+    for (int k = 1; k <= 40; ++k) {
+        source += "macro d" + std::to_string(k) + "($x: tokens) => d" + std::to_string(k - 1) + "!($x $x)\n";
+    }
+    source += "d40!(a) after";
+    kf::DiagnosticEngine engine;
+    kf::TokenList out = kf::expand_macros(lex(source), &engine);
+    ASSERT_EQ(1u, engine.diagnostics.size());
+    EXPECT_NE(std::string::npos, engine.diagnostics[0].message.find("expands too deeply"));
+    EXPECT_EQ(42, engine.diagnostics[0].line);
+    EXPECT_EQ("after", texts(out));
+}
+
+TEST(MacroDefinitions, Detection) {
+    struct Case {
+        const char* source;
+        bool defines;
+    };
+    const Case cases[] = {
+        {"macro m() => 1", true},
+        {"x\nmacro m($x: expr) { $x }", true},
+        {"fn f() {\n    macro m() => 1\n}", false},
+        {"] macro m() => 1", true},
+        {"macro m", false},
+        {"macro m!(1)", false},
+        {"m!(1)", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.defines, kf::has_macro_definitions(lex(c.source))) << c.source;
+    // Lists that do not end in an end token: three tokens can hold a definition, two cannot.
+    kf::TokenList list = lex("macro m(");
+    list.pop_back();
+    EXPECT_TRUE(kf::has_macro_definitions(list));
+    list.pop_back();
+    EXPECT_FALSE(kf::has_macro_definitions(list));
+}
+
+TEST(MacroDefinitions, WithoutDefinitionsTheListIsCopied) {
+    kf::DiagnosticEngine engine;
+    kf::TokenList in = lex("m!(1, 2) m!(");
+    kf::TokenList out = kf::expand_macros(in, &engine);
+    EXPECT_EQ(texts(in), texts(out));
+    EXPECT_TRUE(engine.diagnostics.empty());
+}
