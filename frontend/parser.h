@@ -142,9 +142,6 @@ public:
     bool deepen_chain(int32_t& chain);
     // After a sub-parser ran on this parser's engine: adopt its nesting error.
     void take_nesting_state_from(const Parser& sub);
-    // Moves past the current token; when it opens '(', '[' or '{', past the
-    // matching closer as well. Never passes EndOfFile.
-    void skip_balanced();
 
     // Saved cursor and error bookkeeping, for trial parses that must leave no trace.
     struct Mark {

@@ -232,29 +232,6 @@ void Parser::take_nesting_state_from(const Parser& sub) {
     split_greater = false;
 }
 
-void Parser::skip_balanced() {
-    if (is_at_end()) return;
-    const TokenKind kind = advance().kind;
-    if (kind != TokenKind::LParen && kind != TokenKind::LBracket && kind != TokenKind::LBrace) return;
-    std::size_t depth = 1;
-    while (!is_at_end() && depth > 0) {
-        switch (advance().kind) {
-            case TokenKind::LParen:
-            case TokenKind::LBracket:
-            case TokenKind::LBrace:
-                ++depth;
-                break;
-            case TokenKind::RParen:
-            case TokenKind::RBracket:
-            case TokenKind::RBrace:
-                --depth;
-                break;
-            default:
-                break;
-        }
-    }
-}
-
 void Parser::build_bracket_tables() {
     const std::size_t none = static_cast<std::size_t>(-1);
     const std::size_t count = token_list->size();
