@@ -5,9 +5,10 @@
 
 namespace kest::frontend {
 
-// Deepest nesting of blocks, expressions, types and patterns the parser descends into;
-// past it one error is reported and the construct is skipped, so that every later
-// walk of the tree (and its destruction) stays well inside the default stack.
+// Deepest nesting of blocks, statements, expressions, types and patterns the parser
+// descends into, each operator of a chain counting as one more level (it makes the tree
+// one deeper); past it one error is reported and the parse stops there, so that every
+// later walk of the tree (and its destruction) stays well inside the default stack.
 inline constexpr int kMaxNestingDepth = 256;
 
 // Widest indentation step the formatter builds; a client asking for more gets this one

@@ -83,7 +83,7 @@ public:
     int32_t target_copy_error_line = 0;
     int32_t target_copy_error_column = 0;
     // An operand already parsed by the statement layer's target trial; the next
-    // parse_postfix takes it instead of reading tokens (see parse_statement).
+    // parse_postfix takes it instead of reading tokens (see parse_target_statement).
     AstExprPtr seeded_operand;
     // For each '[' of token_list, the index of its matching ']' (or none), worked
     // out once so the capture-list look-ahead costs no scan per bracket.
