@@ -45,10 +45,14 @@ TEST(FormattingRequest, AnswersWithoutAnEdit) {
     for (const Case& c : cases) EXPECT_EQ(result_of(format_reply(c.text)), c.result) << c.name;
 }
 
-// Beginner syntax is refused before anything is parsed, even with a syntax error after it.
-TEST(FormattingRequest, RefusesBeginnerSyntax) {
+// Beginner syntax and macro definitions are refused before anything is parsed, even
+// with a syntax error after them; a document that only calls a macro is formatted.
+TEST(FormattingRequest, RefusesBeginnerSyntaxAndMacroDefinitions) {
     EXPECT_EQ(result_of(format_reply("make Point {\n    x: 1\n}\n")), "[]");
     EXPECT_EQ(result_of(format_reply("say \"hi\"\nfn (\n")), "[]");
+    EXPECT_EQ(result_of(format_reply("macro twice($x: expr) => $x * 2\nfn main() {\nprintln(\"{twice(2)}\")\n}\n")),
+              "[]");
+    EXPECT_EQ(result_of(format_reply("macro twice($x: expr) => $x * 2\nfn (\n")), "[]");
 }
 
 TEST(FormattingRequest, HugeTabSizeIsCapped) {
