@@ -1,0 +1,111 @@
+// Every fixture that states its diagnostics in `//~ error L:C message` (or
+// `//~ warning ...`) lines publishes exactly those, in that order, when the
+// server analyses it as an open document.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lsp/server.h"
+
+namespace kest::lsp {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The `//~` lines of a fixture, each as "error 3:13 message".
+std::vector<std::string> expected_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find("//~ ");
+        if (at != std::string::npos) out.push_back(line.substr(at + 4));
+    }
+    return out;
+}
+
+// Reads the number after `key` at or after `from`; -1 when there is none.
+long number_after(const std::string& body, const std::string& key, size_t& from) {
+    const size_t at = body.find(key, from);
+    if (at == std::string::npos) return -1;
+    size_t i = at + key.size();
+    long value = 0;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9') value = value * 10 + (body[i++] - '0');
+    from = i;
+    return value;
+}
+
+// The published list of one notification, each entry as "error 3:13 message"
+// with the 1-based position the editor shows.
+std::vector<std::string> published_of(const std::string& body) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while ((at = body.find("{\"range\": {\"start\": {\"line\": ", at)) != std::string::npos) {
+        const long line = number_after(body, "\"line\": ", at);
+        const long column = number_after(body, "\"character\": ", at);
+        const long severity = number_after(body, "\"severity\": ", at);
+        size_t i = body.find("\"message\": \"", at);
+        if (i == std::string::npos) break;
+        i += 12;
+        std::string message;
+        for (; i < body.size() && body[i] != '"'; ++i) {
+            if (body[i] == '\\' && i + 1 < body.size()) {
+                const char e = body[++i];
+                message += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+            } else {
+                message += body[i];
+            }
+        }
+        at = i;
+        out.push_back(std::string(severity == 1 ? "error " : severity == 2 ? "warning " : "? ") +
+                      std::to_string(line + 1) + ":" + std::to_string(column + 1) + " " + message);
+    }
+    return out;
+}
+
+std::vector<fs::path> fixtures_with_expectations() {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(KEST_FIXTURES_DIR, ec)) {
+        if (entry.path().extension() != ".kest") continue;
+        if (read_file(entry.path()).find("//~ ") != std::string::npos) out.push_back(entry.path());
+    }
+    return out;
+}
+
+class DiagnosticFixture : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(DiagnosticFixture, PublishesTheListedDiagnostics) {
+    const std::string text = read_file(GetParam());
+    std::istringstream in;
+    std::ostringstream out;
+    LspServer server(in, out);
+    const std::string uri = "file:///fixtures/" + GetParam().filename().string();
+    server.documents[uri] = text;
+    server.analyze_document(uri);
+    EXPECT_EQ(published_of(out.str()), expected_of(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DiagnosticFixture, ::testing::ValuesIn(fixtures_with_expectations()),
+                         [](const ::testing::TestParamInfo<fs::path>& info) {
+                             std::string name = info.param.stem().string();
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace kest::lsp
