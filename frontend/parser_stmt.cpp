@@ -70,9 +70,12 @@ AstStmtPtr Parser::parse_statement() {
             if (compound_operator_text(next)) return parse_compound_assignment(true);
             return parse_target_statement();
         }
-        case TokenKind::KwFn:
+        case TokenKind::KwFn: {
             advance();
-            return parse_local_function();
+            AstStmtPtr stmt = parse_local_function();
+            skip_semicolon();
+            return stmt;
+        }
         case TokenKind::KwLet:
             advance();
             return parse_let_statement();
@@ -86,8 +89,8 @@ AstStmtPtr Parser::parse_statement() {
             AstStmtPtr stmt = token.kind == TokenKind::KwIf      ? parse_if_statement()
                               : token.kind == TokenKind::KwWhile ? parse_while_statement()
                                                                  : parse_for_statement();
-            // A ';' after a statement that ends in a block is harmless (macro
-            // bodies put one after every line).
+            // A ';' after a statement that ends in a block is harmless: macro
+            // bodies put one after every line, a block's closing '}' included.
             skip_semicolon();
             return stmt;
         }
@@ -461,6 +464,7 @@ std::unique_ptr<AstDeferStmt> Parser::parse_defer_statement() {
     if (check(TokenKind::LBrace)) {
         auto stmt = std::make_unique<AstDeferStmt>(first.line, first.column);
         stmt->body = parse_block();
+        skip_semicolon();  // as after every statement that ends in a block
         return stmt;
     }
     AstStmtPtr inner = parse_statement();

@@ -219,8 +219,20 @@ TEST(ParserStatements, SemicolonAfterBlockStatements) {
          "(LoopStmt 1:1 (BlockStmt 1:6 end=1))",
          ""},
         {"{ fn f() { }; }",
-         "(BlockStmt 1:1 end=1 (VarDeclStmt 1:6 f:auto (ClosureExpr 1:3 ret=void block=(BlockStmt 1:10 end=1))) (ExprStmt 1:13 (LiteralExpr 1:13 \"0\")))",
-         "1:13 expected expression"},
+         "(BlockStmt 1:1 end=1 (VarDeclStmt 1:6 f:auto (ClosureExpr 1:3 ret=void block=(BlockStmt 1:10 end=1))))",
+         ""},
+        {"defer { };",
+         "(DeferStmt 1:7 (BlockStmt 1:7 end=1))",
+         ""},
+        // One ';' only: a second one is a stray token.
+        {"loop { };;",
+         "(LoopStmt 1:1 (BlockStmt 1:6 end=1))\n(ExprStmt 1:10 (LiteralExpr 1:10 \"0\"))",
+         "1:10 expected expression"},
+        // Where the ';' comes from: a braced macro body gets one after each
+        // line, also after a line that ends with a block.
+        {"macro m() {\n  fn h() { }\n  defer { }\n  g()\n}\nm!()",
+         "(BlockStmt 6:1 end=6 (VarDeclStmt 6:1 h:auto (ClosureExpr 6:1 ret=void block=(BlockStmt 6:1 end=6))) (DeferStmt 6:1 (BlockStmt 6:1 end=6)) (ExprStmt 6:1 (CallExpr 6:1 g)))",
+         ""},
     };
     for (const StatementCase& row : rows) expect_statements(row);
 }
