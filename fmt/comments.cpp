@@ -14,6 +14,17 @@ bool is_word_byte(unsigned char c) {
 
 bool is_line_blank_byte(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// Bytes outside literals and comments that the lexer drops without a token (a backslash
+// also hides the rest of its line): the tree keeps nothing of them.
+bool is_dropped_byte(const std::string& s, std::size_t p) {
+    const unsigned char c = static_cast<unsigned char>(s[p]);
+    if (c == '$') {
+        const char next = p + 1 < s.size() ? s[p + 1] : '\0';
+        return !((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_');
+    }
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == '@' || c == '\\' || c == '`' || c >= 0x7F;
+}
+
 // Moves past the literal that starts at `p` (a quote, or the `r` of a raw string) and
 // returns the offset after it; counts the line feeds passed over into `newlines`.
 // Returns p + 1 when nothing literal starts at `p`.
@@ -141,6 +152,10 @@ void Formatter::collect_comments() {
             ++p;
             continue;
         }
+        if (is_dropped_byte(s, p)) faithful_ = false;
+        // The lexer keeps one byte of a character literal; the rest of a multi-byte
+        // character would be lost.
+        if (c == '\'' && p + 1 < n && static_cast<unsigned char>(s[p + 1]) >= 0x80) faithful_ = false;
         if (p + 1 >= n) break;
         if (c == '/' && s[p + 1] == '*') {
             Comment comment;

@@ -222,6 +222,7 @@ std::string Formatter::impl_decl(const AstImplDecl* node) {
     } else {
         check_impl_without_methods(node);
     }
+    check_trait_arguments(node);
     std::string text = "impl";
     std::string where;
     if (!node->type_params.empty()) {
@@ -289,6 +290,24 @@ void Formatter::check_impl_without_methods(const AstImplDecl* node) {
     std::size_t brace = source.find('{', p);
     std::size_t where = source.find("where", p);
     if (where != std::string::npos && where < brace) faithful_ = false;
+}
+
+void Formatter::check_trait_arguments(const AstImplDecl* node) {
+    // The tree keeps the trait's name only: `impl Into<i32> for T` would lose its arguments.
+    if (node->trait_name.empty() || source.empty()) return;
+    int64_t at = offset_of(node->line, node->column);
+    if (at < 0 || at > static_cast<int64_t>(source.size())) {
+        faithful_ = false;
+        return;
+    }
+    std::size_t p = static_cast<std::size_t>(at);
+    if (source.compare(p, node->trait_name.size(), node->trait_name) != 0) {
+        faithful_ = false;
+        return;
+    }
+    p += node->trait_name.size();
+    while (p < source.size() && (source[p] == ' ' || source[p] == '\t' || source[p] == '\r' || source[p] == '\n')) ++p;
+    if (p < source.size() && source[p] == '<') faithful_ = false;
 }
 
 std::string Formatter::func_decl(const AstFuncDecl* f, int level, bool in_impl) {

@@ -37,6 +37,12 @@ struct Restore {
     ~Restore() { ref = saved; }
 };
 
+// A `?` directly followed by `.` or `?` would read back as `?.` or `??`.
+std::string after_try(std::string text, const AstExpr* object) {
+    if (dynamic_cast<const AstTryExpr*>(object) != nullptr) return "(" + text + ")";
+    return text;
+}
+
 bool if_chain_is_multi_line(const AstIfExpr* node) {
     while (node != nullptr) {
         if (is_block_like_expr(node->then_branch.get())) return true;
@@ -137,17 +143,24 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
     if (auto node = dynamic_cast<const AstMethodCallExpr*>(e)) {
         precedence = kPostfix;
         if (node->method == "__call") {
-            std::string receiver = format_expr(node->receiver.get(), kPostfix);
-            if (dynamic_cast<const AstMemberAccessExpr*>(node->receiver.get()) != nullptr) {
+            const AstExpr* receiver_node = node->receiver.get();
+            std::string receiver = format_expr(receiver_node, kPostfix);
+            // Without parentheses these read back as a method call, an optional-chain call
+            // or a call by name, not as a call of the value.
+            auto chain = dynamic_cast<const AstOptionalChainExpr*>(receiver_node);
+            if (dynamic_cast<const AstMemberAccessExpr*>(receiver_node) != nullptr ||
+                (chain != nullptr && !chain->is_call) || dynamic_cast<const AstIdentifierExpr*>(receiver_node) != nullptr ||
+                dynamic_cast<const AstScopeAccessExpr*>(receiver_node) != nullptr) {
                 receiver = "(" + receiver + ")";
             }
             return receiver + call_args(node->args, node->arg_names);
         }
-        return format_expr(node->receiver.get(), kPostfix) + "." + node->method + call_args(node->args, node->arg_names);
+        return after_try(format_expr(node->receiver.get(), kPostfix), node->receiver.get()) + "." + node->method +
+               call_args(node->args, node->arg_names);
     }
     if (auto node = dynamic_cast<const AstMemberAccessExpr*>(e)) {
         precedence = kPostfix;
-        return format_expr(node->object.get(), kPostfix) + "." + node->member;
+        return after_try(format_expr(node->object.get(), kPostfix), node->object.get()) + "." + node->member;
     }
     if (auto node = dynamic_cast<const AstIndexExpr*>(e)) {
         precedence = kPostfix;
@@ -160,19 +173,20 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
     }
     if (auto node = dynamic_cast<const AstTupleIndexExpr*>(e)) {
         precedence = kPostfix;
-        return format_expr(node->object.get(), kPostfix) + "." + std::to_string(node->index);
+        return after_try(format_expr(node->object.get(), kPostfix), node->object.get()) + "." +
+               std::to_string(node->index);
     }
     if (auto node = dynamic_cast<const AstTryExpr*>(e)) {
         precedence = kPostfix;
-        return format_expr(node->operand.get(), kPostfix) + "?";
+        return after_try(format_expr(node->operand.get(), kPostfix), node->operand.get()) + "?";
     }
     if (auto node = dynamic_cast<const AstAwaitExpr*>(e)) {
         precedence = kPostfix;
-        return format_expr(node->operand.get(), kPostfix) + ".await";
+        return after_try(format_expr(node->operand.get(), kPostfix), node->operand.get()) + ".await";
     }
     if (auto node = dynamic_cast<const AstOptionalChainExpr*>(e)) {
         precedence = kPostfix;
-        std::string text = format_expr(node->object.get(), kPostfix) + "?." + node->member;
+        std::string text = after_try(format_expr(node->object.get(), kPostfix), node->object.get()) + "?." + node->member;
         if (node->is_call) text += call_args(node->args, node->arg_names);
         return text;
     }

@@ -118,6 +118,7 @@ private:
     std::string impl_decl(const frontend::AstImplDecl* impl);
     void format_extern_group(const std::vector<const frontend::AstFuncDecl*>& members, std::string& out);
     void check_impl_without_methods(const frontend::AstImplDecl* impl);
+    void check_trait_arguments(const frontend::AstImplDecl* impl);
     int64_t offset_of(int32_t line, int32_t column) const;
 
     // A statement printed at a level, remembered so that printing its parent a second

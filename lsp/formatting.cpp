@@ -30,6 +30,24 @@ bool has_lifetime_bounds(const frontend::TokenList& tokens) {
     return false;
 }
 
+// The parser reads a `pub` before a top-level constant, global or impl and keeps nothing
+// of it; formatting would delete it.
+bool has_unkept_pub(const frontend::TokenList& tokens) {
+    int depth = 0;
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+        const TokenKind kind = tokens[i].kind;
+        if (kind == TokenKind::LBrace) ++depth;
+        if (kind == TokenKind::RBrace && depth > 0) --depth;
+        if (kind != TokenKind::KwPub || depth != 0) continue;
+        const TokenKind next = tokens[i + 1].kind;
+        if (next == TokenKind::KwConst || next == TokenKind::KwImpl) return true;
+        if (next == TokenKind::Identifier && i + 2 < tokens.size() && tokens[i + 2].kind == TokenKind::Colon) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // "null", "[]" or the one edit that replaces the whole document.
 std::string format_result(const std::string& text, const std::string& params) {
     frontend::DesugarResult rewritten = frontend::desugar_source(text, false);
@@ -48,7 +66,7 @@ std::string format_result(const std::string& text, const std::string& params) {
     if (!module || engine.has_errors()) return "null";
     // The only warning of a parse is an attribute it ignores, which the tree cannot hold:
     // formatting would delete it.
-    if (engine.has_warnings() || has_lifetime_bounds(tokens)) return "[]";
+    if (engine.has_warnings() || has_lifetime_bounds(tokens) || has_unkept_pub(tokens)) return "[]";
 
     fmt::FormatOptions options;
     int tab_size = json_get_int(params, "tabSize");

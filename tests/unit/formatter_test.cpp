@@ -109,6 +109,13 @@ TEST(FormatterExpressions, Table) {
          "    let w = (|x| x * 2)(3)\n    let q = f(1)(2)\n    let n = area(w, h: 2)\n}\n",
          "fn f() {\n    let v = Vec::<i32>::new()\n    let r = parse::<T>(s)\n    let z = (self.f)(x)\n"
          "    let w = (|x| x * 2)(3)\n    let q = f(1)(2)\n    let n = area(w, h: 2)\n}\n"},
+        // Without their parentheses these would read back as `?.`, `??`, a method call, an
+        // optional-chain call or a call by name.
+        {"postfix forms after a try, calls of values",
+         "fn f() {\n    let a = (x?).b\n    let b = (x?)?\n    let c = (x?).m()\n    let d = (x?)?.b\n"
+         "    let e = (x?).0\n    let g = (a?.b)(x)\n    let h = (g)(x)\n    let i = (A::b)(x)\n    let j = x?[0]\n}\n",
+         "fn f() {\n    let a = (x?).b\n    let b = (x?)?\n    let c = (x?).m()\n    let d = (x?)?.b\n"
+         "    let e = (x?).0\n    let g = (a?.b)(x)\n    let h = (g)(x)\n    let i = (A::b)(x)\n    let j = x?[0]\n}\n"},
         {"struct literals keep their shorthand",
          "fn f() {\n    let p = Point { x, y: 2 }\n    let q = Point { x: x }\n    let e = Point {}\n"
          "    let b = Point { x: 1, ..base }\n    let j = {\"a\": 1, \"b\": 2}\n}\n",

@@ -41,6 +41,15 @@ TEST(FormattingRequest, AnswersWithoutAnEdit) {
         {"ignored attribute", "#[inline]\nfn f() {\nprintln(\"x\")\n}\n", "[]"},
         {"lifetime bound", "fn f<'a, 'b: 'a>(x: &'a i32, y: &'b i32) {\nprintln(\"x\")\n}\n", "[]"},
         {"bounds of an impl without methods", "impl<T: Show> Marker for Box<T> {\n}\n", "[]"},
+        {"arguments of an implemented trait", "impl Into<i32> for Foo {\nfn into(self) -> i32 {\nreturn 1\n}\n}\n", "[]"},
+        {"pub on a constant", "pub const K = 1\nfn f() {\nx()\n}\n", "[]"},
+        {"pub on a global", "pub count: i32 = 0\nfn f() {\nx()\n}\n", "[]"},
+        {"pub on an impl", "pub impl Foo {\nfn a() {}\n}\n", "[]"},
+        // Bytes the lexer drops, or hides behind a backslash, are not in the tree.
+        {"text hidden behind a backslash", "fn f() {\nx() \\ note\n}\n", "[]"},
+        {"non-ASCII letters in a name", "fn f() {\nlet caf\xc3\xa9 = 1\n}\n", "[]"},
+        {"a multi-byte character literal", "fn f() {\nlet c = '\xc3\xa9'\n}\n", "[]"},
+        {"a stray at sign", "fn f() {\nlet x = 1 @ 2\n}\n", "[]"},
     };
     for (const Case& c : cases) EXPECT_EQ(result_of(format_reply(c.text)), c.result) << c.name;
 }
