@@ -280,7 +280,7 @@ std::vector<Occurrence> OccurrenceSearch::run(int32_t line, int32_t character, s
     size_t target = FirstCover::npos;
     for (size_t i = 0; i < toks_.size(); ++i) {
         const Token& t = toks_[i];
-        // In 64 bits: the request's line may be the largest 32-bit number.
+        // Widened: a client may send the largest 32-bit line.
         if (t.kind != TokenKind::Identifier || t.line != static_cast<int64_t>(line) + 1) continue;
         int64_t start = static_cast<int64_t>(t.column) - 1;
         if (start <= character && character <= start + static_cast<int64_t>(t.text.size())) {
