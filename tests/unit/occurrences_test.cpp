@@ -39,6 +39,8 @@ TEST(FindOccurrences, Table) {
         {"cursor right after the identifier still hits it", "let abc = 1\n", 0, 7, "abc", "0:4*"},
         {"one further does not", "let abc = 1\n", 0, 8, "", ""},
         {"keyword is no target", "let abc = 1\n", 0, 1, "", ""},
+        {"the largest line number finds nothing", "let abc = 1\n", 2147483647, 0, "", ""},
+        {"the largest character finds nothing", "let abc = 1\n", 0, 2147483647, "", ""},
         {"local stays in its function",
          "fn a() {\n    let x = 1\n    print(x)\n}\nfn b() {\n    let x = 2\n}\n", 2, 10, "x", "1:8* 2:10"},
         {"top-level let is found everywhere", "let x = 1\nfn a() {\n    print(x)\n}\nfn b() { x }\n", 2, 10, "x",
