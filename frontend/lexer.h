@@ -47,7 +47,8 @@ public:
     Lexer& operator=(Lexer&&) = default;
     ~Lexer();
 
-    // The complete token list, ending with one EndOfFile; the lexer keeps its own copy.
+    // The complete token list, ending with one EndOfFile. The list is handed over, not
+    // copied: `tokens` is left empty, so call it once and read only what it returns.
     TokenList tokenize();
 
     std::string source;           // with rewriting on, the rewritten text
