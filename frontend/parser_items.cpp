@@ -108,6 +108,16 @@ std::unique_ptr<AstDecl> Parser::parse_item() {
 
 namespace {
 
+// Whether an error was reported after the first `from` diagnostics. Only the new
+// ones are looked at: counting all of them for every attribute made a file of
+// many attributes quadratic.
+bool errors_since(const DiagnosticEngine& engine, std::size_t from) {
+    for (std::size_t i = from; i < engine.diagnostics.size(); ++i) {
+        if (engine.diagnostics[i].kind == DiagnosticKind::Error) return true;
+    }
+    return false;
+}
+
 // '#' '[' name ( '(' args ')' | '=' string )? ']'
 void read_attribute(Parser& p, ItemAttributes& attrs) {
     const Token hash = p.advance();
@@ -115,7 +125,7 @@ void read_attribute(Parser& p, ItemAttributes& attrs) {
         attrs.attr_line = hash.line;
         attrs.attr_column = hash.column;
     }
-    const int errors_before = p.diagnostics->error_count();
+    const std::size_t diagnostics_before = p.diagnostics->diagnostics.size();
 
     p.expect(TokenKind::LBracket, "expected '[' after '#'");
     p.expect(TokenKind::Identifier, "expected attribute name");
@@ -198,7 +208,7 @@ void read_attribute(Parser& p, ItemAttributes& attrs) {
     }
 
     if (p.match(TokenKind::RBracket)) return;
-    if (p.diagnostics->error_count() > errors_before) {
+    if (errors_since(*p.diagnostics, diagnostics_before)) {
         // The attribute already has its error; resynchronise quietly.
         while (!p.is_at_end() && !p.check(TokenKind::KwFn)) {
             if (p.advance().kind == TokenKind::RBracket) break;

@@ -134,6 +134,23 @@ const std::vector<HostileDocument>& hostile_documents() {
         {"nested_interpolation", [] { return "x = \"" + r("{\"", 5000) + "a" + r("\"}", 5000) + "\""; }, ""},
         {"interpolation_braces", [] { return "x = \"" + r("{") + "a" + r("}") + "\""; }, ""},
         {"unclosed_interpolations", [] { return r("x = \"{\"{\"{\n", 30000); }, ""},
+        {"struct_literals", [] { return "x = " + r("A { a: ") + "1" + r(" }"); }, kNested},
+        {"vec_macros", [] { return "x = " + r("vec![") + "1" + r("]"); }, kNested},
+        {"use_groups", [] { return "use " + r("a::{") + "b" + r("}"); }, ""},
+        {"closure_parameter_patterns", [] { return "x = |" + r("(") + "a" + r(")") + "| 1"; }, ""},
+        // Many attributes the parser does not know: each is a warning, and the
+        // check for an error of its own must not count all earlier ones.
+        {"unknown_attributes", [] { return r("#[foo)]\n") + "fn f() {}\n"; }, "\"diagnostics\": []"},
+        // Macros: a call of itself, expansions that multiply, calls nested and unclosed.
+        {"macro_calling_itself", [] { return "macro r($x: expr) => r!($x)\nfn main() {\n" + r("x = r!(1)\n", 1000) + "}\n"; },
+         "expands too deeply"},
+        {"macro_expansion_blowup",
+         [] {
+             return "macro d($x: tokens) => " + r("$x ", 1000) + "\nfn main() {\nx = d!(d!(d!(" + r("a ", 1000) + ")))\n}\n";
+         },
+         "expands too deeply"},
+        {"nested_macro_calls", [] { return "macro m($x: expr) => $x\nfn main() {\nx = " + r("m!(") + "1" + r(")") + "\n}\n"; }, ""},
+        {"unclosed_macro_calls", [] { return "macro m($x: expr) => $x\nfn main() {\n" + r("x = m!(\n"); }, ""},
         // The deepest nesting the parser still accepts: these trees reach the
         // formatter and the analysis, whose walks must fit the stack as well and
         // must not be exponential in the depth.

@@ -275,7 +275,8 @@ std::string soup(std::mt19937& rng, bool crlf) {
         "\"{x:2}\"", "\"{\"", "\n", "\n", "\n", "    ", "// x\n",
         // Short phrases, so that the rarer shapes come up often enough.
         "fn f(", "fn x(", "x: x", "a::x", "mut x", "let x", "let mut x", "&mut x", "|x|", "struct S {", "enum E {",
-        "impl S {", "x: 1,", "S { x:", "pub fn x", "pub async extern fn x", "variant x", "async", "extern", "\"{\"}\"", "\"{g(\"{x\")}\"", "\"{x.x}\"",
+        "impl S {", "x: 1,", "S { x:", "pub fn x", "pub async extern fn x", "variant x", "async", "extern",
+        "type x", "static x", "const x", "trait x", "for x", "\"{\"}\"", "\"{g(\"{x\")}\"", "\"{x.x}\"",
     };
     std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> len(1, 40), coin(0, 3);
