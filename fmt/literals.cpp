@@ -45,6 +45,24 @@ bool read_unsigned(const std::string& text, int base, uint64_t& value) {
     return ec == std::errc() && ptr != first;
 }
 
+int digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+// 16, 8 or 2 for a number written with a 0x, 0o or 0b prefix at `p`, else 0.
+int prefix_base(const std::string& s, std::size_t p) {
+    if (s[p] != '0' || p + 1 >= s.size()) return 0;
+    switch (s[p + 1]) {
+        case 'x': case 'X': return 16;
+        case 'o': case 'O': return 8;
+        case 'b': case 'B': return 2;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 std::string escape_string(const std::string& text, char quote) {
@@ -209,7 +227,14 @@ std::string Formatter::literal(const AstLiteralExpr* node) {
     if (is_digit(c)) {
         std::size_t q = p;
         bool hex = p + 1 < n && c == '0' && (source[p + 1] == 'x' || source[p + 1] == 'X');
-        while (q < n) {
+        const int base = prefix_base(source, p);
+        if (base != 0) {
+            // The lexer ends a prefixed integer at the first byte that is not a digit of its
+            // base; what follows (`0xffu8`, `0b102`) is a token of its own, printed by its own node.
+            q = p + 2;
+            while (q < n && (source[q] == '_' || digit_value(source[q]) < base)) ++q;
+        }
+        while (base == 0 && q < n) {
             char d = source[q];
             if (is_alpha(d) || is_digit(d) || d == '_') {
                 ++q;

@@ -126,6 +126,10 @@ TEST(FormatterExpressions, Table) {
          "    return a\n}\n",
          "fn f() -> i32 {\n    let a = g() or 0\n    let b = g() or return 1\n    let c = g() or {\n        0\n    }\n"
          "    return a\n}\n"},
+        // The lexer ends a prefixed integer at its last digit; the rest is the next statement.
+        {"a prefixed integer followed by letters or other digits",
+         "fn main() {\n    let a = 0xffu8\n    let b = 0b102\n}\n",
+         "fn main() {\n    let a = 0xff\n    u8\n    let b = 0b10\n    2\n}\n"},
         {"literals keep their written form",
          "fn main() {\n    let a = 0xFF\n    let b = 1_000_000\n    let c = r#\"say \"hi\"\"#\n    let d = 1.50\n"
          "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n    let n = '\\0'\n}\n",
