@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fmt/formatter.h"
+#include "frontend/string_scan.h"
 
 namespace kest::fmt {
 
@@ -99,6 +100,40 @@ std::size_t skip_literal(const std::string& s, std::size_t p, int64_t& newlines)
 
 }  // namespace
 
+bool has_dropped_bytes(const std::string& text) {
+    std::size_t p = 0;
+    const std::size_t n = text.size();
+    while (p < n) {
+        const char c = text[p];
+        if (c == '/' && p + 1 < n && text[p + 1] == '/') {
+            p = std::min(text.find('\n', p), n);
+            continue;
+        }
+        if (c == '/' && p + 1 < n && text[p + 1] == '*') {
+            std::size_t end = text.find("*/", p + 2);
+            p = end == std::string::npos ? n : end + 2;
+            continue;
+        }
+        if (c == '"' && !(p + 2 < n && text[p + 1] == '"' && text[p + 2] == '"')) {
+            // Interpolations may hold quoted strings of their own.
+            std::size_t end = frontend::find_string_end(text, p);
+            p = end == std::string::npos ? std::min(text.find('\n', p), n) : end + 1;
+            continue;
+        }
+        // The lexer keeps one byte of a character literal: the rest of a multi-byte
+        // character would be lost.
+        if (c == '\'' && p + 1 < n && static_cast<unsigned char>(text[p + 1]) >= 0x80) return true;
+        if (c == '"' || c == '\'' || c == 'r') {
+            int64_t ignored = 0;
+            p = skip_literal(text, p, ignored);
+            continue;
+        }
+        if (is_dropped_byte(text, p)) return true;
+        ++p;
+    }
+    return false;
+}
+
 std::size_t first_newline_outside_literals(const std::string& text) {
     std::size_t p = 0;
     const std::size_t n = text.size();
@@ -152,10 +187,6 @@ void Formatter::collect_comments() {
             ++p;
             continue;
         }
-        if (is_dropped_byte(s, p)) faithful_ = false;
-        // The lexer keeps one byte of a character literal; the rest of a multi-byte
-        // character would be lost.
-        if (c == '\'' && p + 1 < n && static_cast<unsigned char>(s[p + 1]) >= 0x80) faithful_ = false;
         if (p + 1 >= n) break;
         if (c == '/' && s[p + 1] == '*') {
             Comment comment;

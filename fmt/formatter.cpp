@@ -78,6 +78,7 @@ std::string Formatter::format(const AstModule* module, const std::string& text) 
     if (module == nullptr) return "";
     source = text;
     collect_comments();
+    if (has_dropped_bytes(source)) faithful_ = false;
     last_emitted_line = 0;
     indent_level = 0;
     impl_generic_count = 0;

@@ -46,6 +46,9 @@ bool starts_as_continuation(const std::string& text, char previous);
 // Offset of the first line feed of `text` that lies outside string and char literals
 // (npos when there is none), so that a comment is never put inside a literal.
 std::size_t first_newline_outside_literals(const std::string& text);
+// Whether `text` holds bytes outside literals and comments that the lexer drops without a
+// token (or hides behind a backslash), which no tree can print back.
+bool has_dropped_bytes(const std::string& text);
 
 class Formatter {
 public:

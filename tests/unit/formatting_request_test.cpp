@@ -54,6 +54,20 @@ TEST(FormattingRequest, AnswersWithoutAnEdit) {
     for (const Case& c : cases) EXPECT_EQ(result_of(format_reply(c.text)), c.result) << c.name;
 }
 
+// Such bytes inside literals and comments are kept as written, so those documents are formatted.
+TEST(FormattingRequest, FormatsBytesInsideLiteralsAndComments) {
+    const char* const texts[] = {
+        "fn f() {\nlet s = \"caf\xc3\xa9 @ \\\\\"\n}\n",
+        "fn f() {\nprintln(\"{greet(\"Jos\xc3\xa9\")}\")\n}\n",
+        "fn f() {\nlet r = r#\"a \\ `b` \xc3\xa9\"#\n}\n",
+        "fn f() {\nx()  // caf\xc3\xa9 @ \\\n/* \xc3\xa9 */\n}\n",
+        "fn f() {\nlet c = '\\\\'\nlet d = '@'\n}\n",
+    };
+    for (const char* text : texts) {
+        EXPECT_EQ(result_of(format_reply(text)).rfind("[{\"range\"", 0), 0u) << text;
+    }
+}
+
 // Beginner syntax and macro definitions are refused before anything is parsed, even
 // with a syntax error after them; a document that only calls a macro is formatted.
 TEST(FormattingRequest, RefusesBeginnerSyntaxAndMacroDefinitions) {
