@@ -183,6 +183,8 @@ public:
     std::unique_ptr<AstEnumDecl> parse_enum(bool is_pub, bool is_variant_keyword);
     std::unique_ptr<AstTraitDecl> parse_trait(bool is_pub);
     std::unique_ptr<AstImplDecl> parse_impl();
+    // One generic parameter with its trait bounds, for functions and impls.
+    void parse_bounded_type_param(std::vector<std::string>& names, std::vector<TypeParam>& bounds);
     std::unique_ptr<AstTypeAliasDecl> parse_type_alias(bool is_pub);
     std::unique_ptr<AstVarDeclStmt> parse_const();
     std::unique_ptr<AstGlobalVarDecl> parse_global_var();

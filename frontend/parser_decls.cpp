@@ -166,20 +166,7 @@ std::unique_ptr<AstFuncDecl> Parser::parse_function(bool is_pub, bool is_async, 
                 }
                 continue;
             }
-            expect(TokenKind::Identifier, "expected type parameter name");
-            const Token param_token = previous();
-            type_params.push_back(param_token.text);
-            if (match(TokenKind::Colon)) {
-                TypeParam param;
-                param.name = param_token.text;
-                param.line = param_token.line;
-                param.column = param_token.column;
-                do {
-                    expect(TokenKind::Identifier, "expected trait name in type parameter bound");
-                    param.bounds.push_back(previous().text);
-                } while (match(TokenKind::Plus));
-                bounds.push_back(std::move(param));
-            }
+            parse_bounded_type_param(type_params, bounds);
         } while (check(TokenKind::Comma));
         expect(TokenKind::Greater, "expected '>' after type parameters");
     }
@@ -509,6 +496,23 @@ std::unique_ptr<AstTraitDecl> Parser::parse_trait(bool is_pub) {
     }
 }
 
+// name ( ':' trait ( '+' trait )* )?  — one generic parameter of a function or impl
+void Parser::parse_bounded_type_param(std::vector<std::string>& names, std::vector<TypeParam>& bounds) {
+    expect(TokenKind::Identifier, "expected type parameter name");
+    const Token param_token = previous();
+    names.push_back(param_token.text);
+    if (!match(TokenKind::Colon)) return;
+    TypeParam param;
+    param.name = param_token.text;
+    param.line = param_token.line;
+    param.column = param_token.column;
+    do {
+        expect(TokenKind::Identifier, "expected trait name in type parameter bound");
+        param.bounds.push_back(previous().text);
+    } while (match(TokenKind::Plus));
+    bounds.push_back(std::move(param));
+}
+
 // 'impl' generics? name type-args? ( 'for' name type-args? )? where? '{' impl-items '}'
 std::unique_ptr<AstImplDecl> Parser::parse_impl() {
     std::vector<std::string> type_params;
@@ -516,20 +520,7 @@ std::unique_ptr<AstImplDecl> Parser::parse_impl() {
     if (check(TokenKind::Less)) {
         do {
             advance();  // '<' or ','
-            expect(TokenKind::Identifier, "expected type parameter name");
-            const Token param_token = previous();
-            type_params.push_back(param_token.text);
-            if (match(TokenKind::Colon)) {
-                TypeParam param;
-                param.name = param_token.text;
-                param.line = param_token.line;
-                param.column = param_token.column;
-                do {
-                    expect(TokenKind::Identifier, "expected trait name in type parameter bound");
-                    param.bounds.push_back(previous().text);
-                } while (match(TokenKind::Plus));
-                bounds.push_back(std::move(param));
-            }
+            parse_bounded_type_param(type_params, bounds);
         } while (check(TokenKind::Comma));
         expect(TokenKind::Greater, "expected '>' after the impl's type parameters");
     }

@@ -1,5 +1,7 @@
 #include "lsp/json_text.h"
 
+#include "frontend/diagnostics.h"
+
 #include <charconv>
 #include <cstdint>
 
@@ -112,32 +114,8 @@ int json_get_int(std::string_view text, std::string_view key) {
 }
 
 std::string json_quote(std::string_view text) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (char c : text) {
-        switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            default: {
-                unsigned char u = static_cast<unsigned char>(c);
-                if (u < 0x20) {
-                    // Raw control bytes are not allowed inside a JSON string.
-                    out += "\\u00";
-                    out += kHex[u >> 4];
-                    out += kHex[u & 0xF];
-                } else {
-                    out += c;
-                }
-            }
-        }
-    }
-    out += '"';
-    return out;
+    // One escaping rule for every JSON text the system writes.
+    return "\"" + frontend::json_escape(text) + "\"";
 }
 
 std::string json_unescape(std::string_view text) {
