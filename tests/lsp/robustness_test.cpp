@@ -108,7 +108,7 @@ const std::vector<HostileDocument>& hostile_documents() {
         {"braces", [] { return r("{") + r("}"); }, kNested},
         {"braces_on_lines", [] { return r("{\n") + r("}\n"); }, kNested},
         {"unclosed_braces", [] { return r("{"); }, kNested},
-        {"only_one_brace", [] { return std::string("{"); }, ""},
+        {"only_one_brace", [] { return std::string("{"); }, "expected '}'"},
         {"closures", [] { return "x = " + r("|| ") + "1"; }, kNested},
         {"closure_blocks", [] { return "x = " + r("|| { ") + "1" + r(" }"); }, kNested},
         {"calls_of_closures", [] { return r("f(|| { ") + "1" + r(" })"); }, kNested},
