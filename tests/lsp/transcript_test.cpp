@@ -11,18 +11,12 @@
 // In message and reply lines, {{file:NAME}} becomes the JSON-escaped contents of
 // tests/fixtures/NAME and {{raw:NAME}} its bytes as they are (without one final
 // line feed), for replies that span lines.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -31,6 +25,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/server_process.h"
 
 namespace fs = std::filesystem;
 
@@ -44,30 +40,6 @@ std::string read_whole(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::string json_escape_text(const std::string& text) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (char c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (u < 0x20) {
-                    out += "\\u00";
-                    out += kHex[u >> 4];
-                    out += kHex[u & 0xF];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
 }
 
 // Replaces {{file:NAME}} and {{raw:NAME}}; records an error for a missing fixture.
@@ -91,7 +63,7 @@ std::string substitute(const std::string& line, std::string& error) {
         if (!fs::is_regular_file(path)) error = "missing fixture " + path.string();
         std::string text = read_whole(path);
         if (json) {
-            out += json_escape_text(text);
+            out += kest::testing::json_string_body(text);
         } else {
             if (!text.empty() && text.back() == '\n') text.pop_back();
             out += text;
@@ -171,129 +143,6 @@ Transcript parse_transcript(const fs::path& path) {
     return t;
 }
 
-struct RunResult {
-    std::string out;
-    std::string err;
-    bool timed_out = false;
-    int status = 0;  // raw waitpid status
-};
-
-RunResult run_server(const std::string& input) {
-    RunResult result;
-    // The server may end (after "exit") before it has read all input.
-    signal(SIGPIPE, SIG_IGN);
-    int to_child[2], from_child[2], err_child[2];
-    if (pipe(to_child) != 0 || pipe(from_child) != 0 || pipe(err_child) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return result;
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(to_child[0], 0);
-        dup2(from_child[1], 1);
-        dup2(err_child[1], 2);
-        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], err_child[0], err_child[1]}) close(fd);
-        execl(KEST_LSP_BINARY, KEST_LSP_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    close(err_child[1]);
-    int in_fd = to_child[1];
-    fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) | O_NONBLOCK);
-
-    const auto deadline = std::chrono::steady_clock::now() + kTimeBound;
-    size_t written = 0;
-    bool out_open = true, err_open = true;
-    if (input.empty()) {
-        close(in_fd);
-        in_fd = -1;
-    }
-    while (out_open || err_open) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            result.timed_out = true;
-            kill(pid, SIGKILL);
-            break;
-        }
-        pollfd fds[3];
-        int n = 0;
-        int out_i = -1, err_i = -1, in_i = -1;
-        if (out_open) { out_i = n; fds[n++] = {from_child[0], POLLIN, 0}; }
-        if (err_open) { err_i = n; fds[n++] = {err_child[0], POLLIN, 0}; }
-        if (in_fd >= 0) { in_i = n; fds[n++] = {in_fd, POLLOUT, 0}; }
-        int ready = poll(fds, n, static_cast<int>(std::min<long long>(left.count(), 1000)));
-        if (ready < 0 && errno != EINTR) break;
-        if (ready <= 0) continue;
-        char buffer[65536];
-        auto drain = [&](int index, int fd, std::string& sink, bool& open) {
-            if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) return;
-            ssize_t got = read(fd, buffer, sizeof buffer);
-            if (got > 0) sink.append(buffer, static_cast<size_t>(got));
-            else if (got == 0 || errno != EINTR) open = false;
-        };
-        drain(out_i, from_child[0], result.out, out_open);
-        drain(err_i, err_child[0], result.err, err_open);
-        if (in_i >= 0 && (fds[in_i].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t put = write(in_fd, input.data() + written, input.size() - written);
-            if (put > 0) written += static_cast<size_t>(put);
-            // A server that stopped reading (after "exit") closes the pipe early.
-            if (put < 0 && errno != EAGAIN && errno != EINTR) written = input.size();
-            if (written >= input.size()) {
-                close(in_fd);
-                in_fd = -1;
-            }
-        }
-    }
-    if (in_fd >= 0) close(in_fd);
-    close(from_child[0]);
-    close(err_child[0]);
-    // Output is closed: the process is ending; still bound the wait.
-    while (true) {
-        pid_t done = waitpid(pid, &result.status, WNOHANG);
-        if (done == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            result.timed_out = true;
-            kill(pid, SIGKILL);
-            waitpid(pid, &result.status, 0);
-            break;
-        }
-        usleep(10000);
-    }
-    return result;
-}
-
-// Splits the server's output into message bodies; each header must be exactly
-// "Content-Length: N\r\n\r\n".
-std::vector<std::string> split_frames(const std::string& out, std::string& error) {
-    std::vector<std::string> bodies;
-    size_t i = 0;
-    const std::string head = "Content-Length: ";
-    while (i < out.size()) {
-        if (out.compare(i, head.size(), head) != 0) {
-            error = "bad header at byte " + std::to_string(i) + ": " + out.substr(i, 40);
-            return bodies;
-        }
-        size_t digits = i + head.size();
-        size_t end = digits;
-        while (end < out.size() && out[end] >= '0' && out[end] <= '9') ++end;
-        if (end == digits || out.compare(end, 4, "\r\n\r\n") != 0) {
-            error = "bad header at byte " + std::to_string(i) + ": " + out.substr(i, 40);
-            return bodies;
-        }
-        size_t length = std::stoul(out.substr(digits, end - digits));
-        size_t start = end + 4;
-        if (start + length > out.size()) {
-            error = "body shorter than announced at byte " + std::to_string(i);
-            bodies.push_back(out.substr(start));
-            return bodies;
-        }
-        bodies.push_back(out.substr(start, length));
-        i = start + length;
-    }
-    return bodies;
-}
-
 std::vector<fs::path> transcript_files() {
     std::vector<fs::path> files;
     std::error_code ec;
@@ -309,7 +158,7 @@ class Transcripts : public ::testing::TestWithParam<fs::path> {};
 TEST_P(Transcripts, RepliesMatch) {
     const Transcript t = parse_transcript(GetParam());
     ASSERT_TRUE(t.error.empty()) << GetParam() << ": " << t.error;
-    const RunResult run = run_server(t.input);
+    const kest::testing::ServerRun run = kest::testing::run_server_process(KEST_LSP_BINARY, t.input, kTimeBound);
     ASSERT_FALSE(run.timed_out) << "server did not end within the time bound";
     ASSERT_FALSE(WIFSIGNALED(run.status)) << "server died by signal " << WTERMSIG(run.status) << "\n" << run.err;
     EXPECT_EQ(run.err, "") << "server wrote to standard error";
@@ -318,7 +167,7 @@ TEST_P(Transcripts, RepliesMatch) {
         EXPECT_EQ(WEXITSTATUS(run.status), *t.exit_status);
     }
     std::string frame_error;
-    const std::vector<std::string> actual = split_frames(run.out, frame_error);
+    const std::vector<std::string> actual = kest::testing::split_frames(run.out, frame_error);
     EXPECT_EQ(frame_error, "");
     std::ostringstream report;
     const size_t count = std::max(actual.size(), t.expected.size());

@@ -1,5 +1,7 @@
 #include "support/server_process.h"
 
+#include "frontend/diagnostics.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -284,29 +286,6 @@ bool is_valid_json(std::string_view text, std::string& error) {
     return JsonChecker(text).run(error);
 }
 
-std::string json_string_body(std::string_view text) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (u < 0x20) {
-                    out += "\\u00";
-                    out += kHex[u >> 4];
-                    out += kHex[u & 0xF];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
-}
+std::string json_string_body(std::string_view text) { return frontend::json_escape(text); }
 
 }  // namespace kest::testing
