@@ -17,8 +17,9 @@ namespace {
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The escapes of a char literal: those of strings plus \0 for the NUL character.
-std::string unescape_char(const std::string& text) {
+// The escapes a literal's stored text was decoded with: \t \r \n, and for char
+// literals also \0 for the NUL character; any other pair stands for its second byte.
+std::string unescape_literal(const std::string& text, bool nul_escape) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size()) {
@@ -27,7 +28,7 @@ std::string unescape_char(const std::string& text) {
                 case 't': out += '\t'; break;
                 case 'r': out += '\r'; break;
                 case 'n': out += '\n'; break;
-                case '0': out += '\0'; break;
+                case '0': out += nul_escape ? '\0' : '0'; break;
                 default: out += next; break;
             }
         } else {
@@ -81,24 +82,6 @@ std::string escape_string(const std::string& text, char quote) {
                 } else {
                     out += c;
                 }
-        }
-    }
-    return out;
-}
-
-std::string unescape_string(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            char next = text[++i];
-            switch (next) {
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'n': out += '\n'; break;
-                default: out += next; break;
-            }
-        } else {
-            out += text[i];
         }
     }
     return out;
@@ -179,7 +162,7 @@ std::string Formatter::literal(const AstLiteralExpr* node) {
     if (node->is_string) {
         if (c == '"' && !(p + 2 < n && source[p + 1] == '"' && source[p + 2] == '"')) {
             std::size_t q = find_string_end(source, p);
-            if (q != std::string::npos && q < n && unescape_string(source.substr(p + 1, q - p - 1)) == node->text) {
+            if (q != std::string::npos && q < n && unescape_literal(source.substr(p + 1, q - p - 1), false) == node->text) {
                 return source.substr(p, q - p + 1);
             }
             return canonical;
@@ -219,7 +202,7 @@ std::string Formatter::literal(const AstLiteralExpr* node) {
             if (source[q] == '\'' || source[q] == '\n' || q >= p + 12) break;
             ++q;
         }
-        if (source[q] == '\'' && q > p && unescape_char(source.substr(p + 1, q - p - 1)) == node->text) {
+        if (source[q] == '\'' && q > p && unescape_literal(source.substr(p + 1, q - p - 1), true) == node->text) {
             return source.substr(p, q - p + 1);
         }
         return canonical;

@@ -32,7 +32,7 @@ void append_kind(std::vector<LspDiagnostic>& out, const DiagnosticEngine& engine
 void LspServer::analyze_document(const std::string& uri) {
     auto found = documents.find(uri);
     if (found == documents.end()) return;
-    const std::string text = found->second;
+    const std::string& text = found->second;
 
     frontend::Lexer lexer(text, true);
     const frontend::TokenList tokens = lexer.tokenize();

@@ -75,46 +75,6 @@ std::vector<Occurrence> written_occurrences(const std::string& text, const std::
     }
     std::vector<std::string> lines = split_lines(text);
     std::vector<Occurrence> out;
-    // Names in an interpolation, however deeply its strings nest, one pass per literal.
-    auto scan_string = [&](frontend::InterpolationScanner& scan, const std::string& s, size_t quote, int32_t line0) {
-        struct Frame { size_t i, end; };
-        std::vector<Frame> stack;
-        auto open = [&](size_t q) {
-            size_t end = scan.string_end(q);
-            stack.push_back({q + 1, end == frontend::no_position ? s.size() : end});
-        };
-        open(quote);
-        while (!stack.empty()) {
-            Frame& f = stack.back();
-            if (f.i >= f.end) { stack.pop_back(); continue; }
-            size_t close = 0;
-            if (s[f.i] == '\\') { f.i += 2; continue; }
-            if (s[f.i] != '{' || !scan.match(f.i, &close)) { ++f.i; continue; }
-            // Inside one interpolation: words, and nested strings opened as new frames.
-            size_t j = f.i + 1;
-            f.i = close + 1;
-            std::vector<size_t> nested;
-            while (j < close) {
-                char c = s[j];
-                if (c == '"') {
-                    nested.push_back(j);
-                    size_t e = scan.string_end(j);
-                    if (e == frontend::no_position) break;
-                    j = e + 1;
-                } else if (!(c >= '0' && c <= '9') && is_word_byte(c) && !is_word_byte(s[j - 1])) {
-                    size_t w = j;
-                    while (w < close && is_word_byte(s[w])) ++w;
-                    if (w - j == name.size() && s.compare(j, w - j, name) == 0 && s[j - 1] != '.')
-                        out.push_back({line0, static_cast<int32_t>(j), false});
-                    j = w;
-                } else {
-                    ++j;
-                }
-            }
-            if (stack.size() > static_cast<size_t>(frontend::kMaxNestingDepth)) continue;
-            for (size_t k = nested.size(); k-- > 0;) open(nested[k]);
-        }
-    };
     std::optional<frontend::InterpolationScanner> scanner;
     int32_t scanner_line = 0;
     for (size_t k = 0; k < tokens.size(); ++k) {
@@ -130,14 +90,11 @@ std::vector<Occurrence> written_occurrences(const std::string& text, const std::
                     scanner.emplace(s);
                     scanner_line = t.line;
                 }
-                scan_string(*scanner, s, q, t.line - 1);
+                scan_interpolated_names(*scanner, s, q, name, false, t.line - 1, out);
             }
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const Occurrence& a, const Occurrence& b) {
-        return a.line != b.line ? a.line < b.line : a.character < b.character;
-    });
-    return out;
+    return out;  // tokens and the names inside each string come in text order
 }
 
 bool holds_word_at(const std::vector<std::string>& lines, const Occurrence& o, const std::string& name) {

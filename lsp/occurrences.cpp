@@ -102,8 +102,6 @@ private:
     bool is_field_initializer(size_t k) const;
     bool is_member_like(size_t k) const;
     bool is_declaration(size_t k) const;
-    void scan_interpolations(frontend::InterpolationScanner& scan, const std::string& s, size_t quote,
-                             int32_t line0, int depth);
 
     const std::string& text_;
     std::vector<Token> toks_;
@@ -237,44 +235,6 @@ bool OccurrenceSearch::is_declaration(size_t k) const {
            before != TokenKind::Dot;
 }
 
-// Names inside the {..} interpolations of the plain string whose opening quote is at `quote`.
-void OccurrenceSearch::scan_interpolations(frontend::InterpolationScanner& scan, const std::string& s,
-                                           size_t quote, int32_t line0, int depth) {
-    if (depth > frontend::kMaxNestingDepth) return;
-    size_t end = scan.string_end(quote);
-    if (end == frontend::no_position) end = s.size();
-    size_t i = quote + 1;
-    while (i < end) {
-        size_t close = 0;
-        if (s[i] == '\\') {
-            i += 2;
-        } else if (s[i] == '{' && scan.match(i, &close)) {
-            size_t j = i + 1;
-            while (j < close) {
-                char c = s[j];
-                if (c == '"') {
-                    scan_interpolations(scan, s, j, line0, depth + 1);
-                    size_t nested_end = scan.string_end(j);
-                    if (nested_end == frontend::no_position) break;
-                    j = nested_end + 1;
-                } else if (is_word_start(c) && !is_word_byte(s[j - 1])) {
-                    size_t w = j;
-                    while (w < close && is_word_byte(s[w])) ++w;
-                    bool after_dot = s[j - 1] == '.';
-                    if (s.compare(j, w - j, name_) == 0 && w - j == name_.size() && after_dot == target_member_)
-                        out_.push_back({line0, static_cast<int32_t>(j), false});
-                    j = w;
-                } else {
-                    ++j;
-                }
-            }
-            i = close + 1;
-        } else {
-            ++i;
-        }
-    }
-}
-
 std::vector<Occurrence> OccurrenceSearch::run(int32_t line, int32_t character, std::string& name_out) {
     if (toks_.empty()) return {};
     size_t target = FirstCover::npos;
@@ -335,7 +295,7 @@ std::vector<Occurrence> OccurrenceSearch::run(int32_t line, int32_t character, s
                         scanner.emplace(s);
                         scanner_line = t.line;
                     }
-                    scan_interpolations(*scanner, s, q, t.line - 1, 0);
+                    scan_interpolated_names(*scanner, s, q, name_, target_member_, t.line - 1, out_);
                 }
             }
             continue;
@@ -349,6 +309,52 @@ std::vector<Occurrence> OccurrenceSearch::run(int32_t line, int32_t character, s
 }
 
 }  // namespace
+
+namespace {
+
+void scan_names_at_depth(frontend::InterpolationScanner& scan, const std::string& s, size_t quote,
+                         const std::string& name, bool after_dot, int32_t line0, std::vector<Occurrence>& out,
+                         int depth) {
+    if (depth > frontend::kMaxNestingDepth) return;
+    size_t end = scan.string_end(quote);
+    if (end == frontend::no_position) end = s.size();
+    size_t i = quote + 1;
+    while (i < end) {
+        size_t close = 0;
+        if (s[i] == '\\') {
+            i += 2;
+        } else if (s[i] == '{' && scan.match(i, &close)) {
+            size_t j = i + 1;
+            while (j < close) {
+                char c = s[j];
+                if (c == '"') {
+                    scan_names_at_depth(scan, s, j, name, after_dot, line0, out, depth + 1);
+                    size_t nested_end = scan.string_end(j);
+                    if (nested_end == frontend::no_position) break;
+                    j = nested_end + 1;
+                } else if (is_word_start(c) && !is_word_byte(s[j - 1])) {
+                    size_t w = j;
+                    while (w < close && is_word_byte(s[w])) ++w;
+                    if (w - j == name.size() && s.compare(j, w - j, name) == 0 && (s[j - 1] == '.') == after_dot)
+                        out.push_back({line0, static_cast<int32_t>(j), false});
+                    j = w;
+                } else {
+                    ++j;
+                }
+            }
+            i = close + 1;
+        } else {
+            ++i;
+        }
+    }
+}
+
+}  // namespace
+
+void scan_interpolated_names(frontend::InterpolationScanner& scan, const std::string& line_text, size_t quote,
+                             const std::string& name, bool after_dot, int32_t line0, std::vector<Occurrence>& out) {
+    scan_names_at_depth(scan, line_text, quote, name, after_dot, line0, out, 0);
+}
 
 std::vector<Occurrence> find_occurrences(const std::string& text, int32_t line, int32_t character,
                                          std::string& name) {

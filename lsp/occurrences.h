@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/string_scan.h"
 #include "frontend/token.h"
 
 namespace kest::lsp {
@@ -20,6 +21,13 @@ struct Occurrence {
 // source rewriting. `name` receives the identifier's text when one is found.
 std::vector<Occurrence> find_occurrences(const std::string& text, int32_t line, int32_t character,
                                          std::string& name);
+
+// Names equal to `name` inside the {..} interpolations of the plain string whose
+// opening quote is at `quote` of one line (0-based `line0`), in text order: a name
+// counts when a '.' stands before it exactly when `after_dot` is set. Strings nested
+// in interpolations are scanned too, to a bounded depth.
+void scan_interpolated_names(frontend::InterpolationScanner& scan, const std::string& line_text, size_t quote,
+                             const std::string& name, bool after_dot, int32_t line0, std::vector<Occurrence>& out);
 
 struct TopLevelDecl {
     std::string name;
