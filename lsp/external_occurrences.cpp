@@ -109,7 +109,11 @@ bool holds_word_at(const std::vector<std::string>& lines, const Occurrence& o, c
 }  // namespace
 
 std::vector<Occurrence> find_external_occurrences(const std::string& text, const std::string& name) {
-    std::vector<Token> tokens = lex_document(text);
+    return find_external_occurrences(text, lex_document(text), name);
+}
+
+std::vector<Occurrence> find_external_occurrences(const std::string& text, const std::vector<Token>& tokens,
+                                                  const std::string& name) {
     std::vector<TopLevelDecl> decls;
     collect_top_level_decls(tokens, decls);
     if (std::any_of(decls.begin(), decls.end(), [&](const TopLevelDecl& d) { return d.name == name; })) return {};

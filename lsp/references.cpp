@@ -27,6 +27,12 @@ bool is_valid_new_name(const std::string& name) {
     }
 }
 
+// A file from disk is searched in the tokens kept from an earlier request.
+std::vector<Occurrence> external_occurrences(const WorkspaceSource& source, const std::string& name) {
+    if (source.cached) return source.cached->occurrences(name);
+    return find_external_occurrences(*source.text, name);
+}
+
 std::string location_json(const std::string& uri, const Occurrence& o, size_t length) {
     // The uri is echoed exactly as it was received (still JSON-escaped), so the
     // client finds its own document under it.
@@ -65,8 +71,8 @@ void LspServer::handle_references(int id, const std::string& params) {
     for (const Occurrence& o : found)
         if (include_declaration || !o.is_declaration) add(uri, o);
     if (!name.empty() && !local_only && is_public_top_level_name(doc->second, name)) {
-        for (const auto& [other_uri, other_text] : workspace_sources(uri))
-            for (const Occurrence& o : find_external_occurrences(other_text, name)) add(other_uri, o);
+        for (const WorkspaceSource& source : workspace_source_list(uri))
+            for (const Occurrence& o : external_occurrences(source, name)) add(source.uri, o);
     }
     send(head + result + "]}");
 }
@@ -104,9 +110,9 @@ void LspServer::handle_rename(int id, const std::string& params) {
     };
     std::string changes = entry(uri, found);
     if (!local_only && is_public_top_level_name(doc->second, name)) {
-        for (const auto& [other_uri, other_text] : workspace_sources(uri)) {
-            std::vector<Occurrence> other = find_external_occurrences(other_text, name);
-            if (!other.empty()) changes += "," + entry(other_uri, other);
+        for (const WorkspaceSource& source : workspace_source_list(uri)) {
+            std::vector<Occurrence> other = external_occurrences(source, name);
+            if (!other.empty()) changes += "," + entry(source.uri, other);
         }
     }
     send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":{\"changes\":{" + changes + "}}}");
