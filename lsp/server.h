@@ -14,7 +14,8 @@
 
 namespace kest::lsp {
 
-// One entry of a published diagnostics list (0-based positions).
+// One entry of a published diagnostics list (0-based positions, columns in bytes;
+// converted to UTF-16 units when published).
 struct LspDiagnostic {
     int32_t start_line = 0;
     int32_t start_character = 0;
@@ -29,7 +30,8 @@ struct LspDiagnostic {
 // 11 characters on that line, whatever the diagnostic's own length.
 LspDiagnostic make_lsp_diagnostic(int line, int column, int severity, std::string message);
 
-// Where a top-level declaration's name stands; an empty uri means none was found.
+// Where a top-level declaration's name stands (columns in bytes); an empty uri
+// means none was found.
 struct DefinitionLocation {
     std::string uri;
     int32_t start_line = 0;
@@ -101,7 +103,7 @@ public:
     // The same sources without copying their texts; disk files come with their tokens.
     std::vector<WorkspaceSource> workspace_source_list(const std::string& current_uri) const;
 
-    // URI exactly as the client wrote it (escapes not decoded) -> full text.
+    // URI exactly as the client wrote it (escapes not decoded) -> full text, decoded.
     std::unordered_map<std::string, std::string> documents;
     // URI -> last syntax tree of the document that parsed without a syntax error.
     std::unordered_map<std::string, std::unique_ptr<frontend::AstModule>> modules;
