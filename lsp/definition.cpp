@@ -22,10 +22,13 @@ DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t li
         else if (auto* st = dynamic_cast<const AstStructDecl*>(decl.get())) name = &st->name;
         else if (auto* en = dynamic_cast<const AstEnumDecl*>(decl.get())) name = &en->name;
         if (!name || *name != word) continue;
+        frontend::SourceMap::Position at{decl->line, decl->column, false};
+        if (auto map = module_positions.find(uri); map != module_positions.end())
+            at = map->second.to_written(decl->line, decl->column);
         found.uri = uri;
-        found.start_line = found.end_line = decl->line - 1;
-        found.start_character = decl->column - 1;
-        found.end_character = decl->column - 1 + static_cast<int32_t>(name->size());
+        found.start_line = found.end_line = at.line - 1;
+        found.start_character = at.column - 1;
+        found.end_character = at.column - 1 + static_cast<int32_t>(name->size());
         break;
     }
     return found;
