@@ -8,6 +8,21 @@ namespace kest::lsp {
 
 using namespace kest::frontend;
 
+namespace {
+
+bool is_word_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Does the line hold exactly the word `name` at byte `at`?
+bool holds_word(const std::string& line, size_t at, const std::string& name) {
+    if (at + name.size() > line.size() || line.compare(at, name.size(), name) != 0) return false;
+    if (at > 0 && is_word_byte(line[at - 1])) return false;
+    return at + name.size() == line.size() || !is_word_byte(line[at + name.size()]);
+}
+
+}  // namespace
+
 DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t line, int32_t character) const {
     DefinitionLocation found;
     auto doc = documents.find(uri);
@@ -22,13 +37,28 @@ DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t li
         else if (auto* st = dynamic_cast<const AstStructDecl*>(decl.get())) name = &st->name;
         else if (auto* en = dynamic_cast<const AstEnumDecl*>(decl.get())) name = &en->name;
         if (!name || *name != word) continue;
-        frontend::SourceMap::Position at{decl->line, decl->column, false};
+        // Positions of the tree are those of the rewritten text; the user wrote another.
+        frontend::SourceMap::Position written{decl->line, decl->column, false};
         if (auto map = module_positions.find(uri); map != module_positions.end())
-            at = map->second.to_written(decl->line, decl->column);
+            written = map->second.to_written(decl->line, decl->column);
+        // The stored tree may be older than the text (it is the last one that parsed):
+        // answer only where the current text still holds the name, never a place past
+        // the end of the buffer or in the middle of another word.
+        std::vector<std::string> lines = split_lines(doc->second);
+        if (written.line < 1 || static_cast<size_t>(written.line) > lines.size() || written.column < 1) break;
+        const std::string& text_line = lines[written.line - 1];
+        size_t at = static_cast<size_t>(written.column) - 1;
+        // `fn Type.method` stands at the type name; the method's own name follows the '.'.
+        auto* fn = dynamic_cast<const AstFuncDecl*>(decl.get());
+        if (fn && !fn->receiver.empty() && holds_word(text_line, at, fn->receiver) &&
+            text_line.compare(at + fn->receiver.size(), 1, ".") == 0) {
+            at += fn->receiver.size() + 1;
+        }
+        if (!holds_word(text_line, at, *name)) break;
         found.uri = uri;
-        found.start_line = found.end_line = at.line - 1;
-        found.start_character = at.column - 1;
-        found.end_character = at.column - 1 + static_cast<int32_t>(name->size());
+        found.start_line = found.end_line = written.line - 1;
+        found.start_character = static_cast<int32_t>(at);
+        found.end_character = static_cast<int32_t>(at + name->size());
         break;
     }
     return found;

@@ -58,8 +58,9 @@ void LspServer::handle_references(int id, const std::string& params) {
     bool include_declaration = params.find("\"includeDeclaration\":false") == std::string::npos &&
                                params.find("\"includeDeclaration\": false") == std::string::npos;
     std::string name;
-    std::vector<Occurrence> found =
-        find_occurrences(doc->second, json_get_int(params, "line"), json_get_int(params, "character"), name);
+    bool local_only = false;
+    std::vector<Occurrence> found = find_occurrences(doc->second, json_get_int(params, "line"),
+                                                     json_get_int(params, "character"), name, &local_only);
     std::string result = "[";
     bool first = true;
     auto add = [&](const std::string& where, const Occurrence& o) {
@@ -69,7 +70,7 @@ void LspServer::handle_references(int id, const std::string& params) {
     };
     for (const Occurrence& o : found)
         if (include_declaration || !o.is_declaration) add(uri, o);
-    if (!name.empty() && is_public_top_level_name(doc->second, name)) {
+    if (!name.empty() && !local_only && is_public_top_level_name(doc->second, name)) {
         for (const auto& [other_uri, other_text] : workspace_sources(uri))
             for (const Occurrence& o : find_external_occurrences(other_text, name)) add(other_uri, o);
     }
@@ -77,18 +78,26 @@ void LspServer::handle_references(int id, const std::string& params) {
 }
 
 void LspServer::handle_rename(int id, const std::string& params) {
+    // A refused rename is an error, not null: clients read null as "nothing to change"
+    // and would tell the user the rename succeeded.
+    constexpr int kInvalidParams = -32602;
     std::string uri = json_get_string(params, "uri");
     std::string new_name = json_get_string(params, "newName");
     auto doc = documents.find(uri);
-    if (doc == documents.end() || !is_valid_new_name(new_name)) {
-        send_null_result(id);
+    if (doc == documents.end()) {
+        send_error(id, kInvalidParams, "no name to rename here");
+        return;
+    }
+    if (!is_valid_new_name(new_name)) {
+        send_error(id, kInvalidParams, "'" + json_unescape(new_name) + "' is not a valid name");
         return;
     }
     std::string name;
-    std::vector<Occurrence> found =
-        find_occurrences(doc->second, json_get_int(params, "line"), json_get_int(params, "character"), name);
+    bool local_only = false;
+    std::vector<Occurrence> found = find_occurrences(doc->second, json_get_int(params, "line"),
+                                                     json_get_int(params, "character"), name, &local_only);
     if (found.empty()) {
-        send_null_result(id);
+        send_error(id, kInvalidParams, "no name to rename here");
         return;
     }
     auto entry = [&](const std::string& where, const std::vector<Occurrence>& list) {
@@ -100,7 +109,7 @@ void LspServer::handle_rename(int id, const std::string& params) {
         return text + "]";
     };
     std::string changes = entry(uri, found);
-    if (is_public_top_level_name(doc->second, name)) {
+    if (!local_only && is_public_top_level_name(doc->second, name)) {
         for (const auto& [other_uri, other_text] : workspace_sources(uri)) {
             std::vector<Occurrence> other = find_external_occurrences(other_text, name);
             if (!other.empty()) changes += "," + entry(other_uri, other);

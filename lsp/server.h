@@ -56,6 +56,8 @@ public:
     // Compact replies: {"jsonrpc":"2.0","id":N,"result":R} and the same with null.
     void send_result(int id, const std::string& result);
     void send_null_result(int id);
+    // The error answer of a request: {"jsonrpc":"2.0","id":N,"error":{"code":C,"message":M}}.
+    void send_error(int id, int code, const std::string& message);
 
     // Lifecycle.
     void handle_initialize(int id, const std::string& params);
