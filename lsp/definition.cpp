@@ -3,6 +3,7 @@
 #include "lsp/hover_docs.h"
 #include "lsp/json_text.h"
 #include "lsp/server.h"
+#include "lsp/utf16_columns.h"
 
 namespace kest::lsp {
 
@@ -65,12 +66,19 @@ DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t li
 }
 
 void LspServer::handle_definition(int id, const std::string& params) {
-    DefinitionLocation loc = find_definition(json_get_string(params, "uri"), json_get_int(params, "line"),
-                                             json_get_int(params, "character"));
+    const std::string uri = json_get_string(params, "uri");
+    auto doc = documents.find(uri);
+    const std::string_view text = doc == documents.end() ? std::string_view() : doc->second;
+    const BytePosition at = read_position(params, text);
+    DefinitionLocation loc = find_definition(uri, at.line, at.character);
     std::string body = "{\"jsonrpc\": \"2.0\", \"id\": " + std::to_string(id);
     if (loc.uri.empty()) {
         body += ", \"result\": null}";
     } else {
+        // The declaration stands in the same document.
+        const Utf16Columns columns(text);
+        loc.start_character = columns.to_utf16(loc.start_line, loc.start_character);
+        loc.end_character = columns.to_utf16(loc.end_line, loc.end_character);
         body += ", \"result\": {\"uri\": \"" + loc.uri + "\", \"range\": {\"start\": {\"line\": " +
                 std::to_string(loc.start_line) + ", \"character\": " + std::to_string(loc.start_character) +
                 "}, \"end\": {\"line\": " + std::to_string(loc.end_line) +
