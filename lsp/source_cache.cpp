@@ -4,14 +4,23 @@
 
 namespace kest::lsp {
 
+void CachedSource::lex() const {
+    if (!tokens_) tokens_ = lex_document(text, &positions_);
+}
+
 const std::vector<frontend::Token>& CachedSource::tokens() const {
-    if (!tokens_) tokens_ = lex_document(text);
+    lex();
     return *tokens_;
+}
+
+const frontend::SourceMap& CachedSource::positions() const {
+    lex();
+    return positions_;
 }
 
 const std::vector<Occurrence>& CachedSource::occurrences(const std::string& name) const {
     if (!last_name_ || *last_name_ != name) {
-        last_found_ = find_external_occurrences(text, tokens(), name);
+        last_found_ = find_external_occurrences(text, tokens(), positions(), name);
         last_name_ = name;
     }
     return last_found_;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontend/source_map.h"
 #include "frontend/token.h"
 #include "lsp/occurrences.h"
 
@@ -20,9 +21,10 @@ class CachedSource {
 public:
     CachedSource(std::string uri, std::string text) : uri(std::move(uri)), text(std::move(text)) {}
 
-    // The text lexed with source rewriting on (as another document is searched);
-    // lexed on first use and kept.
+    // The text lexed with source rewriting on (as another document is searched), and
+    // where the rewritten text came from; lexed on first use and kept.
     const std::vector<frontend::Token>& tokens() const;
+    const frontend::SourceMap& positions() const;
 
     // find_external_occurrences of the text, remembered for the last name asked:
     // references and then rename of one name ask twice.
@@ -32,7 +34,10 @@ public:
     const std::string text;
 
 private:
+    void lex() const;
+
     mutable std::optional<std::vector<frontend::Token>> tokens_;
+    mutable frontend::SourceMap positions_;
     mutable std::optional<std::string> last_name_;
     mutable std::vector<Occurrence> last_found_;
 };
