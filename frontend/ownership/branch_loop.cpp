@@ -32,6 +32,11 @@ bool OwnershipChecker::loop_state_stable(const CheckerState& merged, const Check
     if (merged.loans.size() != top.loans.size()) return false;
     if (merged.var_states.size() != top.var_states.size()) return false;
     for (std::size_t i = 0; i < merged.var_states.size(); ++i) {
+        const std::size_t c = i / VarStateTable::kChunk;
+        if (i % VarStateTable::kChunk == 0 && merged.var_states.chunk(c) == top.var_states.chunk(c)) {
+            i += VarStateTable::kChunk - 1;  // a shared chunk is equal throughout
+            continue;
+        }
         const VarState& m = merged.var_states[i];
         const VarState& t = top.var_states[i];
         if (m.whole.state != t.whole.state || m.moved_parts.size() != t.moved_parts.size()) return false;
@@ -95,7 +100,7 @@ void OwnershipChecker::walk_loop_uncached(const AstExpr* cond, const AstStmt* bo
     for (int walk = 0; walk < 2; ++walk) {
         restore(top);
         for (int32_t v : rebound) {
-            if (v >= 0 && v < static_cast<int32_t>(var_states.size())) var_states[v] = VarState{};
+            if (v >= 0 && v < static_cast<int32_t>(var_states.size())) var_states.mut(v) = VarState{};
         }
         repeating_loop = walk == 1 || saved_repeating;
         --loop_walk_budget;

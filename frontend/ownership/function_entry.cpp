@@ -62,7 +62,7 @@ void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& 
     }
     pre_block(fn->body.get());
 
-    var_states.assign(vars.size(), VarState{});
+    var_states.assign(vars.size());
     for (std::size_t i = 0; i < vars.size(); ++i) {
         if (!vars[i].is_param || !is_reference_type(vars[i].type)) continue;
         const std::string t = trim_spaces(checker_text::strip_lifetimes(vars[i].type));

@@ -98,6 +98,35 @@ public:
         bool operator==(const VarState&) const = default;
     };
 
+    // The move states of a function's variables, kept in chunks that copies
+    // share until one of them changes a chunk: a snapshot costs one pointer per
+    // chunk rather than one state per variable, and a join passes over the
+    // chunks that no path changed.
+    class VarStateTable {
+    public:
+        static constexpr std::size_t kChunk = 64;
+        using Chunk = std::vector<VarState>;
+
+        std::size_t size() const { return count; }
+        void clear() {
+            chunks.clear();
+            count = 0;
+        }
+        // n fresh states: owned, no moved parts.
+        void assign(std::size_t n);
+        const VarState& operator[](std::size_t i) const { return (*chunks[i / kChunk])[i % kChunk]; }
+        // The state to change; its chunk is copied first when another table shares it.
+        VarState& mut(std::size_t i);
+        std::size_t chunk_count() const { return chunks.size(); }
+        const std::shared_ptr<Chunk>& chunk(std::size_t c) const { return chunks[c]; }
+        void set_chunk(std::size_t c, std::shared_ptr<Chunk> chunk) { chunks[c] = std::move(chunk); }
+        bool operator==(const VarStateTable& other) const;
+
+    private:
+        std::vector<std::shared_ptr<Chunk>> chunks;
+        std::size_t count = 0;
+    };
+
     struct Loan {
         int32_t owner = -1;
         bool mut = false;
@@ -111,7 +140,7 @@ public:
     };
 
     struct CheckerState {
-        std::vector<VarState> var_states;
+        VarStateTable var_states;
         std::vector<Loan> loans;
         std::map<int32_t, Origins> origins;
         bool diverged = false;
@@ -213,6 +242,7 @@ private:
     CheckerState snapshot() const;
     void restore(const CheckerState& state);
     CheckerState join_states(const std::vector<CheckerState>& exits) const;
+    static VarState join_var(const std::vector<const CheckerState*>& live, std::size_t i);
     void clear_origins(int32_t var);
     void add_origins(int32_t holder, const Origins& new_origins, int32_t line, int32_t column);
     void set_moved(int32_t var, int32_t line, int32_t column);
@@ -314,7 +344,7 @@ private:
     std::vector<const AstBlockStmt*> pre_blocks;
     int32_t next_point = 0;
 
-    std::vector<VarState> var_states;
+    VarStateTable var_states;
     std::vector<Loan> loans;
     std::map<int32_t, Origins> origins;
     bool diverged = false;

@@ -75,59 +75,70 @@ void OwnershipChecker::pre_block(const AstBlockStmt* block) {
 
 void OwnershipChecker::pre_stmt(const AstStmt* stmt) {
     if (!stmt) return;
-    if (const auto* b = dynamic_cast<const AstBlockStmt*>(stmt)) {
-        pre_block(b);
-    } else if (const auto* s = dynamic_cast<const AstIfStmt*>(stmt)) {
-        pre_expr(s->subject.get());
-        pre_expr(s->cond.get());
-        if (s->is_if_let && !s->binding.empty()) {
-            pre_if_let(s);
-        } else {
-            pre_block(s->then_block.get());
+    switch (stmt->kind) {
+        case AstNodeKind::BlockStmt: pre_block(static_cast<const AstBlockStmt*>(stmt)); return;
+        case AstNodeKind::IfStmt: {
+            const auto* s = static_cast<const AstIfStmt*>(stmt);
+            pre_expr(s->subject.get());
+            pre_expr(s->cond.get());
+            if (s->is_if_let && !s->binding.empty()) {
+                pre_if_let(s);
+            } else {
+                pre_block(s->then_block.get());
+            }
+            pre_stmt(s->else_branch.get());
+            return;
         }
-        pre_stmt(s->else_branch.get());
-    } else if (const auto* s = dynamic_cast<const AstWhileStmt*>(stmt)) {
-        pre_while(s);
-    } else if (const auto* s = dynamic_cast<const AstForStmt*>(stmt)) {
-        pre_for(s);
-    } else if (const auto* s = dynamic_cast<const AstForInStmt*>(stmt)) {
-        pre_for_in(s);
-    } else if (const auto* s = dynamic_cast<const AstLoopStmt*>(stmt)) {
-        const int32_t first = next_point;
-        pre_block(s->body.get());
-        loop_ranges.emplace_back(first, take_point());
-    } else if (const auto* s = dynamic_cast<const AstBreakStmt*>(stmt)) {
-        pre_expr(s->value.get());
-    } else if (const auto* s = dynamic_cast<const AstReturnStmt*>(stmt)) {
-        pre_expr(s->value.get());
-    } else if (const auto* s = dynamic_cast<const AstExprStmt*>(stmt)) {
-        pre_expr(s->expr.get());
-    } else if (const auto* s = dynamic_cast<const AstDeferStmt*>(stmt)) {
-        ++deferred_depth;
-        pre_stmt(s->body.get());
-        --deferred_depth;
-    } else if (const auto* s = dynamic_cast<const AstAssignStmt*>(stmt)) {
-        pre_expr(s->value.get());
-        if (s->target) {
-            pre_expr(s->target.get());
-        } else {
-            const int32_t v = lookup_var(s->target_name);
-            if (v >= 0) node_vars[s] = v;
+        case AstNodeKind::WhileStmt: pre_while(static_cast<const AstWhileStmt*>(stmt)); return;
+        case AstNodeKind::ForStmt: pre_for(static_cast<const AstForStmt*>(stmt)); return;
+        case AstNodeKind::ForInStmt: pre_for_in(static_cast<const AstForInStmt*>(stmt)); return;
+        case AstNodeKind::LoopStmt: {
+            const int32_t first = next_point;
+            pre_block(static_cast<const AstLoopStmt*>(stmt)->body.get());
+            loop_ranges.emplace_back(first, take_point());
+            return;
         }
-        node_points[s] = take_point();
-    } else if (const auto* s = dynamic_cast<const AstVarDeclStmt*>(stmt)) {
-        pre_expr(s->init.get());
-        check_no_ref_in_generic(s->type_text, s->line, s->column);
-        declare_var(s->name, s->type_text, s, s->line, s->column);
-    } else if (const auto* s = dynamic_cast<const AstDestructureStmt*>(stmt)) {
-        pre_expr(s->init.get());
-        for (const Binding& b : s->bindings) declare_var(b.name, "", &b, b.line, b.column);
-    } else if (const auto* s = dynamic_cast<const AstScopeStmt*>(stmt)) {
-        pre_expr(s->value.get());
-        with_scope([&] {
-            if (!s->name.empty()) declare_var(s->name, "", &s->name, s->line, s->column);
-            pre_stmt(s->body.get());
-        });
+        case AstNodeKind::BreakStmt: pre_expr(static_cast<const AstBreakStmt*>(stmt)->value.get()); return;
+        case AstNodeKind::ReturnStmt: pre_expr(static_cast<const AstReturnStmt*>(stmt)->value.get()); return;
+        case AstNodeKind::ExprStmt: pre_expr(static_cast<const AstExprStmt*>(stmt)->expr.get()); return;
+        case AstNodeKind::DeferStmt:
+            ++deferred_depth;
+            pre_stmt(static_cast<const AstDeferStmt*>(stmt)->body.get());
+            --deferred_depth;
+            return;
+        case AstNodeKind::AssignStmt: {
+            const auto* s = static_cast<const AstAssignStmt*>(stmt);
+            pre_expr(s->value.get());
+            if (s->target) {
+                pre_expr(s->target.get());
+            } else {
+                const int32_t v = lookup_var(s->target_name);
+                if (v >= 0) node_vars[s] = v;
+            }
+            node_points[s] = take_point();
+            return;
+        }
+        case AstNodeKind::VarDeclStmt:
+            // Variable declarations and destructuring share their kind.
+            if (const auto* s = dynamic_cast<const AstVarDeclStmt*>(stmt)) {
+                pre_expr(s->init.get());
+                check_no_ref_in_generic(s->type_text, s->line, s->column);
+                declare_var(s->name, s->type_text, s, s->line, s->column);
+            } else if (const auto* d = dynamic_cast<const AstDestructureStmt*>(stmt)) {
+                pre_expr(d->init.get());
+                for (const Binding& b : d->bindings) declare_var(b.name, "", &b, b.line, b.column);
+            }
+            return;
+        case AstNodeKind::ScopeStmt: {
+            const auto* s = static_cast<const AstScopeStmt*>(stmt);
+            pre_expr(s->value.get());
+            with_scope([&] {
+                if (!s->name.empty()) declare_var(s->name, "", &s->name, s->line, s->column);
+                pre_stmt(s->body.get());
+            });
+            return;
+        }
+        default: return;
     }
 }
 
@@ -138,21 +149,22 @@ namespace {
 // as the text is; they are pre-walked without recursion.
 const AstExpr* chain_first_child(const AstExpr* e, bool& is_chain) {
     is_chain = true;
-    if (const auto* b = dynamic_cast<const AstBinaryExpr*>(e)) return b->lhs.get();
-    if (const auto* m = dynamic_cast<const AstMethodCallExpr*>(e)) return m->receiver.get();
-    if (const auto* m = dynamic_cast<const AstMemberAccessExpr*>(e)) return m->object.get();
-    if (const auto* t = dynamic_cast<const AstTupleIndexExpr*>(e)) return t->object.get();
-    if (const auto* i = dynamic_cast<const AstIndexExpr*>(e)) return i->base.get();
-    if (const auto* s = dynamic_cast<const AstSliceExpr*>(e)) return s->base.get();
-    if (const auto* u = dynamic_cast<const AstUnaryExpr*>(e)) return u->operand.get();
-    if (const auto* t = dynamic_cast<const AstTryExpr*>(e)) return t->operand.get();
-    if (const auto* a = dynamic_cast<const AstAwaitExpr*>(e)) return a->operand.get();
-    if (const auto* c = dynamic_cast<const AstCastExpr*>(e)) return c->operand.get();
-    if (const auto* o = dynamic_cast<const AstOptionalChainExpr*>(e)) return o->object.get();
-    if (const auto* n = dynamic_cast<const AstNullCoalesceExpr*>(e)) return n->lhs.get();
-    if (const auto* r = dynamic_cast<const AstRangeExpr*>(e)) return r->start.get();
-    is_chain = false;
-    return nullptr;
+    switch (e->kind) {
+        case AstNodeKind::BinaryExpr: return static_cast<const AstBinaryExpr*>(e)->lhs.get();
+        case AstNodeKind::MethodCallExpr: return static_cast<const AstMethodCallExpr*>(e)->receiver.get();
+        case AstNodeKind::MemberAccessExpr: return static_cast<const AstMemberAccessExpr*>(e)->object.get();
+        case AstNodeKind::TupleIndexExpr: return static_cast<const AstTupleIndexExpr*>(e)->object.get();
+        case AstNodeKind::IndexExpr: return static_cast<const AstIndexExpr*>(e)->base.get();
+        case AstNodeKind::SliceExpr: return static_cast<const AstSliceExpr*>(e)->base.get();
+        case AstNodeKind::UnaryExpr: return static_cast<const AstUnaryExpr*>(e)->operand.get();
+        case AstNodeKind::TryExpr: return static_cast<const AstTryExpr*>(e)->operand.get();
+        case AstNodeKind::AwaitExpr: return static_cast<const AstAwaitExpr*>(e)->operand.get();
+        case AstNodeKind::CastExpr: return static_cast<const AstCastExpr*>(e)->operand.get();
+        case AstNodeKind::OptionalChainExpr: return static_cast<const AstOptionalChainExpr*>(e)->object.get();
+        case AstNodeKind::NullCoalesceExpr: return static_cast<const AstNullCoalesceExpr*>(e)->lhs.get();
+        case AstNodeKind::RangeExpr: return static_cast<const AstRangeExpr*>(e)->start.get();
+        default: is_chain = false; return nullptr;
+    }
 }
 
 }  // namespace
@@ -171,21 +183,22 @@ void OwnershipChecker::pre_expr(const AstExpr* expr) {
     // The rest of each chain node, innermost first: its later operands.
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const AstExpr* n = *it;
-        if (const auto* b = dynamic_cast<const AstBinaryExpr*>(n)) {
-            pre_expr(b->rhs.get());
-        } else if (const auto* m = dynamic_cast<const AstMethodCallExpr*>(n)) {
-            for (const auto& a : m->args) pre_expr(a.get());
-        } else if (const auto* i = dynamic_cast<const AstIndexExpr*>(n)) {
-            pre_expr(i->index.get());
-        } else if (const auto* s = dynamic_cast<const AstSliceExpr*>(n)) {
-            pre_expr(s->start.get());
-            pre_expr(s->end.get());
-        } else if (const auto* o = dynamic_cast<const AstOptionalChainExpr*>(n)) {
-            for (const auto& a : o->args) pre_expr(a.get());
-        } else if (const auto* c = dynamic_cast<const AstNullCoalesceExpr*>(n)) {
-            pre_expr(c->rhs.get());
-        } else if (const auto* r = dynamic_cast<const AstRangeExpr*>(n)) {
-            pre_expr(r->end.get());
+        switch (n->kind) {
+            case AstNodeKind::BinaryExpr: pre_expr(static_cast<const AstBinaryExpr*>(n)->rhs.get()); break;
+            case AstNodeKind::MethodCallExpr:
+                for (const auto& a : static_cast<const AstMethodCallExpr*>(n)->args) pre_expr(a.get());
+                break;
+            case AstNodeKind::IndexExpr: pre_expr(static_cast<const AstIndexExpr*>(n)->index.get()); break;
+            case AstNodeKind::SliceExpr:
+                pre_expr(static_cast<const AstSliceExpr*>(n)->start.get());
+                pre_expr(static_cast<const AstSliceExpr*>(n)->end.get());
+                break;
+            case AstNodeKind::OptionalChainExpr:
+                for (const auto& a : static_cast<const AstOptionalChainExpr*>(n)->args) pre_expr(a.get());
+                break;
+            case AstNodeKind::NullCoalesceExpr: pre_expr(static_cast<const AstNullCoalesceExpr*>(n)->rhs.get()); break;
+            case AstNodeKind::RangeExpr: pre_expr(static_cast<const AstRangeExpr*>(n)->end.get()); break;
+            default: break;
         }
     }
 }
@@ -201,44 +214,57 @@ void OwnershipChecker::pre_name_use(const AstExpr* expr, const std::string& name
 }
 
 void OwnershipChecker::pre_expr_node(const AstExpr* expr) {
-    if (const auto* id = dynamic_cast<const AstIdentifierExpr*>(expr)) {
-        pre_name_use(id, id->name);
-    } else if (dynamic_cast<const AstSelfExpr*>(expr)) {
-        pre_name_use(expr, "self");
-    } else if (const auto* call = dynamic_cast<const AstCallExpr*>(expr)) {
-        if (call->callee.find("::") == std::string::npos) {
-            const int32_t v = lookup_var(call->callee);
-            if (v >= 0) {
-                vars[v].use_points.push_back(take_point());
-                vars[v].use_positions.emplace_back(call->line, call->column);
+    switch (expr->kind) {
+        case AstNodeKind::IdentifierExpr:
+            pre_name_use(expr, static_cast<const AstIdentifierExpr*>(expr)->name);
+            return;
+        case AstNodeKind::SelfExpr: pre_name_use(expr, "self"); return;
+        case AstNodeKind::CallExpr: {
+            const auto* call = static_cast<const AstCallExpr*>(expr);
+            if (call->callee.find("::") == std::string::npos) {
+                const int32_t v = lookup_var(call->callee);
+                if (v >= 0) {
+                    vars[v].use_points.push_back(take_point());
+                    vars[v].use_positions.emplace_back(call->line, call->column);
+                }
             }
+            for (const auto& a : call->args) pre_expr(a.get());
+            return;
         }
-        for (const auto& a : call->args) pre_expr(a.get());
-    } else if (const auto* e = dynamic_cast<const AstIfExpr*>(expr)) {
-        pre_expr(e->cond.get());
-        pre_expr(e->then_branch.get());
-        pre_expr(e->else_branch.get());
-    } else if (const auto* a = dynamic_cast<const AstArrayLiteralExpr*>(expr)) {
-        for (const auto& el : a->elements) pre_expr(el.get());
-        pre_expr(a->repeat_value.get());
-        pre_expr(a->repeat_count.get());
-    } else if (const auto* t = dynamic_cast<const AstTupleExpr*>(expr)) {
-        for (const auto& el : t->elements) pre_expr(el.get());
-    } else if (const auto* j = dynamic_cast<const AstJsonObjectExpr*>(expr)) {
-        for (const JsonEntry& entry : j->entries) pre_expr(entry.value.get());
-    } else if (const auto* s = dynamic_cast<const AstStructLiteralExpr*>(expr)) {
-        for (const FieldInit& f : s->fields) pre_expr(f.value.get());
-        pre_expr(s->base.get());
-    } else if (const auto* m = dynamic_cast<const AstMatchExpr*>(expr)) {
-        pre_match(m);
-    } else if (const auto* c = dynamic_cast<const AstClosureExpr*>(expr)) {
-        pre_closure(c);
-    } else if (const auto* o = dynamic_cast<const AstOrExpr*>(expr)) {
-        pre_or(o);
-    } else if (const auto* b = dynamic_cast<const AstBlockExpr*>(expr)) {
-        pre_block(b->block.get());
+        case AstNodeKind::IfExpr: {
+            const auto* e = static_cast<const AstIfExpr*>(expr);
+            pre_expr(e->cond.get());
+            pre_expr(e->then_branch.get());
+            pre_expr(e->else_branch.get());
+            return;
+        }
+        case AstNodeKind::ArrayLiteralExpr: {
+            const auto* a = static_cast<const AstArrayLiteralExpr*>(expr);
+            for (const auto& el : a->elements) pre_expr(el.get());
+            pre_expr(a->repeat_value.get());
+            pre_expr(a->repeat_count.get());
+            return;
+        }
+        case AstNodeKind::TupleExpr:
+            for (const auto& el : static_cast<const AstTupleExpr*>(expr)->elements) pre_expr(el.get());
+            return;
+        case AstNodeKind::JsonObjectExpr:
+            for (const JsonEntry& entry : static_cast<const AstJsonObjectExpr*>(expr)->entries) {
+                pre_expr(entry.value.get());
+            }
+            return;
+        case AstNodeKind::StructLiteralExpr: {
+            const auto* s = static_cast<const AstStructLiteralExpr*>(expr);
+            for (const FieldInit& f : s->fields) pre_expr(f.value.get());
+            pre_expr(s->base.get());
+            return;
+        }
+        case AstNodeKind::MatchExpr: pre_match(static_cast<const AstMatchExpr*>(expr)); return;
+        case AstNodeKind::ClosureExpr: pre_closure(static_cast<const AstClosureExpr*>(expr)); return;
+        case AstNodeKind::OrExpr: pre_or(static_cast<const AstOrExpr*>(expr)); return;
+        case AstNodeKind::BlockExpr: pre_block(static_cast<const AstBlockExpr*>(expr)->block.get()); return;
+        default: return;  // literals, scope accesses, None and patterns take no point
     }
-    // Literals, scope accesses, None and patterns take no point.
 }
 
 std::optional<std::pair<int32_t, int32_t>> OwnershipChecker::next_use_after(int32_t var, int32_t point) const {

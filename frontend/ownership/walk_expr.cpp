@@ -317,9 +317,9 @@ OwnershipChecker::Origins OwnershipChecker::walk_place(const AstExpr* expr, Ctx 
         !drop_place) {
         if (deferred_depth == 0) check_place_write(expr, "move", expr->line, expr->column);
         check_access(v, AccessKind::Move, point_of_node(root), expr->line, expr->column, part);
-        VarState& vs = var_states[v];
+        const VarState& vs = var_states[v];
         if (deferred_depth == 0 && vs.whole.state == MoveState::Owned && !vs.moved_parts.count(part)) {
-            vs.moved_parts.emplace(part, MoveInfo{MoveState::Moved, expr->line, expr->column, loop_depth > 0});
+            var_states.mut(v).moved_parts.emplace(part, MoveInfo{MoveState::Moved, expr->line, expr->column, loop_depth > 0});
         }
         return {};
     }

@@ -149,7 +149,7 @@ void OwnershipChecker::walk_var_decl(const AstVarDeclStmt* stmt) {
     }
     const int32_t v = decl_var_of(stmt);
     if (v < 0) return;
-    var_states[v] = VarState{};
+    var_states.mut(v) = VarState{};
     clear_origins(v);
     if (!value_origins.empty()) {
         const AstNode* at = stmt->init ? static_cast<const AstNode*>(stmt->init.get()) : stmt;
@@ -164,7 +164,7 @@ void OwnershipChecker::walk_assign(const AstAssignStmt* stmt) {
         const int32_t v = var_of_node(stmt);
         if (v < 0) return;
         check_mutation_while_borrowed(v, {}, vars[v].name, "assign to", stmt->line, stmt->column);
-        var_states[v] = VarState{};
+        var_states.mut(v) = VarState{};
         check_access(v, AccessKind::Assign, point_of_node(stmt), stmt->line, stmt->column, "");
         clear_origins(v);
         if (!value_origins.empty()) add_origins(v, value_origins, at->line, at->column);
@@ -183,9 +183,9 @@ void OwnershipChecker::walk_assign(const AstAssignStmt* stmt) {
     const std::string part = through_reference ? "" : place_text(stmt->target.get(), v, nullptr);
     check_access(v, through_reference ? AccessKind::Use : AccessKind::Assign, point_of_node(root), root->line,
                  root->column, part);
-    if (!part.empty()) {
+    if (!part.empty() && !var_states[v].moved_parts.empty()) {
         // The part is whole again, with everything below it.
-        std::erase_if(var_states[v].moved_parts, [&part](const auto& entry) {
+        std::erase_if(var_states.mut(v).moved_parts, [&part](const auto& entry) {
             const std::string& key = entry.first;
             return key == part ||
                    (key.size() > part.size() && key.compare(0, part.size(), part) == 0 && key[part.size()] == '.');
