@@ -11,8 +11,12 @@ build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	@exec ./$(BUILD_DIR)/kest-lsp
+# An editor reads the protocol from standard output, so the build talks quietly on
+# standard error only.
+run:
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release --log-level=WARNING >&2
+	@cmake --build $(BUILD_DIR) --target kest-lsp -j $(JOBS) >&2
+	@exec $(BUILD_DIR)/kest-lsp
 
 test-release: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -25,6 +25,11 @@ namespace kest::frontend {
 inline constexpr int kMaxWorkspaceFiles = 2000;
 inline constexpr int kMaxWorkspaceEntries = 50000;
 
+// A .kest file on disk larger than this is not read by the workspace scan: every
+// references or rename request reads each file whole, and no source file comes near
+// this size, so a larger one is data (a log, a dump) that only would cost memory.
+inline constexpr std::size_t kMaxWorkspaceFileBytes = 8 * 1024 * 1024;
+
 }  // namespace kest::frontend
 
 namespace kest::frontend {

@@ -4,6 +4,7 @@
 
 #include "lsp/json_text.h"
 #include "lsp/server.h"
+#include "lsp/utf16_columns.h"
 
 namespace kest::lsp {
 
@@ -45,9 +46,10 @@ std::string compute_code_actions(const std::string& uri, const std::string& text
     const std::string rest = source.substr(indent_end);
     const std::string new_text = indent + "every frame {\n" + indent + "    " + rest + "\n" + indent + "}";
     const std::string n = std::to_string(line);
+    const int32_t line_end = line_utf16_column(source, static_cast<int32_t>(source.size()));
     return std::string("[{\"title\":\"Wrap drawing in every frame\",\"kind\":\"quickfix\",\"edit\":{\"changes\":{") +
            "\"" + uri + "\":[{\"range\":{\"start\":{\"line\":" + n + ",\"character\":0},\"end\":{\"line\":" + n +
-           ",\"character\":" + std::to_string(source.size()) + "}},\"newText\":" + json_quote(new_text) + "}]}}}]";
+           ",\"character\":" + std::to_string(line_end) + "}},\"newText\":" + json_quote(new_text) + "}]}}}]";
 }
 
 void LspServer::handle_code_action(int id, const std::string& params) {

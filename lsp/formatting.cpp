@@ -48,8 +48,40 @@ bool has_unkept_pub(const frontend::TokenList& tokens) {
     return false;
 }
 
+// Does the first line end with a carriage return and a line feed?
+bool first_line_ends_crlf(const std::string& text) {
+    std::size_t nl = text.find('\n');
+    return nl != std::string::npos && nl > 0 && text[nl - 1] == '\r';
+}
+
+// Every "\r\n" as "\n", or the other way round.
+std::string without_carriage_returns(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+std::string with_carriage_returns(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 // "null", "[]" or the one edit that replaces the whole document.
-std::string format_result(const std::string& text, const std::string& params) {
+std::string format_result(const std::string& document, const std::string& params) {
+    // The formatter prints line feeds, and keeps the bytes of comments and triple-quoted
+    // strings as written. A document written with CRLF is formatted without its carriage
+    // returns and gets CRLF back everywhere, so that its line endings stay one kind.
+    const bool crlf = first_line_ends_crlf(document);
+    const std::string text = crlf ? without_carriage_returns(document) : document;
     frontend::DesugarResult rewritten = frontend::desugar_source(text, false);
     if (rewritten.beginner_syntax) return "[]";
 
@@ -79,10 +111,12 @@ std::string format_result(const std::string& text, const std::string& params) {
 
     fmt::Formatter formatter(options);
     std::string output = formatter.format(module.get(), text);
-    if (!formatter.faithful() || output == text) return "[]";
+    if (!formatter.faithful()) return "[]";
+    if (crlf) output = with_carriage_returns(output);
+    if (output == document) return "[]";
 
     std::size_t line_feeds = 0;
-    for (char c : text) {
+    for (char c : document) {
         if (c == '\n') ++line_feeds;
     }
     return "[{\"range\":{\"start\":{\"line\":0,\"character\":0},\"end\":{\"line\":" + std::to_string(line_feeds + 1) +

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "lsp/json_text.h"
 #include "lsp/server.h"
 
 namespace kest::lsp {
@@ -93,6 +94,24 @@ TEST(FormattingRequest, BinaryBytesAndDeepNestingAreAnswered) {
     for (int i = 0; i < 100000; ++i) deep += ")";
     deep += "\n}\n";
     EXPECT_EQ(result_of(format_reply(deep)), "null");
+}
+
+// A document written with CRLF gets CRLF everywhere, also inside block comments and
+// triple-quoted strings; one that is already formatted so gets no edit.
+TEST(FormattingRequest, KeepsTheDocumentsLineEnding) {
+    const std::string crlf = "fn main() {\r\n/* a\r\nb */\r\nlet s = \"\"\"x\r\ny\"\"\"\r\nprintln(s)  // end\r\n}\r\n";
+    const std::string formatted =
+        "fn main() {\r\n    /* a\r\nb */\r\n    let s = \"\"\"x\r\ny\"\"\"\r\n    println(s)  // end\r\n}\r\n";
+    auto edit_of = [](const std::string& text) {
+        return "[{\"range\":{\"start\":{\"line\":0,\"character\":0},\"end\":{\"line\":8,\"character\":0}},\"newText\":" +
+               json_quote(text) + "}]";
+    };
+    EXPECT_EQ(result_of(format_reply(crlf)), edit_of(formatted));
+    EXPECT_EQ(result_of(format_reply(formatted)), "[]");
+    // A line feed alone in the first line keeps line feeds.
+    std::string lf = formatted;
+    for (std::size_t at = lf.find("\r\n"); at != std::string::npos; at = lf.find("\r\n", at)) lf.erase(at, 1);
+    EXPECT_EQ(result_of(format_reply(lf)), "[]");
 }
 
 }  // namespace

@@ -130,3 +130,37 @@ TEST_F(Navigation, Definition) {
         EXPECT_EQ(reply(), expected) << c.line << ":" << c.character;
     }
 }
+
+// The stored module is the last one that parsed; after lines were deleted while a
+// syntax error stands, its positions may point past the buffer or at other words.
+TEST_F(Navigation, DefinitionOnlyWhereTheCurrentTextHoldsTheName) {
+    const std::string null_reply = "{\"jsonrpc\": \"2.0\", \"id\": 4, \"result\": null}";
+    struct Case { const char* what; std::string text; int line, character; std::string expected; };
+    const Case cases[] = {
+        {"the declaration's line now holds another word", "fn main() {\n    area(\n", 1, 5, null_reply},
+        {"the declaration's line is past the end", "fn main() {\n    Pair(\n", 1, 5, null_reply},
+        {"a longer word stands there now", "pub fn areas(r: f32) -> f32 {\n    area(\n", 1, 5, null_reply},
+        {"the declaration is still in place, an error below it",
+         "pub fn area(r: f32) -> f32 {\n    area(\n", 1, 5,
+         "{\"jsonrpc\": \"2.0\", \"id\": 4, \"result\": {\"uri\": \"file:///w/shapes.kest\", \"range\": {\"start\": "
+         "{\"line\": 0, \"character\": 7}, \"end\": {\"line\": 0, \"character\": 11}}}}"},
+    };
+    for (const auto& c : cases) {
+        server.documents[kUri] = c.text;
+        server.handle_definition(4, params(c.line, c.character));
+        EXPECT_EQ(reply(), c.expected) << c.what;
+    }
+}
+
+// A method written `fn Type.method` is answered at the method's own name.
+TEST_F(Navigation, DefinitionOfAMethodWrittenAfterItsType) {
+    const char* text = "struct Point {\n    x: f32,\n}\nfn Point.norm(self) -> f32 {\n    return self.x\n}\n"
+                       "fn main() {\n    let n = norm\n}\n";
+    auto parsed = kest::testing::parse_source(text);
+    ASSERT_FALSE(parsed->engine.has_errors()) << parsed->diagnostics();
+    server.documents[kUri] = text;
+    server.modules[kUri] = std::move(parsed->module);
+    server.handle_definition(5, params(7, 13));
+    EXPECT_EQ(reply(), "{\"jsonrpc\": \"2.0\", \"id\": 5, \"result\": {\"uri\": \"file:///w/shapes.kest\", \"range\": "
+                       "{\"start\": {\"line\": 3, \"character\": 9}, \"end\": {\"line\": 3, \"character\": 13}}}}");
+}

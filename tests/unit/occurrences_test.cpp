@@ -62,6 +62,23 @@ TEST(FindOccurrences, Table) {
         {"let mut is a declaration, & mut is not", "fn f() {\n    let mut v = 1\n    g(&mut v)\n}\n", 1, 12, "v",
          "1:12* 2:11"},
         {"closure parameter after |", "fn f() {\n    let g = |a| a + 1\n}\n", 1, 13, "a", "1:13* 1:16*"},
+        {"name inside a triple-quoted string's interpolation",
+         "fn main() {\n    let count = 2\n    let report = \"\"\"\ntotal: {count}\n\"\"\"\n}\n", 1, 8, "count",
+         "1:8* 3:8"},
+        {"triple-quoted: on the opening line, after a backslash, not past the closing quotes",
+         "fn main() {\n    let count = 2\n    let r = \"\"\"{count} \"a\" \\{count}\n{p.count} {count: 1} \"\"\" + \"{count}\"\n}\n",
+         1, 8, "count", "1:8* 2:16 2:29 3:29"},
+        {"triple-quoted: a member target finds only the name after '.'",
+         "struct P {\n    count: i32,\n}\nfn f(p: P) {\n    let r = \"\"\"\n{p.count} {count}\n\"\"\"\n}\n", 1, 4, "count",
+         "1:4* 5:3"},
+        {"an unclosed triple-quoted string is scanned to the end",
+         "fn main() {\n    let count = 2\n    let r = \"\"\"\n{count}\n", 1, 8, "count", "1:8* 3:1"},
+        {"macro parameter: the parameter and every use, after the '$'",
+         "macro sq($x: expr) => $x * $x\nfn main() {\n    let x = sq!(2)\n}\n", 0, 23, "x", "0:10* 0:23 0:28"},
+        {"macro parameter: only within its own definition",
+         "macro a($x: expr) {\n    println($x)\n}\nmacro b($x: expr) => $x\n", 1, 12, "x", "0:9* 1:13"},
+        {"macro parameter: from its declaration, and inside an interpolation",
+         "macro show($v: expr) => println(\"v={$v} {v}\")\n", 0, 12, "v", "0:12* 0:37"},
     };
     for (const auto& c : cases) {
         std::string name;
