@@ -6,9 +6,11 @@
 namespace kest::frontend {
 
 // Deepest nesting of blocks, statements, expressions, types and patterns the parser
-// descends into, each operator of a chain counting as one more level (it makes the tree
-// one deeper); past it one error is reported and the parse stops there, so that every
+// descends into; past it one error is reported and the parse stops there, so that every
 // later walk of the tree (and its destruction) stays well inside the default stack.
+// Binary-operator and call chains (`a + b + c`, `x.f().g()`) are read by loops and make
+// left-deep trees that every walk follows iteratively, so they do not count; the other
+// postfix forms (member, index, cast, `?`, `.await`) and `??` count one level each.
 inline constexpr int kMaxNestingDepth = 256;
 
 // Widest indentation step the formatter builds; a client asking for more gets this one
