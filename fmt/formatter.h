@@ -64,8 +64,15 @@ public:
     bool faithful() const { return faithful_; }
 
     std::string indent(int level) const;
+    // `first_line` is the source line of the item's first printed line when that is not
+    // `line` (the attribute line of a function); its same-line comments end that line.
     void emit_item(std::string& out, int32_t line, int level, bool allow_blank,
-                   const std::function<std::string()>& producer);
+                   const std::function<std::string()>& producer, int32_t first_line = 0);
+    // Puts the same-line comments taken from comments [first, end) into `text` at the end
+    // of its first line, or, when that line opens a literal running over several lines,
+    // on lines of their own in `before` (at `level`), where the next formatting finds
+    // them again.
+    void place_trailing(std::string& text, std::string& before, int level, std::size_t first, std::size_t end);
 
     // Comments.
     void collect_comments();
@@ -147,6 +154,11 @@ private:
     std::unordered_map<StmtKey, PrintedStmt, StmtKeyHash> printed_;
     std::vector<StmtKey> printed_log_;
     int open_statements_ = 0;  // statements being printed around the current one
+    // Where a top-level declaration ends that the statement run after it could continue
+    // (a constant's value), and whether that run must be separated whatever it starts with
+    // (a body-less function): handed to the run's statement list.
+    std::size_t carried_separator_ = static_cast<std::size_t>(-1);
+    bool carried_bare_ = false;
     bool faithful_ = true;
 };
 
