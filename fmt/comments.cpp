@@ -286,6 +286,16 @@ void Formatter::emit_comments_before(int64_t target_line, int level, std::string
     }
 }
 
+void Formatter::emit_leading_comments(int32_t line, int level, std::string& out) {
+    while (next_comment < comments.size()) {
+        const Comment& comment = comments[next_comment];
+        if (comment.line != line || !comment.own_line) break;
+        out += indent(level) + comment.text + "\n";
+        last_emitted_line = std::max(last_emitted_line, comment.end_line);
+        ++next_comment;
+    }
+}
+
 std::string Formatter::trailing_comment(int32_t line) {
     std::string result;
     while (next_comment < comments.size()) {

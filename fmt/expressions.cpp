@@ -496,14 +496,16 @@ std::string Formatter::closure(const AstClosureExpr* node) {
     if (body == nullptr) return head + " {}";
 
     const int level = indent_level;
-    const bool no_comment_inside = next_comment >= comments.size() || body->end_line <= 0 ||
-                                   comments[next_comment].line > body->end_line;
     const bool single = body->stmts.size() == 1 && (dynamic_cast<const AstExprStmt*>(body->stmts[0].get()) != nullptr ||
                                                     dynamic_cast<const AstReturnStmt*>(body->stmts[0].get()) != nullptr);
     // The block form is printed once and also decides the inline form: its one statement,
     // when it comes out on one short line, is the same text the inline form would hold.
     // Printing the statement a second time for a trial would double the work per nesting level.
+    // Inline only when the block printed no comment: what it leaves pending is printed
+    // after the statement, where the next formatting finds it outside the closure too.
+    const std::size_t comments_before = next_comment;
     std::string text = block(body, level);
+    const bool no_comment_inside = next_comment == comments_before;
     if (no_comment_inside && single) {
         const std::string prefix = "{\n" + indent(level + 1);
         const std::string suffix = "\n" + indent(level) + "}";
@@ -533,6 +535,7 @@ std::string Formatter::match_expr(const AstMatchExpr* node) {
     for (std::size_t i = 0; i < node->arms.size(); ++i) {
         const MatchArm& arm = node->arms[i];
         emit_comments_before(arm.line, level + 1, out, i > 0, false);
+        emit_leading_comments(arm.line, level + 1, out);
         const std::size_t trailing_first = next_comment;
         trailing_comment(arm.line);
         const std::size_t trailing_end = next_comment;

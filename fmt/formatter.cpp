@@ -63,6 +63,7 @@ void Formatter::emit_item(std::string& out, int32_t line, int level, bool allow_
     std::string between;
     const std::size_t between_from = next_comment;
     emit_comments_before(line, level, between, allow_blank, false);
+    emit_leading_comments(line, level, between);
     const std::size_t between_to = next_comment;
     const std::size_t line_from = next_comment;
     trailing_comment(line);

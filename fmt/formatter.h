@@ -80,6 +80,9 @@ public:
     void emit_comments_before(int64_t target_line, int level, std::string& out, bool allow_blank,
                               bool pending_only);
     std::string trailing_comment(int32_t line);
+    // Prints, each on its own line, the comments that open `line` before its code
+    // (`/* note */ let x = 1`): they stay before what they precede.
+    void emit_leading_comments(int32_t line, int level, std::string& out);
 
     // Statements.
     void stmt_list(const std::vector<const frontend::AstStmt*>& stmts, int level, std::string& out,

@@ -78,6 +78,7 @@ void Formatter::stmt_list(const std::vector<const AstStmt*>& stmts, int level, s
         const AstStmt* s = stmts[i];
         if (s == nullptr) continue;
         emit_comments_before(s->line, level, out, i > 0 || blank_before_first, false);
+        emit_leading_comments(s->line, level, out);
         const std::size_t trailing_first = next_comment;
         trailing_comment(s->line);
         const std::size_t trailing_end = next_comment;

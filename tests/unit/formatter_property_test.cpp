@@ -205,7 +205,7 @@ void check_faithful(const std::string& origin, const std::string& text, const Pa
     EXPECT_EQ(first_difference(comment_texts(formatted), comment_texts(text)), "")
         << origin << ": other comments\n--- input\n" << text << "\n--- formatted\n" << formatted;
     const Reply second = format_request(formatted);
-    EXPECT_TRUE(second.empty) << origin << ": not a fixed point\n--- formatted\n"
+    EXPECT_TRUE(second.empty) << origin << ": not a fixed point\n--- input\n" << text << "\n--- formatted\n"
                               << formatted << "\n--- formatted again\n" << second.text;
 }
 
@@ -258,64 +258,75 @@ struct Random {
     }
 };
 
-std::string comment_after_every_line(const std::string& text) {
-    std::string out;
-    int n = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') out += " // end " + std::to_string(n++);
-        out += text[i];
-    }
-    return out;
-}
+// One insertion into a text: `text` at `at`, and for a pair (parentheses) `closing` at
+// `end` (after `at`).
+struct Insertion {
+    std::size_t at;
+    std::string text;
+    std::size_t end = 0;
+    std::string closing;
+};
 
-std::string comment_before_every_line(const std::string& text) {
-    std::string out = "// line 0\n";
-    int n = 1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (text[i] == '\n' && i + 1 < text.size()) out += "// line " + std::to_string(n++) + "\n";
-    }
-    return out;
-}
-
-std::string block_comments_between_tokens(const std::string& text, Random& random) {
-    std::vector<std::size_t> offsets = token_offsets(text);
-    std::string out = text;
-    int n = 0;
-    for (std::size_t i = offsets.size(); i-- > 0;) {
-        if (random.next(4) != 0) continue;
-        out.insert(offsets[i], "/* c" + std::to_string(n++) + " */ ");
-    }
-    return out;
-}
-
-// Inserts, one at a time, texts that must leave the tree as it is (parentheses around
-// a run of tokens, a semicolon after a token); keeps each that does.
-std::string insert_neutral(const std::string& text, const std::string& tree, Random& random, bool parens) {
+// Applies the insertions (ordered by descending offset, not overlapping) one at a time,
+// keeping each that leaves the program as it is: a comment that would hide code or land
+// in a literal, or parentheses that regroup, are left out. At most `budget` are tried.
+std::string insert_neutral(const std::string& text, const std::string& tree, const std::vector<Insertion>& insertions,
+                           int budget) {
     std::string current = text;
-    std::vector<std::size_t> offsets = token_offsets(text);
-    offsets.push_back(text.size());
-    int tries = 0;
-    for (std::size_t i = offsets.size() - 1; i-- > 0 && tries < 40;) {
-        if (random.next(3) != 0) continue;
-        ++tries;
+    std::size_t lowest = text.size() + 1;
+    for (const Insertion& insertion : insertions) {
+        if (budget-- <= 0) break;
+        if (insertion.at >= lowest || (!insertion.closing.empty() && insertion.end > lowest)) continue;
         std::string candidate = current;
-        if (parens) {
-            std::size_t last = std::min(offsets.size() - 1, i + 1 + random.next(6));
-            std::size_t end = offsets[last];
-            while (end > offsets[i] && (candidate[end - 1] == ' ' || candidate[end - 1] == '\n' ||
-                                        candidate[end - 1] == '\t' || candidate[end - 1] == '\r')) {
-                --end;
-            }
-            candidate.insert(end, ")");
-            candidate.insert(offsets[i], "(");
-        } else {
-            candidate.insert(offsets[i + 1], ";");
-        }
+        if (!insertion.closing.empty()) candidate.insert(insertion.end, insertion.closing);
+        candidate.insert(insertion.at, insertion.text);
         Parsed parsed = parse(candidate);
-        if (parsed.clean && parsed.tree == tree) current = candidate;
+        if (parsed.clean && parsed.tree == tree) {
+            current = std::move(candidate);
+            lowest = insertion.at;
+        }
     }
     return current;
+}
+
+std::vector<Insertion> line_comments(const std::string& text, bool at_end) {
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') ends.push_back(i);
+    }
+    std::vector<Insertion> out;
+    for (std::size_t k = ends.size(); k-- > 0;) {
+        if (at_end) {
+            out.push_back({ends[k], " // end " + std::to_string(k), 0, ""});
+        } else {
+            out.push_back({k == 0 ? 0 : ends[k - 1] + 1, "// line " + std::to_string(k) + "\n", 0, ""});
+        }
+    }
+    return out;
+}
+
+std::vector<Insertion> between_tokens(const std::string& text, Random& random, int kind) {
+    std::vector<std::size_t> offsets = token_offsets(text);
+    offsets.push_back(text.size());
+    std::vector<Insertion> out;
+    for (std::size_t i = offsets.size() - 1; i-- > 0;) {
+        if (random.next(3) != 0) continue;
+        if (kind == 0) {
+            out.push_back({offsets[i], "/* c" + std::to_string(i) + " */ ", 0, ""});
+        } else if (kind == 1) {
+            out.push_back({offsets[i + 1], ";", 0, ""});
+        } else {
+            // A run of one to six tokens, without the blanks after it.
+            const std::size_t last = std::min(offsets.size() - 1, i + 1 + random.next(6));
+            std::size_t end = offsets[last];
+            while (end > offsets[i] && (text[end - 1] == ' ' || text[end - 1] == '\n' || text[end - 1] == '\t' ||
+                                        text[end - 1] == '\r')) {
+                --end;
+            }
+            out.push_back({offsets[i], "(", end, ")"});
+        }
+    }
+    return out;
 }
 
 TEST(FormatterProperty, NeverChangesTheProgram) {
@@ -324,13 +335,18 @@ TEST(FormatterProperty, NeverChangesTheProgram) {
         Parsed original = parse(text);
         if (!original.clean) continue;
         Random random{static_cast<uint32_t>(text.size())};
+        constexpr int kBudget = 300;
         const std::vector<std::pair<std::string, std::string>> variants = {
             {name, text},
-            {name + " with a comment at the end of every line", comment_after_every_line(text)},
-            {name + " with a comment before every line", comment_before_every_line(text)},
-            {name + " with block comments between tokens", block_comments_between_tokens(text, random)},
-            {name + " with redundant parentheses", insert_neutral(text, original.tree, random, true)},
-            {name + " with extra semicolons", insert_neutral(text, original.tree, random, false)},
+            {name + " with a comment at the end of every line",
+             insert_neutral(text, original.tree, line_comments(text, true), kBudget)},
+            {name + " with a comment before every line",
+             insert_neutral(text, original.tree, line_comments(text, false), kBudget)},
+            {name + " with block comments between tokens",
+             insert_neutral(text, original.tree, between_tokens(text, random, 0), kBudget)},
+            {name + " with extra semicolons", insert_neutral(text, original.tree, between_tokens(text, random, 1), kBudget)},
+            {name + " with redundant parentheses",
+             insert_neutral(text, original.tree, between_tokens(text, random, 2), kBudget)},
         };
         for (const auto& [origin, variant] : variants) {
             Parsed parsed = parse(variant);
