@@ -117,7 +117,8 @@ bool opens_generic_parameters(const TokenList& tokens, std::size_t i) {
 // The tokens of a text as "kind:text" words, without what formatting may add, drop or
 // respell: parentheses, semicolons, commas (trailing ones, those between `when` arms),
 // the bounds of generic parameters (those of a `where` clause may be printed in the
-// parameter list) and the `_` of a catch-all `when` arm (printed `else`).
+// parameter list), the `_` of a catch-all `when` arm (printed `else`) and the order of
+// an array type's two parts.
 std::vector<std::string> token_words(const std::string& text) {
     frontend::Lexer lexer(text, false);
     const TokenList tokens = lexer.tokenize();
@@ -148,6 +149,16 @@ std::vector<std::string> token_words(const std::string& text) {
                 }
             }
             words.push_back(">");
+            continue;
+        }
+        // An array type `[T; N]` is printed in its other spelling `[N]T`.
+        if (tokens[i].kind == TokenKind::LBracket && i + 4 < tokens.size() &&
+            tokens[i + 1].kind == TokenKind::Identifier && tokens[i + 2].kind == TokenKind::Semicolon &&
+            tokens[i + 3].kind == TokenKind::IntLiteral && tokens[i + 4].kind == TokenKind::RBracket) {
+            for (std::size_t k : {i, i + 3, i + 4, i + 1}) {
+                words.push_back(std::to_string(static_cast<int>(tokens[k].kind)) + ":" + tokens[k].text);
+            }
+            i += 4;
             continue;
         }
         const TokenKind kind = tokens[i].kind;
