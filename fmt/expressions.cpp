@@ -49,11 +49,13 @@ std::string after_try(std::string text, const AstExpr* object) {
     return text;
 }
 
-// The object of a postfix form: an `if` or a block would begin a statement; `5.0` and
-// `t.0.1` would read back as float literals.
+// The object of a postfix form: an `if` or a block would begin a statement; before a
+// tuple index, `5.0` and `t.0.1` would read back as float literals and `x?.0` as an
+// optional chain.
 std::string postfix_object(std::string text, const AstExpr* object, bool tuple_index) {
     if (reads_as_statement(object)) return "(" + text + ")";
     if (tuple_index && object != nullptr) {
+        if (object->kind == AstNodeKind::TryExpr) return "(" + text + ")";
         auto literal = dynamic_cast<const AstLiteralExpr*>(object);
         if (object->kind == AstNodeKind::TupleIndexExpr ||
             (literal != nullptr && !literal->is_string && !literal->is_char && !text.empty() && text[0] != '(')) {
@@ -243,9 +245,8 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
     }
     if (auto node = dynamic_cast<const AstTupleIndexExpr*>(e)) {
         precedence = kPostfix;
-        return postfix_object(after_try(format_expr(node->object.get(), kPostfix), node->object.get()),
-                              node->object.get(), true) +
-               "." + std::to_string(node->index);
+        return postfix_object(format_expr(node->object.get(), kPostfix), node->object.get(), true) + "." +
+               std::to_string(node->index);
     }
     if (auto node = dynamic_cast<const AstTryExpr*>(e)) {
         precedence = kPostfix;

@@ -148,19 +148,27 @@ std::string Formatter::format(const AstModule* module, const std::string& text) 
                      [](const TopLevelItem& a, const TopLevelItem& b) { return a.line < b.line; });
 
     bool written = !out.empty();
+    // Where the last declaration printed ends, when the statement run right after it must
+    // not continue it (see below); handed to that run's statement list.
+    std::size_t decl_separator = std::string::npos;
+    bool decl_bare = false;
     bool previous_compact = false;
     for (std::size_t i = 0; i < items.size();) {
         if (items[i].stmt != nullptr) {
             std::vector<const AstStmt*> run;
             while (i < items.size() && items[i].stmt != nullptr) run.push_back(items[i++].stmt);
             if (written) out += "\n";
+            carried_separator_ = decl_separator;
+            carried_bare_ = decl_bare;
             stmt_list(run, 0, out, false);
-            carried_separator_ = std::string::npos;
-            carried_bare_ = false;
+            decl_separator = std::string::npos;
+            decl_bare = false;
             previous_compact = false;
             written = true;
             continue;
         }
+        decl_separator = std::string::npos;
+        decl_bare = false;
         if (const AstFuncDecl* leader = extern_member(items[i])) {
             std::vector<const AstFuncDecl*> group;
             while (i < items.size()) {
@@ -211,16 +219,14 @@ std::string Formatter::format(const AstModule* module, const std::string& text) 
         // A constant's value would take a following statement that starts like `[1, 2]`
         // or `-x` as its continuation, and a function without a body reads on into the
         // next statement: the statement run after them gets its separator.
-        carried_separator_ = std::string::npos;
-        carried_bare_ = false;
         auto func = dynamic_cast<const AstFuncDecl*>(decl);
         const bool bodiless = func != nullptr && func->body == nullptr;
         if ((dynamic_cast<const AstGlobalVarDecl*>(decl) != nullptr || bodiless) && !out.empty()) {
             const std::size_t last_line = out.rfind('\n', out.size() - 2);
             const std::size_t line_start = last_line == std::string::npos ? 0 : last_line + 1;
             const bool one_line = produced.find('\n') == produced.size() - 1;
-            carried_separator_ = one_line ? line_start + produced.size() - 1 : out.size() - 1;
-            carried_bare_ = bodiless;
+            decl_separator = one_line ? line_start + produced.size() - 1 : out.size() - 1;
+            decl_bare = bodiless;
         }
         written = true;
     }

@@ -90,6 +90,8 @@ TEST(FormatterStatements, Table) {
         {"declarations before loose statements that would continue them",
          "extern fn abort();\nabort()\nconst NAMES = names();\n[1, 2, 3].len()\nconst K = 1\nprint(K)\n",
          "extern fn abort();\n\nabort()\n\nconst NAMES = names();\n\n[1, 2, 3].len()\n\nconst K = 1\n\nprint(K)\n"},
+        {"the separator of a declaration is for the loose statements right after it only",
+         "const K = f()\nfn g() {\n    -x\n}\n[1].len()\n", "const K = f()\n\nfn g() {\n    -x\n}\n\n[1].len()\n"},
         {"loose statements between declarations, no main wrapper",
          "let x = 1\nfn f() {}\nprint(x)\nprint(2)\n", "let x = 1\n\nfn f() {}\n\nprint(x)\nprint(2)\n"},
         {"module line", "module app::net\nfn f() {}\n", "module app::net\n\nfn f() {}\n"},
@@ -140,10 +142,10 @@ TEST(FormatterExpressions, Table) {
         {"parentheses the parser needs",
          "fn f() {\n    match ((a + b) % 3) {\n        _ => 1,\n    }\n    if (n as i32) < limit {\n        g()\n    }\n"
          "    let big = (MAX) < n\n    let c = (a + MAX) < n\n    let u = (t.0).1\n    let w = (5).0\n    let e = (0..) == r\n"
-         "    let o = (0..) ?? r\n    let v = (if fast { a } else { b })(5)\n}\n",
+         "    let o = (0..) ?? r\n    let v = (if fast { a } else { b })(5)\n    let i = (if fast { t } else { u }).0\n    let j = (x?).0\n}\n",
          "fn f() {\n    match ((a + b) % 3) {\n        _ => 1,\n    }\n    if (n as i32) < limit {\n        g()\n    }\n"
          "    let big = (MAX) < n\n    let c = (a + MAX) < n\n    let u = (t.0).1\n    let w = (5).0\n    let e = (0..) == r\n"
-         "    let o = (0..) ?? r\n    let v = (if fast { a } else { b })(5)\n}\n"},
+         "    let o = (0..) ?? r\n    let v = (if fast { a } else { b })(5)\n    let i = (if fast { t } else { u }).0\n    let j = (x?).0\n}\n"},
         // The parser reads no struct literal in these heads, so none are needed.
         {"parentheses in heads that the parser does not need",
          "fn f() {\n    for i in (0..MAX) {\n        g(i)\n    }\n    for x in (cached ?? EMPTY) {\n        g(x)\n    }\n"
