@@ -38,13 +38,17 @@ DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t li
         else if (auto* st = dynamic_cast<const AstStructDecl*>(decl.get())) name = &st->name;
         else if (auto* en = dynamic_cast<const AstEnumDecl*>(decl.get())) name = &en->name;
         if (!name || *name != word) continue;
+        // Positions of the tree are those of the rewritten text; the user wrote another.
+        frontend::SourceMap::Position written{decl->line, decl->column, false};
+        if (auto map = module_positions.find(uri); map != module_positions.end())
+            written = map->second.to_written(decl->line, decl->column);
         // The stored tree may be older than the text (it is the last one that parsed):
         // answer only where the current text still holds the name, never a place past
         // the end of the buffer or in the middle of another word.
         std::vector<std::string> lines = split_lines(doc->second);
-        if (decl->line < 1 || static_cast<size_t>(decl->line) > lines.size() || decl->column < 1) break;
-        const std::string& text_line = lines[decl->line - 1];
-        size_t at = static_cast<size_t>(decl->column) - 1;
+        if (written.line < 1 || static_cast<size_t>(written.line) > lines.size() || written.column < 1) break;
+        const std::string& text_line = lines[written.line - 1];
+        size_t at = static_cast<size_t>(written.column) - 1;
         // `fn Type.method` stands at the type name; the method's own name follows the '.'.
         auto* fn = dynamic_cast<const AstFuncDecl*>(decl.get());
         if (fn && !fn->receiver.empty() && holds_word(text_line, at, fn->receiver) &&
@@ -53,7 +57,7 @@ DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t li
         }
         if (!holds_word(text_line, at, *name)) break;
         found.uri = uri;
-        found.start_line = found.end_line = decl->line - 1;
+        found.start_line = found.end_line = written.line - 1;
         found.start_character = static_cast<int32_t>(at);
         found.end_character = static_cast<int32_t>(at + name->size());
         break;

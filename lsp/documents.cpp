@@ -77,6 +77,7 @@ void LspServer::handle_did_close(const std::string& params) {
     const std::string uri = json_get_string(params, "uri");
     documents.erase(uri);
     modules.erase(uri);
+    module_positions.erase(uri);
     publish_diagnostics(uri, {});
 }
 

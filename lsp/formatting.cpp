@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "fmt/formatter.h"
 #include "frontend/desugar.h"
@@ -48,6 +49,39 @@ bool has_unkept_pub(const frontend::TokenList& tokens) {
     return false;
 }
 
+bool is_word_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A line that starts with a beginner word is beginner syntax even when no rewriting rule
+// took it (`repeat 3 times { say(1) }` on one line): parsed as written it is several
+// other statements, which formatting would pull apart.
+bool has_beginner_line(const std::string& text) {
+    static constexpr std::string_view kWords[] = {"say", "ask", "ask_number", "repeat", "every", "fade", "make"};
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::size_t i = start;
+        while (i < end && (text[i] == ' ' || text[i] == '\t')) ++i;
+        std::size_t w = i;
+        while (w < end && is_word_byte(text[w])) ++w;
+        std::string_view word(text.data() + i, w - i);
+        for (std::string_view beginner : kWords) {
+            if (word == beginner) return true;
+        }
+        if (word == "for") {
+            std::size_t j = w;
+            while (j < end && (text[j] == ' ' || text[j] == '\t')) ++j;
+            std::size_t k = j;
+            while (k < end && is_word_byte(text[k])) ++k;
+            if (j > w && std::string_view(text.data() + j, k - j) == "each") return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 // Does the first line end with a carriage return and a line feed?
 bool first_line_ends_crlf(const std::string& text) {
     std::size_t nl = text.find('\n');
@@ -83,11 +117,16 @@ std::string format_result(const std::string& document, const std::string& params
     const bool crlf = first_line_ends_crlf(document);
     const std::string text = crlf ? without_carriage_returns(document) : document;
     frontend::DesugarResult rewritten = frontend::desugar_source(text, false);
-    if (rewritten.beginner_syntax) return "[]";
+    if (rewritten.beginner_syntax || has_beginner_line(text)) return "[]";
 
     frontend::Lexer lexer(text, false);
     frontend::TokenList tokens = lexer.tokenize();
     if (frontend::has_macro_definitions(tokens)) return "[]";
+    // A call of a macro the document does not define is an error the user has to see; as
+    // written it would be formatted as a name and a separate negation.
+    for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+        if (frontend::is_macro_call_shape(tokens, i)) return "[]";
+    }
 
     frontend::DiagnosticEngine engine;
     std::unique_ptr<frontend::AstModule> module;

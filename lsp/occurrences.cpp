@@ -109,6 +109,10 @@ private:
     bool is_field_initializer(size_t k) const;
     bool is_member_like(size_t k) const;
     bool is_declaration(size_t k) const;
+    bool first_on_line(size_t k) const;
+    bool ends_statement(size_t k) const;
+    bool assigned_statement_start(size_t k) const;
+    bool beginner_declaration(size_t k) const;
     // The macro definition whose tokens hold `target`: its 'macro' word, its last token
     // and the ')' that ends its parameters.
     bool macro_definition_around(size_t target, size_t& first, size_t& last, size_t& params_close) const;
@@ -119,6 +123,7 @@ private:
     std::vector<Token> toks_;
     std::string name_;
     bool target_member_ = false;
+    size_t first_top_assignment_ = static_cast<size_t>(-1);  // declares a beginner variable
     std::vector<FunctionSpan> fns_;
     std::vector<TypeBodySpan> types_;
     std::vector<size_t> match_;  // each '(' and '{' to its closer; others to the last token
@@ -222,7 +227,38 @@ bool OccurrenceSearch::is_member_like(size_t k) const {
     return kind(k - 1) == TokenKind::KwFn && lbraces_[k] > rbraces_[k];
 }
 
+bool OccurrenceSearch::first_on_line(size_t k) const { return k == 0 || toks_[k - 1].line < toks_[k].line; }
+
+bool OccurrenceSearch::ends_statement(size_t k) const {
+    return k >= toks_.size() || kind(k) == TokenKind::EndOfFile || kind(k) == TokenKind::Semicolon ||
+           toks_[k].line > toks_[k - 1].line;
+}
+
+bool OccurrenceSearch::assigned_statement_start(size_t k) const {
+    return first_on_line(k) && k + 1 < toks_.size() && kind(k + 1) == TokenKind::Assign;
+}
+
+// The name at k is declared at the top level in a way the token rules of `fn` and `let`
+// do not see (the caller has checked the brace depth is 0): `macro NAME(`, a beginner
+// `ask NAME` line, or an assignment `NAME = ...` that starts a top-level statement.
+bool OccurrenceSearch::beginner_declaration(size_t k) const {
+    if (kind(k) != TokenKind::Identifier) return false;
+    if (k == 0) return assigned_statement_start(k);
+    const Token& before = toks_[k - 1];
+    if (before.kind == TokenKind::Identifier && before.text == "macro" && k + 1 < toks_.size() &&
+        kind(k + 1) == TokenKind::LParen)
+        return true;
+    if (before.kind == TokenKind::Identifier && before.text == "ask" && first_on_line(k - 1) &&
+        before.line == toks_[k].line && ends_statement(k + 1))
+        return true;
+    return assigned_statement_start(k);
+}
+
 bool OccurrenceSearch::is_declaration(size_t k) const {
+    if (k == first_top_assignment_) return true;
+    if (k > 0 && toks_[k - 1].kind == TokenKind::Identifier &&
+        (toks_[k - 1].text == "macro" || toks_[k - 1].text == "ask") && beginner_declaration(k))
+        return true;
     bool after_lone_mut = false;
     if (k > 0) {
         switch (kind(k - 1)) {
@@ -344,11 +380,21 @@ std::vector<Occurrence> OccurrenceSearch::run(int32_t line, int32_t character, s
     }
 
     bool declared_top = false;
+    if (toks_[0].text == name_ && beginner_declaration(0)) {
+        declared_top = true;
+        first_top_assignment_ = 0;
+    }
     int64_t depth = 0;
     for (size_t i = 0; i + 1 < n; ++i) {
         if (kind(i) == TokenKind::LBrace) ++depth;
         if (kind(i) == TokenKind::RBrace) --depth;
         if (depth != 0 || kind(i + 1) != TokenKind::Identifier || toks_[i + 1].text != name_) continue;
+        if (beginner_declaration(i + 1)) {
+            declared_top = true;
+            if (first_top_assignment_ == FirstCover::npos && assigned_statement_start(i + 1))
+                first_top_assignment_ = i + 1;
+            continue;
+        }
         switch (kind(i)) {
             case TokenKind::KwFn: case TokenKind::KwStruct: case TokenKind::KwEnum: case TokenKind::KwLet:
             case TokenKind::KwTrait: case TokenKind::KwMut: case TokenKind::KwConst: case TokenKind::KwType:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/source_map.h"
 #include "frontend/string_scan.h"
 #include "frontend/token.h"
 
@@ -57,9 +58,13 @@ struct TopLevelDecl {
 };
 
 // The document's tokens lexed with source rewriting on; empty when lexing fails.
+// `positions`, when given, receives how token positions map back to the written text.
 std::vector<frontend::Token> lex_document(const std::string& text);
+std::vector<frontend::Token> lex_document(const std::string& text, frontend::SourceMap* positions);
 
-void collect_top_level_decls(const std::vector<frontend::Token>& tokens, std::vector<TopLevelDecl>& out);
+// With `positions`, declarations that the rewriting generated are left out.
+void collect_top_level_decls(const std::vector<frontend::Token>& tokens, std::vector<TopLevelDecl>& out,
+                             const frontend::SourceMap* positions = nullptr);
 
 bool is_public_top_level_name(const std::string& text, const std::string& name);
 

@@ -18,6 +18,12 @@ bool is_valid_new_name(const std::string& name) {
     if (!head(name[0])) return false;
     for (char c : name)
         if (!head(c) && !(c >= '0' && c <= '9')) return false;
+    // The words the beginner rewriting treats specially: `let is = 3` would become
+    // `let == = 3`, and a variable named `say` starts a say statement.
+    static const char* const kBeginnerWords[] = {"is",    "make",  "say",  "ask",  "repeat",
+                                                 "times", "every", "frame", "fade", "each"};
+    for (const char* word : kBeginnerWords)
+        if (name == word) return false;
     // A keyword (fn, let, match, None, true, ...) lexes as something other than one identifier.
     try {
         frontend::Lexer lexer(name, false);

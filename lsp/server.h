@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/ast.h"
+#include "frontend/source_map.h"
 
 namespace kest::lsp {
 
@@ -96,6 +97,9 @@ public:
     std::unordered_map<std::string, std::string> documents;
     // URI -> last syntax tree of the document that parsed without a syntax error.
     std::unordered_map<std::string, std::unique_ptr<frontend::AstModule>> modules;
+    // URI -> how positions of the stored tree (those of the rewritten text) map back to
+    // the text the tree was parsed from.
+    std::unordered_map<std::string, frontend::SourceMap> module_positions;
     std::string root_path;
     bool running = true;
     bool initialized = false;

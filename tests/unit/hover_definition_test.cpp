@@ -164,3 +164,35 @@ TEST_F(Navigation, DefinitionOfAMethodWrittenAfterItsType) {
     EXPECT_EQ(reply(), "{\"jsonrpc\": \"2.0\", \"id\": 5, \"result\": {\"uri\": \"file:///w/shapes.kest\", \"range\": "
                        "{\"start\": {\"line\": 3, \"character\": 9}, \"end\": {\"line\": 3, \"character\": 13}}}}");
 }
+
+// A beginner file analysed by the server: its declarations stay top-level declarations
+// (hover and definition see the function), and definitions stand at the text as written,
+// below a make block that the rewriting joins into one line and, for a struct the
+// rewriting declares, at the literal that made it.
+TEST(BeginnerNavigation, DefinitionsAtTheWrittenText) {
+    const std::string text =
+        "let rolls = make 3 {\n"                // 0
+        "    roll()\n"                          // 1
+        "}\n"                                   // 2
+        "fn area(r: f64) -> f64 {\n"            // 3
+        "    return r * r\n"                    // 4
+        "}\n"                                   // 5
+        "say area(2.0)\n"                       // 6
+        "pet = Pet { name: \"Rex\" }\n"         // 7
+        "say pet.name\n";                       // 8
+    std::istringstream in;
+    std::ostringstream out;
+    LspServer server(in, out);
+    server.documents[kUri] = text;
+    server.analyze_document(kUri);
+    ASSERT_NE(out.str().find("\"diagnostics\": []"), std::string::npos) << out.str();
+    auto definition = [&](int line, int character) {
+        kest::lsp::DefinitionLocation loc = server.find_definition(kUri, line, character);
+        return loc.uri.empty() ? std::string("null")
+                               : std::to_string(loc.start_line) + ":" + std::to_string(loc.start_character) + "-" +
+                                     std::to_string(loc.end_character);
+    };
+    EXPECT_EQ(definition(6, 5), "3:3-7");
+    EXPECT_EQ(definition(7, 7), "7:6-9");
+    EXPECT_EQ(server.hover_markdown(kUri, 6, 5), "```kest\\nfn area(r: f64) -> f64\\n```");
+}

@@ -127,15 +127,19 @@ TEST_F(References, RenameInsideInterpolation) {
 // change", and the editor would report the rename as done.
 TEST_F(References, RefusedRenamesAnswerAnError) {
     server.documents[uri("main.kest")] = kMain;
-    const char* names[] = {"", "1abc", "a-b", "fn", "let", "match", "None", "true", "_", "a b"};
+    const char* names[] = {"",      "1abc", "a-b",   "fn",    "let",   "match", "None", "true", "_",
+                           "a b",   "is",   "make",  "say",   "ask",   "repeat", "times", "every", "frame",
+                           "fade",  "each"};
     for (const char* name : names) {
         server.handle_rename(6, position(uri("main.kest"), 0, 8) + ",\"newName\":\"" + name + "\"}");
         EXPECT_EQ(reply(), std::string("{\"jsonrpc\":\"2.0\",\"id\":6,\"error\":{\"code\":-32602,\"message\":\"'") +
                                name + "' is not a valid name\"}}")
             << name;
     }
-    server.handle_rename(7, position(uri("main.kest"), 0, 8) + ",\"newName\":\"_area2\"}");
-    EXPECT_NE(reply().find("\"newText\":\"_area2\""), std::string::npos);
+    for (const char* name : {"_area2", "island", "saying"}) {
+        server.handle_rename(7, position(uri("main.kest"), 0, 8) + ",\"newName\":\"" + name + "\"}");
+        EXPECT_NE(reply().find(std::string("\"newText\":\"") + name + "\""), std::string::npos) << name;
+    }
     // No identifier at the position, or a document that is not open.
     const std::string no_name = "{\"jsonrpc\":\"2.0\",\"id\":8,\"error\":{\"code\":-32602,\"message\":\"no name to rename here\"}}";
     server.handle_rename(8, position(uri("main.kest"), 2, 0) + ",\"newName\":\"x\"}");
