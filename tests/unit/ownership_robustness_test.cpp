@@ -197,5 +197,30 @@ TEST(OwnershipRobustness, ParsedFlatChains) {
     }
 }
 
+// Thousands of variables in one body, so that the flow state spans several
+// groups of shared chunks: moves far apart are joined and found correctly.
+TEST(OwnershipRobustness, ManyVariablesInOneBody) {
+    const int count = 9000;
+    std::string source = "fn take(x: string) { }\nfn main() {\n    let c: bool = true\n";
+    for (int i = 0; i < count; ++i) source += "    let s" + std::to_string(i) + ": string = \"a\"\n";
+    const int base = 4 + count;  // the line of the first statement after the lets
+    source += "    if c { take(s8999) } else { take(s10) }\n";  // base
+    source += "    if c { take(s4200) }\n";                      // base + 1
+    source += "    let mut i: i32 = 0\n";
+    source += "    while i < 2 { take(s63); i = i + 1 }\n";        // base + 3
+    source += "    print(s8999)\n    print(s10)\n    print(s4200)\n    print(s64)\n}\n";
+    const std::string b = std::to_string(base);
+    const auto line = [&](int k) { return std::to_string(base + k); };
+    EXPECT_EQ(check_ownership(source),
+              line(3) + ":24 use of moved value: 's63'\n  note " + line(3) + ":24 value moved here, in the previous "
+              "iteration of the loop\n" +
+              line(4) + ":11 use of possibly-moved value: 's8999'\n  note " + b + ":17 value moved here, on a path "
+              "that may have run\n" +
+              line(5) + ":11 use of possibly-moved value: 's10'\n  note " + b + ":38 value moved here, on a path that "
+              "may have run\n" +
+              line(6) + ":11 use of possibly-moved value: 's4200'\n  note " + line(1) + ":17 value moved here, on a "
+              "path that may have run");
+}
+
 }  // namespace
 }  // namespace kest::frontend
