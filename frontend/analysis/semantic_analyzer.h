@@ -185,6 +185,8 @@ public:
     // frame: memo of holds_drop_value by (type text, remaining depth); an answer
     // that only the depth limit produced is not kept.
     std::map<std::pair<std::string, int>, bool> drop_memo;
+    // frame: impl symbols declared ahead of their impl's check, which refreshes them.
+    std::unordered_set<std::string> early_impl_symbols;
 
     // ---- stmtexpr: statements, loops, block values, mutability, suggestions, expressions
     // (the fixed entry points between owners are declared here already)
@@ -193,6 +195,80 @@ public:
     Type visit_expr(AstExpr* expr);
     Type visit_expr_inner(AstExpr* expr);
     // --- stmtexpr: add below
+    // statements.cpp: blocks, lets, destructuring, assignment, expression statements
+    void visit_block(AstBlockStmt* block);
+    void visit_var_decl(AstVarDeclStmt* stmt);
+    void visit_destructure(AstDestructureStmt* stmt);
+    void visit_assign(AstAssignStmt* stmt);
+    void visit_expr_stmt(AstExprStmt* stmt);
+    // loops.cpp: conditionals, loops, jumps, defer
+    void visit_if(AstIfStmt* stmt);
+    void visit_if_let(AstIfStmt* stmt);
+    void visit_for(AstForStmt* stmt);
+    void visit_while(AstWhileStmt* stmt);
+    void visit_for_in(AstForInStmt* stmt);
+    void visit_break(AstBreakStmt* stmt);
+    void visit_continue(const AstContinueStmt* stmt);
+    void visit_return(AstReturnStmt* stmt);
+    // block_values.cpp
+    std::string expr_type_text(const AstExpr* expr, const Type& type);
+    // mutability.cpp
+    void check_mutable_place(const AstExpr* place, const std::string& message_template, int line, int column,
+                             bool receiver);
+    // suggestions.cpp
+    std::string suggest_name(const std::string& name, int limit) const;
+    Type iterable_type(const AstExpr* expr);
+    Type element_type(Type type);
+    std::vector<std::string> collect_visible_names() const;
+    // expr.cpp: the frame, the dispatch and the leaves
+    Type visit_literal(const AstLiteralExpr* expr);
+    Type visit_identifier(AstIdentifierExpr* expr);
+    Type visit_self(const AstSelfExpr* expr);
+    Type visit_tuple(AstTupleExpr* expr);
+    Type visit_json_object(AstJsonObjectExpr* expr);
+    Type visit_await(AstAwaitExpr* expr);
+    Type visit_try(AstTryExpr* expr);
+    Type visit_optional_chain(AstOptionalChainExpr* expr);
+    Type visit_null_coalesce(AstNullCoalesceExpr* expr);
+    void report_undeclared_identifier(const AstIdentifierExpr* expr);
+    bool is_builtin_time_type(const Type& type) const;
+    bool is_generic_enum_path(const AstExpr* expr) const;
+    // expr_operators.cpp
+    Type visit_cast(AstCastExpr* expr);
+    Type visit_binary(AstBinaryExpr* expr);
+    Type binary_result(AstBinaryExpr* expr, Type left, Type right);
+    Type visit_unary(AstUnaryExpr* expr);
+    Type deref_type(Type type);
+    // expr_access.cpp
+    Type visit_index(AstIndexExpr* expr);
+    Type visit_range(AstRangeExpr* expr);
+    std::string check_range_bound(const AstRangeExpr* range, AstExpr* bound);
+    Type visit_slice(AstSliceExpr* expr);
+    void check_slice_bound(AstExpr* bound, const char* wording);
+    Type visit_member_access(AstMemberAccessExpr* expr);
+    Type visit_tuple_index(AstTupleIndexExpr* expr);
+    // expr_blocks.cpp
+    Type visit_block_expr(AstBlockExpr* expr);
+    Type visit_loop_expr(AstBlockExpr* expr);
+    Type visit_if_expr(AstIfExpr* expr);
+    Type visit_or_expr(AstOrExpr* expr);
+    bool always_leaves(const AstStmt* stmt) const;
+    // expr_closures.cpp
+    Type visit_closure(AstClosureExpr* expr);
+    // visibility.cpp
+    bool check_field_visible(const AstStructDecl& decl, const FieldDecl& field, int line, int column);
+    bool check_symbol_visible(const Symbol* symbol, int line, int column);
+    void check_function_visible(const MethodInfo& info, const std::string& called_name, bool is_path_call,
+                                int line, int column);
+    // The Type of the argument of each one-argument `Some(x)` call, kept when the
+    // argument is typed, so that the call's type text reuses it instead of typing
+    // the argument again (which would repeat its errors and grow with nesting).
+    std::unordered_map<const AstExpr*, std::optional<Type>> some_argument_types;
+    // Members of the thread rules (library owner) that these walks call; stubs in
+    // expr_pending.cpp stand in until the library owner defines and declares them.
+    void check_mutable_global_use(const std::string& name, int line, int column);
+    std::size_t scope_level_of(const std::string& name) const;
+    bool is_task_capture(const std::string& name) const;
 
     // ---- calls: callee forms, builtin and user calls, aggregates
     // (the fixed entry points between owners are declared here already)
@@ -227,6 +303,19 @@ void adopt_annotated_generic_type(AstExpr* expr, const std::string& annotation);
 
 // ---- stmtexpr: free functions
 // --- stmtexpr: add below
+// The canonical text of a Type for comparisons: "auto" for the unknown Type and
+// function Types, "[]T" for an array of length 0.
+std::string type_annotation_text(const Type& type);
+bool is_numeric_literal(const AstExpr* expr);
+int numeric_bits(const Type& type);
+bool is_cast_scalar(const Type& type);
+bool all_literal_exprs(AstExprList::const_iterator first, AstExprList::const_iterator last);
+bool name_in_list(std::vector<std::string>::const_iterator first, std::vector<std::string>::const_iterator last,
+                  const std::string& name);
+bool is_integer_literal(const AstExpr* expr);
+int bit_width_of_name(std::string_view name);
+int edit_distance(std::string_view a, std::string_view b);
+std::string fill_template(const std::string& message_template, const std::string& text);
 
 // ---- calls: free functions
 // --- calls: add below
