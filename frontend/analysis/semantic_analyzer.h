@@ -277,11 +277,82 @@ public:
     Type visit_struct_literal(AstStructLiteralExpr* expr);
     Type visit_scope_access(AstScopeAccessExpr* expr);
     // --- calls: add below
+    // One call while it is typed: what the callee lookup found, and the Types of
+    // the arguments.
+    struct CallSite {
+        AstCallExpr* call = nullptr;
+        std::string key;                    // the callee with its first "::" as "_"
+        Symbol* symbol = nullptr;           // the callee's symbol
+        const AstFuncDecl* decl = nullptr;  // the user function called, when it is one
+        std::vector<Type> arg_types;        // one per entry of call->args
+        bool named = false;                 // written with a named argument
+    };
+    // The type arguments of one struct literal: written, or inferred from its values.
+    struct StructLiteralBindings {
+        std::vector<std::string> params;
+        std::unordered_map<std::string, std::string> written;
+        std::unordered_map<std::string, std::string> inferred;
+        bool inferring = false;
+    };
+    bool is_unshadowed_type_name(const std::string& name);
+    Type visit_tuple_struct_ctor(AstCallExpr* call, const AstStructDecl& decl);
+    void warn_drawing_call(const AstCallExpr* call);
+    std::optional<Type> visit_builtin_constructor(AstCallExpr* call);
+    bool resolve_callee(CallSite& site);
+    // Also used by method calls: arguments that find no parameter go to `dropped`.
+    void place_named_arguments(AstExprList& args, std::vector<std::string>& arg_names,
+                               const std::vector<Param>& params, const std::string& callee_name, int line,
+                               int column, AstExprList& dropped);
+    void type_call_arguments(CallSite& site);
+    void type_call_argument(CallSite& site, std::size_t i, std::unordered_map<std::string, std::string>& bindings);
+    void adjust_borrowed_box(const AstExpr* arg, Type& arg_type, const std::string& param_text,
+                             const std::vector<std::string>& type_params);
+    Type finish_call(CallSite& site);
+    void check_builtin_call_params(const CallSite& site);
+    void check_printable_args(const CallSite& site);
+    std::optional<Type> math_builtin_result(const CallSite& site);
+    void check_user_call(CallSite& site);
+    void report_call_arity(const std::string& name, const std::vector<Param>& params, std::size_t given, int line,
+                           int column);
+    void check_call_arguments(const std::string& name, const std::vector<Param>& params,
+                              const std::vector<Type>& arg_types, const std::vector<std::string>& generic_names,
+                              const std::string& self_text, int line, int column);
+    void bind_call_type_args(const CallSite& site, const AstFuncDecl& decl, std::map<std::string, Type>& bindings);
+    void infer_call_type_args(const CallSite& site, const AstFuncDecl& decl, std::map<std::string, Type>& bindings);
+    std::optional<Type> generic_call_result(const AstFuncDecl& decl, const std::map<std::string, Type>& bindings);
+    Type default_call_result(const CallSite& site);
+    Type visit_unresolved_call(AstCallExpr* call);
+    Type report_undeclared_function(AstCallExpr* call);
+    Type visit_enum_variant_ctor(AstCallExpr* call, const AstEnumDecl& decl, const std::string& variant_name);
+    Type visit_vec_literal(AstArrayLiteralExpr* expr);
+    Type visit_array_elements(AstArrayLiteralExpr* expr);
+    Type visit_arg_with_expected_type(AstExpr* arg, const std::string& elem_text);
+    Type param_type_from_text(const std::string& field_text, const Type& value, StructLiteralBindings& b);
+    void mark_shorthand_fields(AstStructLiteralExpr* expr, const AstStructDecl& decl);
+    void check_named_struct_fields(AstStructLiteralExpr* expr, const AstStructDecl& decl, StructLiteralBindings& b);
+    void check_positional_struct_fields(AstStructLiteralExpr* expr, const AstStructDecl& decl,
+                                        StructLiteralBindings& b);
+    void check_struct_field_value(const FieldInit& init, const FieldDecl& field, const Type& value,
+                                  StructLiteralBindings& b);
 
     // ---- library: time types, heaps, constructors, spawn, threads
     // (analyze calls this one; a stub in analyzer.cpp stands in until threads.cpp defines it)
     void check_thread_entries();
+    // (the async rules call this one; a stub in decl_checks.cpp stands in until spawn.cpp defines it)
+    std::string why_not_sendable(const Type& type);
     // --- library: add below
+    // Reached from the call case (stubs in library_pending.cpp until defined).
+    Type visit_spawn(AstCallExpr* call);
+    Type visit_mutex_new(AstCallExpr* call);
+    Type visit_arc_new(AstCallExpr* call);
+    Type visit_channel_new(AstCallExpr* call);
+    Type visit_box_new(AstCallExpr* call);
+    Type visit_collection_new(AstCallExpr* call, const std::string& name);
+    Type check_time_type_function_call(AstCallExpr* call);
+    Type check_binary_heap_function_call(AstCallExpr* call);
+    // Records a use of a name by the current function and every open task (stub
+    // in library_pending.cpp until the thread rules define it).
+    void note_name_use(const std::string& name);
 
     // ---- methods: method calls, receivers, builtin methods, match
     // (the fixed entry points between owners are declared here already)
@@ -319,6 +390,10 @@ std::string fill_template(const std::string& message_template, const std::string
 
 // ---- calls: free functions
 // --- calls: add below
+void bind_generics_from_text(const std::string& declared, const std::string& actual,
+                             const std::vector<std::string>& generic_names,
+                             std::unordered_map<std::string, std::string>& bindings);
+bool text_mentions_none_of(const std::vector<std::string>& names, const std::string& text);
 
 // ---- library: free functions
 // --- library: add below
