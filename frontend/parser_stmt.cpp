@@ -314,7 +314,7 @@ std::unique_ptr<AstAssignStmt> Parser::parse_assignment() {
     return assign;
 }
 
-// let: 'let' ['mut'] ( '(' [name (',' name)*] ')' [':' type] | Name '{' fields '}' | name [':' type] ) '=' expr [';']
+// let: 'let' ['mut'] ( '(' [name (',' name)*] ')' [':' type] | Name '{' fields '}' | (name | '_') [':' type] ) '=' expr [';']
 AstStmtPtr Parser::parse_let_statement() {
     const bool is_mut = match(TokenKind::KwMut);
 
@@ -363,7 +363,8 @@ AstStmtPtr Parser::parse_let_statement() {
         return stmt;
     }
 
-    expect(TokenKind::Identifier, "expected variable name after 'let'");
+    // `let _ = f()` evaluates and drops: `_` lexes as its own token and binds nothing.
+    if (!match(TokenKind::Underscore)) expect(TokenKind::Identifier, "expected variable name after 'let'");
     const Token name = previous();
     std::string type = match(TokenKind::Colon) ? parse_type() : "auto";
     expect(TokenKind::Assign, "expected '='");
