@@ -12,7 +12,24 @@ SemanticAnalyzer::SemanticAnalyzer(DiagnosticEngine* engine) : engine(engine) {}
 
 SemanticAnalyzer::~SemanticAnalyzer() = default;
 
+namespace {
+
+// The parser gives every `main` written without an arrow the result "i32", but
+// that belongs to the program's entry point only: a method named main returns
+// nothing unless it says so.
+void drop_implicit_main_results(AstModule* module) {
+    for (const auto& decl : module->decls) {
+        auto* impl = dynamic_cast<AstImplDecl*>(decl.get());
+        if (!impl) continue;
+        for (const auto& m : impl->methods)
+            if (m->name == "main" && m->implicit_return_type && m->return_type == "i32") m->return_type = "void";
+    }
+}
+
+}  // namespace
+
 void SemanticAnalyzer::analyze(AstModule* module) {
+    drop_implicit_main_results(module);
     push_scope();
     register_builtins();
 

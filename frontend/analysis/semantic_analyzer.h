@@ -25,7 +25,16 @@
 namespace kest::frontend {
 
 class DiagnosticEngine;
-struct ConstValue;
+
+// The value of a constant expression while folding.
+struct ConstValue {
+    enum Kind : int { Int = 0, Float = 1, Bool = 2, String = 3, NotConstant = 4 };
+    int kind = NotConstant;
+    int64_t int_value = 0;
+    double float_value = 0.0;
+    bool bool_value = false;
+    std::string string_value;
+};
 
 // One entry of a scope.
 struct Symbol {
@@ -185,6 +194,9 @@ public:
     // frame: memo of holds_drop_value by (type text, remaining depth); an answer
     // that only the depth limit produced is not kept.
     std::map<std::pair<std::string, int>, bool> drop_memo;
+    // frame: holds_resource answers per (type text, remaining depth), for the
+    // same reason; resource_memo keeps the texts found to hold a resource.
+    std::map<std::pair<std::string, int>, bool> resource_depth_memo;
     // frame: impl symbols declared ahead of their impl's check, which refreshes them.
     std::unordered_set<std::string> early_impl_symbols;
 

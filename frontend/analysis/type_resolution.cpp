@@ -48,12 +48,6 @@ std::string normalize_number_words(std::string_view t) {
     return out;
 }
 
-Type number_type(TypeKind kind, const char* width) {
-    Type t = Type::of_kind(kind);
-    t.num_name = width;
-    return t;
-}
-
 Type other_named(std::string_view text) {
     Type t;
     t.name.assign(text);
