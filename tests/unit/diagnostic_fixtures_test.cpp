@@ -3,6 +3,7 @@
 // server analyses it as an open document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,8 @@ std::vector<std::string> published_of(const std::string& body) {
     return out;
 }
 
+// The fixtures that list their diagnostics, and every program of the corpus: a
+// realistic program that lists none must publish an empty list.
 std::vector<fs::path> fixtures_with_expectations() {
     std::vector<fs::path> out;
     std::error_code ec;
@@ -82,6 +85,10 @@ std::vector<fs::path> fixtures_with_expectations() {
         if (entry.path().extension() != ".kest") continue;
         if (read_file(entry.path()).find("//~ ") != std::string::npos) out.push_back(entry.path());
     }
+    for (const auto& entry : fs::directory_iterator(fs::path(KEST_FIXTURES_DIR) / "programs", ec)) {
+        if (entry.path().extension() == ".kest") out.push_back(entry.path());
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
