@@ -14,18 +14,28 @@ Type SemanticAnalyzer::visit_method_call(AstMethodCallExpr* call) {
     return Type{};
 }
 
-// The arms' generated subject names are declared, so that the pattern tests
-// and bindings that read them find them.
+// The arms' subject names (with the subject's Type, which the generated tests
+// and bindings read) and pattern binding names are declared.
 Type SemanticAnalyzer::visit_match(AstMatchExpr* match) {
     if (value_match == match) value_match = nullptr;
-    visit_expr(match->subject.get());
+    const Type subject = visit_expr(match->subject.get());
+    auto bind = [this](const std::string& name, const Type& type) {
+        if (name.empty() || name == "_") return;
+        Symbol symbol;
+        symbol.name = name;
+        symbol.type = type;
+        symbol.is_mutable = true;
+        declare(name, symbol);
+    };
     for (MatchArm& arm : match->arms) {
         push_scope();
-        if (!arm.subject_name.empty()) {
-            Symbol symbol;
-            symbol.name = arm.subject_name;
-            symbol.is_mutable = true;
-            declare(arm.subject_name, symbol);
+        bind(arm.subject_name, subject);
+        for (const auto& pattern : arm.patterns) {
+            if (auto* option = dynamic_cast<const AstOptionPattern*>(pattern.get())) bind(option->binding, Type{});
+            if (auto* variant = dynamic_cast<const AstEnumPattern*>(pattern.get())) {
+                for (const std::string& name : variant->tuple_bindings) bind(name, Type{});
+                for (const auto& field : variant->field_bindings) bind(field.second, Type{});
+            }
         }
         visit_expr(arm.condition.get());
         visit_expr(arm.value.get());
