@@ -85,6 +85,15 @@ TEST(AnalysisStmtAssignment, PublishedLists) {
           "as 'mut self'"}},
         {"fn main() {\n    let x = 1\n    let r = &mut x\n    print(r)\n}\n",
          {"error 3:13 cannot borrow immutable variable 'x' as mutable; declare it with 'let mut x'"}},
+        // Through an Arc nothing changes, whatever the variable's mutability.
+        {"fn main() {\n    let mut a: Arc<Vec<i32>> = Arc::new(vec![1])\n    a[0] = 5\n}\n",
+         {"error 3:6 cannot change a value shared through an Arc: every owner can read it at the same time"}},
+        {"struct P { x: i32 }\nfn main() {\n    let mut a: Arc<P> = Arc::new(P { x: 1 })\n    a.x = 5\n}\n",
+         {"error 4:6 cannot change a value shared through an Arc: every owner can read it at the same time"}},
+        // The content of a Box is as changeable as the variable holding it.
+        {"fn main() {\n    let b: Box<i32> = Box::new(1)\n    *b = 2\n    print(b)\n}\n",
+         {"error 3:5 cannot assign to the value inside immutable variable 'b'; declare it with 'let mut b'"}},
+        {"fn main() {\n    let mut b: Box<i32> = Box::new(1)\n    *b = 2\n    print(b)\n}\n", {}},
     };
     for (const auto& row : rows) expect_published(row);
 }
