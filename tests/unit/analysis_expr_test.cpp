@@ -154,6 +154,22 @@ TEST(AnalysisExprMends, OneTypingPerExpression) {
     for (const auto& row : rows) expect_published(row);
 }
 
+// The vec! form types its node again as an array; the repetition is refused
+// once, by that typing.
+TEST(AnalysisExprMends, RepetitionRefusedOnce) {
+    const PublishedCase rows[] = {
+        {in_main("    let m: Mutex<i32> = Mutex::new(1)\n    let v = vec![m; 3]\n    print(v)\n"),
+         {"error 3:17 cannot repeat a value that cannot be copied (Mutex<i32>): [value; n] would copy it"}},
+        {in_main("    let m: Mutex<i32> = Mutex::new(1)\n    let v = [m; 3]\n    print(v)\n"),
+         {"error 3:13 cannot repeat a value that cannot be copied (Mutex<i32>): [value; n] would copy it"}},
+        {in_main("    let v = [0; 3]\n    print(v)\n"), {}},
+        {"struct Guard { id: i32 }\nimpl Drop for Guard {\n    fn drop(mut self) {\n    }\n}\nfn main() {\n"
+         "    let g = Guard { id: 1 }\n    let v = [g; 2]\n    print(v)\n}\n",
+         {"error 8:13 cannot repeat a value with a destructor: [value; n] would copy it"}},
+    };
+    for (const auto& row : rows) expect_published(row);
+}
+
 TEST(AnalysisExprMends, SelfContainingBoxAliasEnds) {
     expect_published({"type Node = Box<Node>\nfn walk(n: Node) {\n    print(n.next)\n}\nfn main() {\n}\n", {}});
 }
