@@ -245,6 +245,51 @@ TEST(CallAnnotations, SelfPathsAndTupleStructsAreMarked) {
     EXPECT_EQ(call->callee, "Point::origin");
 }
 
+TEST(CallHelpTexts, FixedAdvice) {
+    auto run = analyze_source(
+        "enum Opt<A, B> { Val(A, B), Empty }\n"
+        "enum Maybe<T> { Just(T), Nothing }\n"
+        "struct Point { x: i32 }\n"
+        "extern fn printf(format: cstr, ...) -> i32\n"
+        "fn main() {\n"
+        "    let o = Opt::Empty()\n"
+        "    let m = Maybe::Nothing\n"
+        "    let p = Point { x: 1 }\n"
+        "    println(p)\n"
+        "    printf(\"%d\", p)\n"
+        "    let _ = o\n    let _ = m\n"
+        "}\n");
+    EXPECT_EQ(run->help_of("cannot infer the type parameter 'A' of 'Opt' for 'Opt::Empty'"),
+              "give the value a type, as in 'let x: Opt<i32, i32> = ...', or name it: 'Opt::<i32, i32>::Empty'");
+    EXPECT_EQ(run->help_of("cannot infer the type parameters of 'Maybe' for 'Maybe::Nothing'"),
+              "give the value a type, as in 'let x: Maybe<i32> = Maybe::Nothing'");
+    EXPECT_EQ(run->help_of("'Point' cannot be printed or converted to a string"),
+              "implement Display for it: 'impl Display for Point { fn to_string(self) -> string { ... } }'");
+    EXPECT_EQ(run->help_of("argument 2 of the C function 'printf' cannot be a 'Point'"),
+              "after the declared parameters, a C function takes numbers, bool, string (passed as a C string) and "
+              "cptr");
+}
+
+// The beginner wording of the drawing warning, for an engine that asks for it.
+TEST(CallHelpTexts, FriendlyDrawingWarning) {
+    frontend::Lexer lexer("fn main() {\n    circle(1, 2, 3)\n}\n", true);
+    const frontend::TokenList tokens = lexer.tokenize();
+    frontend::DiagnosticEngine parse_engine;
+    std::unique_ptr<frontend::AstModule> module = frontend::Parser(tokens, &parse_engine).parse_module();
+    ASSERT_TRUE(module && !parse_engine.has_errors());
+    frontend::DiagnosticEngine engine;
+    engine.friendly = true;
+    frontend::SemanticAnalyzer(&engine).analyze(module.get());
+    ASSERT_EQ(engine.diagnostics.size(), 1u);
+    const frontend::Diagnostic& d = engine.diagnostics[0];
+    EXPECT_EQ(d.kind, frontend::DiagnosticKind::Warning);
+    EXPECT_EQ(d.message, "Drawing needs an `every frame` block.");
+    EXPECT_EQ(d.code, "B0003");
+    EXPECT_EQ(d.help, "Wrap this drawing command in `every frame { ... }`.");
+    EXPECT_EQ(d.line, 2);
+    EXPECT_EQ(d.column, 5);
+}
+
 // What the server publishes for the deepest nesting of `open`/`close` around a
 // value that the parser accepts (found by stepping down from past its limit).
 std::vector<std::string> deepest_accepted(const std::string& head, const std::string& open, const std::string& value,
