@@ -170,12 +170,14 @@ TEST(CallAnnotations, VecLiteralsRecordTheirElementType) {
         "    let b: Vec<f64> = vec![1, 2]\n"
         "    let x = 1\n"
         "    let c: Vec<i64> = vec![x, 1]\n"
-        "    let _ = a\n    let _ = b\n    let _ = c\n"
+        "    let d: Vec<i64> = vec![0; 8]\n"
+        "    let _ = a\n    let _ = b\n    let _ = c\n    let _ = d\n"
         "}\n");
     EXPECT_EQ(run->published(), std::vector<std::string>{});
     EXPECT_EQ(initialiser<frontend::AstArrayLiteralExpr>(*run, 0)->elem_type, "i64");
     EXPECT_EQ(initialiser<frontend::AstArrayLiteralExpr>(*run, 1)->elem_type, "i32");  // kinds differ
     EXPECT_EQ(initialiser<frontend::AstArrayLiteralExpr>(*run, 3)->elem_type, "i32");  // not all literals
+    EXPECT_EQ(initialiser<frontend::AstArrayLiteralExpr>(*run, 4)->elem_type, "i32");  // the repeat form
     EXPECT_TRUE(initialiser<frontend::AstArrayLiteralExpr>(*run, 0)->is_vec);
 }
 
