@@ -183,6 +183,27 @@ const std::vector<HostileDocument>& hostile_documents() {
         {"megabyte_of_operators", [] { return r("+-*/<>=!&|", kMegabyte / 10); }, ""},
         {"five_megabyte_program", [] { return clean_program(5 * kMegabyte); }, "\"diagnostics\": []"},
         {"error_on_every_line", [] { return r("fn f() 5\n", 200000); }, "expected"},
+        // Types that contain themselves (a destructor question walks each field
+        // again per level), and arithmetic without a 64-bit or finite result.
+        {"self_referential_drop_struct",
+         [] {
+             return "struct File { fd: i32 }\nimpl Drop for File { fn drop(&mut self) { } }\n"
+                    "struct S { a: S, b: S, c: Option<Box<S>>, d: (S, S) }\n"
+                    "struct U { a: U, b: U, c: Vec<U> }\n"
+                    "fn take(s: S) { }\n" +
+                    r("fn use_it(v: Vec<S>, u: U) { for s in v { take(s) }\n let w = [u; 3] }\n", 200) + "fn main() { }\n";
+         },
+         ""},
+        {"folding_without_64bit_result",
+         [] {
+             return "fn main() {\n" +
+                    r("let a = (-9223372036854775807 - 1) / -1\nlet b = (-9223372036854775807 - 1) % -1\n"
+                      "let c = 3 ** 9223372036854775807\nlet d = 1e308 * 10.0\nlet e = 99999999999999999999999 + 1\n"
+                      "let f = 10 / 0\nprintln(a + b + c + e + f)\nprintln(d)\n",
+                      200) +
+                    "}\n";
+         },
+         ""},
         // Bytes that are not text.
         {"binary_bytes", [] { return binary_bytes(200000); }, "", true},
         {"nul_bytes", [] { return "x = 1\n" + std::string(1000, '\0') + "\ny = \"\0\"\n"; }, "", true},
