@@ -197,8 +197,7 @@ void SemanticAnalyzer::place_named_arguments(AstExprList& args, std::vector<std:
     for (std::size_t i = 0; i < written; ++i) {
         const std::string name = i < arg_names.size() ? arg_names[i] : std::string();
         if (!name.empty()) {
-            std::size_t slot = 0;
-            while (slot < params.size() && params[slot].name != name) ++slot;
+            const std::size_t slot = find_param(params, name);
             if (slot == params.size()) {
                 engine->error("unknown parameter name '" + name + "'", line, column);
                 dropped.push_back(std::move(args[i]));
@@ -221,6 +220,16 @@ void SemanticAnalyzer::place_named_arguments(AstExprList& args, std::vector<std:
     if (surplus) report_call_arity(callee_name, params, written, line, column);
     args = std::move(slots);
     arg_names.clear();
+}
+
+// The index of the parameter of that name; the count when there is none.
+std::size_t SemanticAnalyzer::find_param(const std::vector<Param>& params, const std::string& name) {
+    auto [entry, fresh] = param_index.try_emplace(&params);
+    if (fresh) {
+        for (std::size_t i = 0; i < params.size(); ++i) entry->second.try_emplace(params[i].name, i);
+    }
+    const auto found = entry->second.find(name);
+    return found == entry->second.end() ? params.size() : found->second;
 }
 
 // Non-closure arguments first, then closures, so that a closure's parameter

@@ -346,6 +346,16 @@ public:
                                         StructLiteralBindings& b);
     void check_struct_field_value(const FieldInit& init, const FieldDecl& field, const Type& value,
                                   StructLiteralBindings& b);
+    // Variants, fields and parameters by name, indexed on first use: walking the
+    // declaration at each use would make a long enum or struct met by many uses
+    // quadratic. The first declaration of a repeated name wins.
+    const EnumVariant* find_variant(const AstEnumDecl& decl, const std::string& name);
+    const FieldDecl* find_field(const AstStructDecl& decl, const std::string& name);
+    std::size_t find_param(const std::vector<Param>& params, const std::string& name);
+    std::vector<const FieldDecl*> brace_form_fields(const AstCallExpr* call, const EnumVariant& variant);
+    std::unordered_map<const AstEnumDecl*, std::unordered_map<std::string, const EnumVariant*>> variant_index;
+    std::unordered_map<const AstStructDecl*, std::unordered_map<std::string, const FieldDecl*>> field_index;
+    std::unordered_map<const std::vector<Param>*, std::unordered_map<std::string, std::size_t>> param_index;
 
     // ---- library: time types, heaps, constructors, spawn, threads
     // (analyze calls this one; a stub in analyzer.cpp stands in until threads.cpp defines it)
