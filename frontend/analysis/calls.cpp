@@ -167,6 +167,10 @@ bool SemanticAnalyzer::resolve_callee(CallSite& site) {
         check_mutable_global_use(site.key, call->line, call->column);
     } else if (declared != functions.end()) {
         site.decl = declared->second;
+    } else if (scope_level_of(site.key) >= module_scope_count) {
+        // A local called as a function is used, whatever Type it was given
+        // (`let f = twice` gives f the result Type of twice).
+        local_used[site.key] = true;
     }
 
     for (const std::string& name : call->arg_names) {

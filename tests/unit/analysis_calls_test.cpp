@@ -107,6 +107,14 @@ const CallCase kUserCalls[] = {
      "    printf(\"%d\", Point { x: 1 })\n"
      "}\n",
      {"error 6:18 argument 2 of the C function 'printf' cannot be a 'Point'"}},
+    // A local holding a function is used by calling it.
+    {"function_name_in_a_local",
+     "fn twice(x: i32) -> i32 { return x * 2 }\n"
+     "fn main() {\n"
+     "    let f = twice\n"
+     "    println(f(1))\n"
+     "}\n",
+     {}},
     {"function_value",
      "fn main() {\n"
      "    let f = |x: i32| -> i32 { return x * 2 }\n"
