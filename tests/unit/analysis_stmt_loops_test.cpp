@@ -54,6 +54,7 @@ TEST(AnalysisStmtJumps, PublishedLists) {
         {"fn main() {\n    let v = {\n        let f = |x: i32| {\n            return x\n        }\n        f(1)\n    }\n"
          "    print(v)\n}\n",
          {}},
+        {"fn main() {\n    loop {\n        let f = || {\n            break\n        }\n        f()\n        break\n    }\n}\n", {}},
         // Value loops.
         {"fn main() {\n    let c = true\n    let r = loop {\n        if c {\n            break 1\n        }\n"
          "        break \"x\"\n    }\n    print(r)\n}\n",
