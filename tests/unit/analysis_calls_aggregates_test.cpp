@@ -101,6 +101,24 @@ const AggregateCase kAggregates[] = {
      "    let _ = s\n"
      "}\n",
      {"error 7:25 '..' takes the remaining fields from a 'P', not a 'Q'"}},
+    // Written type arguments give the fields their Types; without them the values
+    // decide, and a base gives its own.
+    {"generic_struct_literals",
+     "struct Pair<A, B> { a: A, b: B }\n"
+     "fn main() {\n"
+     "    let p = Pair<i32, string> { a: \"no\", b: \"x\" }\n"
+     "    let q = Pair { a: 1, b: \"x\" }\n"
+     "    let r = Pair { a: 2, ..q }\n"
+     "    let s: string = r.a\n"
+     "    let t: string = q.b\n"
+     "    let w: Pair<i32, string> = Pair { a: 1, b: 2 }\n"
+     "    let _ = p\n"
+     "    let _ = w\n"
+     "    println(s + t)\n"
+     "}\n",
+     {"error 3:33 type mismatch in struct field initialization",
+      "error 6:9 type mismatch in variable initialization: expected string, got i32",
+      "error 8:45 type mismatch in struct field initialization"}},
     {"scope_access",
      "enum Color { Red, Green }\n"
      "fn main() {\n"
