@@ -259,6 +259,8 @@ void SemanticAnalyzer::check_struct_field_value(const FieldInit& init, const Fie
 
 // Scope '::' Member
 Type SemanticAnalyzer::visit_scope_access(AstScopeAccessExpr* expr) {
+    // Inside `impl Color`, `Self::Red` is `Color::Red`, as `Self::f()` is `Color::f()`.
+    if (expr->scope == "Self" && !current_impl_type.empty()) expr->scope = current_impl_type;
     const std::string& scope = expr->scope;
     const std::string& member = expr->member;
     const auto found = enums.find(scope);

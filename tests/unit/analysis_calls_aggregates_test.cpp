@@ -134,6 +134,25 @@ const AggregateCase kAggregates[] = {
      "    let _ = e\n"
      "}\n",
      {"error 5:13 unknown scope", "error 6:13 unknown enum variant 'Blue' for enum 'Color'"}},
+    // Inside an impl, Self names the implementing type in paths too.
+    {"self_paths_in_impls",
+     "enum Color { Red, Green }\n"
+     "impl Color {\n"
+     "    fn fallback() -> Color { return Self::Red }\n"
+     "}\n"
+     "struct Config { n: i32 }\n"
+     "impl Config {\n"
+     "    const LIMIT: i32 = 10\n"
+     "    fn limit() -> i32 { return Self::LIMIT }\n"
+     "    fn twice() -> i32 { return Self::limit() * 2 }\n"
+     "}\n"
+     "fn main() {\n"
+     "    println(Config::twice() + Config::LIMIT)\n"
+     "    let c = Color::fallback()\n"
+     "    let _ = c\n"
+     "    let _ = Self::Red\n"
+     "}\n",
+     {"error 15:13 unknown scope"}},
     {"nested_literals_and_vec",
      "struct Point { x: f32, y: f32 }\n"
      "struct Line { start: Point, stop: Point }\n"
