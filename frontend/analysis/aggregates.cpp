@@ -144,6 +144,7 @@ Type SemanticAnalyzer::param_type_from_text(const std::string& field_text, const
 
 // Name '{' fields '}', Name '{' values '}', Name '{' a, b '}', with '..' base
 Type SemanticAnalyzer::visit_struct_literal(AstStructLiteralExpr* expr) {
+    if (expr->type_name == "Self" && !current_impl_type.empty()) expr->type_name = current_impl_type;
     const std::string base = base_name(expr->type_name);
     if (base == "Vec" || base == "Result" || base == "Option") {
         for (FieldInit& field : expr->fields) visit_expr(field.value.get());

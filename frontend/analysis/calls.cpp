@@ -49,9 +49,12 @@ std::string lookup_key(const std::string& callee) {
 
 // name '(' args ')' | Path '::' name '(' args ')'
 Type SemanticAnalyzer::visit_call(AstCallExpr* call) {
-    // Inside `impl Point`, `Self::new` is `Point::new` from here on, for every later pass too.
+    // Inside `impl Point`, `Self::new` is `Point::new` from here on, for every later
+    // pass too; so is the constructor `Self(1, 2)` of a tuple struct.
     if (!current_impl_type.empty() && starts_with(call->callee, "Self::")) {
         call->callee = current_impl_type + call->callee.substr(4);
+    } else if (!current_impl_type.empty() && call->callee == "Self") {
+        call->callee = current_impl_type;
     }
     if (call->callee == "spawn" && builtin_names.count("spawn") != 0 && functions.count("spawn") == 0 &&
         call->args.size() == 1) {

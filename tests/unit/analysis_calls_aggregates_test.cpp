@@ -145,14 +145,19 @@ const AggregateCase kAggregates[] = {
      "    const LIMIT: i32 = 10\n"
      "    fn limit() -> i32 { return Self::LIMIT }\n"
      "    fn twice() -> i32 { return Self::limit() * 2 }\n"
+     "    fn make() -> Config { return Self { n: Self::LIMIT } }\n"
+     "}\n"
+     "struct Pair(i32, i32)\n"
+     "impl Pair {\n"
+     "    fn make() -> Pair { return Self(1, 2) }\n"
      "}\n"
      "fn main() {\n"
-     "    println(Config::twice() + Config::LIMIT)\n"
+     "    println(Config::twice() + Config::LIMIT + Config::make().n + Pair::make().0)\n"
      "    let c = Color::fallback()\n"
      "    let _ = c\n"
      "    let _ = Self::Red\n"
      "}\n",
-     {"error 15:13 unknown scope"}},
+     {"error 20:13 unknown scope"}},
     {"nested_literals_and_vec",
      "struct Point { x: f32, y: f32 }\n"
      "struct Line { start: Point, stop: Point }\n"
