@@ -334,6 +334,22 @@ TEST(CallHelpTexts, FriendlyDrawingWarning) {
     EXPECT_EQ(d.column, 5);
 }
 
+TEST(CallAnnotations, ClosuresPassedToCFunctionsAreMarked) {
+    const auto run = analyze_source(
+        "extern fn on_event(code: i32, handler: fn(i32) -> i32) -> i32\n"
+        "fn local(handler: fn(i32) -> i32) -> i32 { return handler(1) }\n"
+        "fn main() {\n"
+        "    let a = on_event(1, |x: i32| -> i32 { return x })\n"
+        "    let b = local(|x: i32| -> i32 { return x })\n"
+        "    let _ = a\n    let _ = b\n"
+        "}\n");
+    EXPECT_EQ(run->published(), std::vector<std::string>{});
+    const auto* to_c = initialiser<frontend::AstCallExpr>(*run, 0);
+    const auto* to_kest = initialiser<frontend::AstCallExpr>(*run, 1);
+    EXPECT_TRUE(static_cast<const frontend::AstClosureExpr*>(to_c->args.at(1).get())->is_c_callback);
+    EXPECT_FALSE(static_cast<const frontend::AstClosureExpr*>(to_kest->args.at(0).get())->is_c_callback);
+}
+
 // What the server publishes for the deepest nesting of `open`/`close` around a
 // value that the parser accepts (found by stepping down from past its limit).
 std::vector<std::string> deepest_accepted(const std::string& head, const std::string& open, const std::string& value,
