@@ -11,13 +11,44 @@ namespace kest::frontend {
 
 namespace {
 
-// The tables are hash maps; their names are taken in byte order so that the
-// candidate that wins a tie never depends on hashing.
-template <typename Map>
-void append_sorted_keys(const Map& map, std::vector<std::string>& out) {
-    const size_t first = out.size();
-    for (const auto& entry : map) out.push_back(entry.first);
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+// A candidate with the place it was declared, when that is known.
+struct Placed {
+    bool known = false;
+    int line = 0;
+    int column = 0;
+    std::string name;
+    bool operator<(const Placed& other) const {
+        if (known != other.known) return !known;
+        if (line != other.line) return line < other.line;
+        if (column != other.column) return column < other.column;
+        return name < other.name;
+    }
+};
+
+// The names of one table in declaration order: the names whose declaration
+// has a position follow it, the others (builtins, parameters) come first in
+// byte order. The tables are hash maps, so their own order is never used.
+template <typename Map, typename PositionOf>
+void append_in_declaration_order(const Map& map, PositionOf position_of, std::vector<std::string>& out) {
+    std::vector<Placed> placed;
+    placed.reserve(map.size());
+    for (const auto& entry : map) {
+        Placed p;
+        p.name = entry.first;
+        p.known = position_of(entry.first, p.line, p.column);
+        placed.push_back(std::move(p));
+    }
+    std::sort(placed.begin(), placed.end());
+    for (Placed& p : placed) out.push_back(std::move(p.name));
+}
+
+template <typename Decls>
+bool position_in(const Decls& decls, const std::string& name, int& line, int& column) {
+    auto found = decls.find(name);
+    if (found == decls.end() || !found->second) return false;
+    line = found->second->line;
+    column = found->second->column;
+    return true;
 }
 
 }  // namespace
@@ -43,11 +74,38 @@ int edit_distance(std::string_view a, std::string_view b) {
 
 std::vector<std::string> SemanticAnalyzer::collect_visible_names() const {
     std::vector<std::string> names;
-    for (const auto& scope : scopes) append_sorted_keys(scope, names);
-    append_sorted_keys(builtin_names, names);
-    append_sorted_keys(structs, names);
-    append_sorted_keys(enums, names);
-    append_sorted_keys(functions, names);
+    auto declared_at_top = [this](const std::string& name, int& line, int& column) {
+        return position_in(functions, name, line, column) || position_in(structs, name, line, column) ||
+               position_in(enums, name, line, column) || position_in(traits, name, line, column);
+    };
+    auto declared_by_let = [this](const std::string& name, int& line, int& column) {
+        auto found = local_decl_pos.find(name);
+        if (found == local_decl_pos.end()) return false;
+        line = found->second.first;
+        column = found->second.second;
+        return true;
+    };
+    for (size_t i = 0; i < scopes.size(); ++i) {
+        if (i < module_scope_count || i == 0) {
+            append_in_declaration_order(scopes[i], declared_at_top, names);
+        } else {
+            append_in_declaration_order(scopes[i], declared_by_let, names);
+        }
+    }
+    auto unplaced = [](const std::string&, int&, int&) { return false; };
+    append_in_declaration_order(builtin_names, unplaced, names);
+    auto struct_at = [this](const std::string& name, int& line, int& column) {
+        return position_in(structs, name, line, column);
+    };
+    auto enum_at = [this](const std::string& name, int& line, int& column) {
+        return position_in(enums, name, line, column);
+    };
+    auto function_at = [this](const std::string& name, int& line, int& column) {
+        return position_in(functions, name, line, column);
+    };
+    append_in_declaration_order(structs, struct_at, names);
+    append_in_declaration_order(enums, enum_at, names);
+    append_in_declaration_order(functions, function_at, names);
     return names;
 }
 

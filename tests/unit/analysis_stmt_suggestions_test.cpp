@@ -41,10 +41,20 @@ TEST(AnalysisStmtSuggestions, SuggestName) {
     // Four bytes longer is never suggested, whatever the distance.
     Names longer{"abcdefgh"};
     EXPECT_EQ(longer.analyzer.suggest_name("abcd", 3), "");
-    // A tie inside one scope goes to the name first in byte order, the same
-    // every time.
+    // Names with no recorded declaration (parameters, builtins) tie in byte
+    // order, the same every time.
     Names tie{"bat", "cat"};
     EXPECT_EQ(tie.analyzer.suggest_name("rat", 3), "bat");
+}
+
+// Lets tie in the order they were declared, whatever the hash order.
+TEST(AnalysisStmtSuggestions, TiesGoToTheEarlierDeclaration) {
+    expect_published({"fn main() {\n    let cwt = 1\n    let bwt = 2\n    print(cwt, bwt, xwt)\n}\n",
+                      {"error 4:21 use of undeclared identifier 'xwt'; did you mean 'cwt'?"}});
+    expect_published({"fn main() {\n    let bwt = 1\n    let cwt = 2\n    print(cwt, bwt, xwt)\n}\n",
+                      {"error 4:21 use of undeclared identifier 'xwt'; did you mean 'bwt'?"}});
+    expect_published({"fn cwt() {\n}\nfn bwt() {\n}\nfn main() {\n    xwt()\n}\n",
+                      {"error 6:5 call to undeclared function 'xwt'; did you mean 'cwt'?"}});
 }
 
 TEST(AnalysisStmtSuggestions, ElementTypes) {
