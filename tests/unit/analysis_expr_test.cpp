@@ -172,6 +172,9 @@ TEST(AnalysisExprMends, RepetitionRefusedOnce) {
 
 TEST(AnalysisExprMends, SelfContainingBoxAliasEnds) {
     expect_published({"type Node = Box<Node>\nfn walk(n: Node) {\n    print(n.next)\n}\nfn main() {\n}\n", {}});
+    // A generic alias that grows at every layer ends too.
+    expect_published(
+        {"type Grow<T> = Box<Grow<Arc<T>>>\nfn walk(g: Grow<i32>) {\n    print(g.next)\n}\nfn main() {\n}\n", {}});
 }
 
 TEST(AnalysisExprMends, ResultPayloadWithACommaStaysWhole) {
