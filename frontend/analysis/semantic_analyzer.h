@@ -199,6 +199,10 @@ public:
     std::map<std::pair<std::string, int>, bool> resource_depth_memo;
     // frame: impl symbols declared ahead of their impl's check, which refreshes them.
     std::unordered_set<std::string> early_impl_symbols;
+    // frame: global symbols of functions whose result text did not resolve when
+    // collected (it may name an alias, which is registered later); an alias
+    // declaration resolves them again. Key -> (result text, type parameters).
+    std::map<std::string, std::pair<std::string, std::vector<std::string>>> unresolved_results;
 
     // ---- stmtexpr: statements, loops, block values, mutability, suggestions, expressions
     // (the fixed entry points between owners are declared here already)
@@ -232,6 +236,10 @@ public:
     Type iterable_type(const AstExpr* expr);
     Type element_type(Type type);
     std::vector<std::string> collect_visible_names() const;
+    bool candidate_position(std::size_t scope_index, const std::string& name, int& line, int& column) const;
+    // Edit-distance table cells spent on suggestions in this analysis; past a
+    // fixed budget no more suggestions are searched (see suggestions.cpp).
+    mutable std::size_t suggestion_cells = 0;
     // expr.cpp: the frame, the dispatch and the leaves
     Type visit_literal(const AstLiteralExpr* expr);
     Type visit_identifier(AstIdentifierExpr* expr);

@@ -105,6 +105,20 @@ TEST(AnalysisDeclChecks, ImplMembersBeforeTheirImpl) {
                                        "warning 2:17 unused variable 'p' (prefix with '_' to silence)"}));
 }
 
+// A function whose result names an alias is collected before aliases are
+// known; once the alias is declared, calls see the type it stands for (an
+// unknown result would be refused as a condition or tuple).
+TEST(AnalysisDeclChecks, AliasResultsReachCalls) {
+    expect_rows({
+        {"type Flag = bool\ntype Pair<A, B> = (A, B)\n"
+         "fn ok() -> Flag { return true }\nfn pick() -> Pair<i32, string> { return (1, \"a\") }\n"
+         "fn main() {\n  if ok() { println(pick().0) }\n}\n",
+         {}},
+        {"type Flag = bool\nfn ok() -> Flag { return true }\nfn main() { let n: i32 = ok()\n println(n) }\n",
+         {"error 3:17 type mismatch in variable initialization: expected i32, got bool"}},
+    });
+}
+
 TEST(AnalysisDeclChecks, UntypedCollections) {
     auto p = testing::analyze_program("fn main() {\n  let v = Vec::new()\n  let m = HashMap::new()\n}\n");
     EXPECT_EQ(p->diagnostics(), (Lines{"error 2:7 cannot infer the element type of 'v'",
