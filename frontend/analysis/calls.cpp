@@ -4,11 +4,13 @@
 // against what the callee declares follow in user_calls.cpp and
 // builtin_calls.cpp.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/analysis/type_text.h"
