@@ -186,26 +186,26 @@ std::optional<Type> SemanticAnalyzer::check_destructor_copies(AstMethodCallExpr*
 
 // `__variant_is("E", "V"[, "n"])` and `__variant_field("E", "V", "f")`: the
 // tests and payload reads of a destructuring pattern. Their arguments are the
-// parser's literals and are not typed.
+// parser's literals and are not typed. A test stays a bool after its pattern
+// is refused, so the tests joined with it by `&&` raise nothing more.
 Type SemanticAnalyzer::visit_variant_method(AstMethodCallExpr* call, const Type& receiver) {
     std::string texts[3];
     std::size_t found = 0;
-    bool has_third = false;
     for (const AstExprPtr& arg : call->args) {
         if (found == 3) break;
         if (!arg || arg->kind != AstNodeKind::LiteralExpr) continue;
         texts[found++] = static_cast<const AstLiteralExpr*>(arg.get())->text;
-        if (found == 3) has_third = true;
     }
+    const bool has_third = found == 3;
+    const bool is_test = call->method == "__variant_is";
+    const Type refused = is_test ? Type::of_kind(TypeKind::Bool) : Type();
     const std::string& enum_name = texts[0];
     const std::string& variant_name = texts[1];
-    const int line = call->line;
-    const int column = call->column;
 
     const auto declared = enums.find(enum_name);
     if (declared == enums.end() || declared->second == nullptr) {
-        engine->error("unknown enum '" + enum_name + "' in pattern", line, column, 1);
-        return Type();
+        report_pattern_error(call, "unknown enum '" + enum_name + "' in pattern");
+        return refused;
     }
     const AstEnumDecl& decl = *declared->second;
     const Type subject = through_reference(*this, receiver);
@@ -213,10 +213,9 @@ Type SemanticAnalyzer::visit_variant_method(AstMethodCallExpr* call, const Type&
     std::vector<std::string> type_args;
     split_generic_args(subject.name, base, type_args);
     if (subject.kind != TypeKind::Other && base != enum_name) {
-        engine->error("pattern " + enum_name + "::" + variant_name + " cannot match a value of type " +
-                          subject.to_string(),
-                      line, column, 1);
-        return Type();
+        report_pattern_error(call, "pattern " + enum_name + "::" + variant_name + " cannot match a value of type " +
+                                       subject.to_string());
+        return refused;
     }
     std::unordered_map<std::string, std::string> bindings;
     for (std::size_t i = 0; i < decl.type_params.size() && i < type_args.size(); ++i)
@@ -224,18 +223,17 @@ Type SemanticAnalyzer::visit_variant_method(AstMethodCallExpr* call, const Type&
 
     const EnumVariant* variant = find_variant(decl, variant_name);
     if (variant == nullptr) {
-        engine->error("enum '" + enum_name + "' has no variant '" + variant_name + "'", line, column, 1);
-        return Type();
+        report_pattern_error(call, "enum '" + enum_name + "' has no variant '" + variant_name + "'");
+        return refused;
     }
     const std::string named = enum_name + "::" + variant_name;
     const std::size_t count = variant->tuple_types.size();
-    if (call->method == "__variant_is") {
+    if (is_test) {
         if (has_third) {
             const std::optional<std::size_t> written = read_decimal(texts[2]);
             if (written && *written != count)
-                engine->error(named + " has " + std::to_string(count) + " value(s); this pattern has " +
-                                  std::to_string(*written),
-                              line, column, 1);
+                report_pattern_error(call, named + " has " + std::to_string(count) + " value(s); this pattern has " +
+                                               std::to_string(*written));
         }
         return Type::of_kind(TypeKind::Bool);
     }
@@ -243,12 +241,12 @@ Type SemanticAnalyzer::visit_variant_method(AstMethodCallExpr* call, const Type&
     const std::string& field_name = texts[2];
     if (count == 0) {
         if (variant->fields.empty()) {
-            engine->error(named + " has no values to match", line, column, 1);
+            report_pattern_error(call, named + " has no values to match");
             return Type();
         }
         const FieldDecl* field = find_variant_field(*variant, field_name);
         if (field == nullptr) {
-            engine->error(named + " has no field '" + field_name + "'", line, column, 1);
+            report_pattern_error(call, named + " has no field '" + field_name + "'");
             return Type();
         }
         return resolve_type(substitute_type_params(field->type_text, bindings));
@@ -256,10 +254,15 @@ Type SemanticAnalyzer::visit_variant_method(AstMethodCallExpr* call, const Type&
     const bool digits = !field_name.empty() && field_name.find_first_not_of("0123456789") == std::string::npos;
     const std::optional<std::size_t> index = digits ? read_decimal(field_name) : std::nullopt;
     if (!index || *index >= count) {
-        engine->error(named + " has " + std::to_string(count) + " value(s); this pattern has more", line, column, 1);
+        report_pattern_error(call, named + " has " + std::to_string(count) + " value(s); this pattern has more");
         return Type();
     }
     return resolve_type(substitute_type_params(variant->tuple_types[*index], bindings));
+}
+
+void SemanticAnalyzer::report_pattern_error(const AstMethodCallExpr* call, const std::string& message) {
+    if (!reported_pattern_errors.emplace(call->line, call->column, message).second) return;
+    engine->error(message, call->line, call->column, 1);
 }
 
 // A call written after a value that is not a plain name: `get_op()(1, 2)`.

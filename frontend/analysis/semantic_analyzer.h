@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -397,6 +398,10 @@ public:
     Type method_call_result(AstMethodCallExpr* call, Type receiver);
     std::optional<Type> check_destructor_copies(AstMethodCallExpr* call, const Type& receiver);
     Type visit_variant_method(AstMethodCallExpr* call, const Type& receiver);
+    // One pattern is read by several generated calls at its position; a fault
+    // of the pattern is reported once.
+    void report_pattern_error(const AstMethodCallExpr* call, const std::string& message);
+    std::set<std::tuple<int, int, std::string>> reported_pattern_errors;
     Type visit_value_call(AstMethodCallExpr* call, const Type& receiver);
     void give_closure_params(AstMethodCallExpr* call, const Type& receiver);
     const MethodInfo* find_user_method(const Type& receiver, const std::string& method, std::string* key = nullptr);
