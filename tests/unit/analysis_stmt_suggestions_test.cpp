@@ -1,6 +1,7 @@
 // Name suggestions and the iteration types of `for`-`in`, called directly.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "analysis_stmtexpr_helpers.h"
@@ -45,6 +46,32 @@ TEST(AnalysisStmtSuggestions, SuggestName) {
     // order, the same every time.
     Names tie{"bat", "cat"};
     EXPECT_EQ(tie.analyzer.suggest_name("rat", 3), "bat");
+}
+
+// The one-pass search gives what walking collect_visible_names in order with
+// the plain distance gives, for names near many candidates.
+TEST(AnalysisStmtSuggestions, SearchAgreesWithTheWalkOfAllCandidates) {
+    DiagnosticEngine engine;
+    SemanticAnalyzer analyzer(&engine);
+    analyzer.push_scope();
+    analyzer.register_builtins();
+    analyzer.push_scope();
+    for (const char* name : {"count", "counter", "amount", "cnt", "total", "totals", "prnt", "lenght", "x1", "x2"})
+        analyzer.declare(name, Symbol{});
+    for (const char* query : {"coutn", "prin", "tota", "ln", "xx", "sqr", "mx", "Some_", "q"}) {
+        std::string expected;
+        int best = 4;
+        for (const std::string& candidate : analyzer.collect_visible_names()) {
+            if (std::labs(static_cast<long>(candidate.size()) - static_cast<long>(std::string(query).size())) > 3)
+                continue;
+            const int d = edit_distance(query, candidate);
+            if (d < best && d <= 3) {
+                best = d;
+                expected = candidate;
+            }
+        }
+        EXPECT_EQ(analyzer.suggest_name(query, 3), expected) << query;
+    }
 }
 
 // Lets tie in the order they were declared, whatever the hash order.
