@@ -104,6 +104,21 @@ TEST(AnalysisStmtAssignment, MutRefHelp) {
               "to change the value it points to, write '*p = ...'");
 }
 
+TEST(AnalysisStmtBlocks, UnusedCollectionResult) {
+    const PublishedCase rows[] = {
+        {"fn main() {\n    let v = vec![3, 1, 2]\n    v.sorted()\n    print(v)\n}\n",
+         {"warning 3:6 'sorted()' returns a new collection; the result is unused"}},
+        // Kept, or the value of a block, it is used.
+        {"fn main() {\n    let v = vec![3, 1, 2]\n    let w = v.sorted()\n    let u = {\n        v.sorted()\n    }\n"
+         "    print(w, u)\n}\n",
+         {}},
+    };
+    for (const auto& row : rows) expect_published(row);
+    const auto run = analyze_source("fn main() {\n    let v = vec![3, 1, 2]\n    v.sorted()\n    print(v)\n}\n");
+    EXPECT_EQ(run->help_of("'sorted()' returns a new collection; the result is unused"),
+              "keep it: 'v = v.sorted()', or 'let r = v.sorted()'");
+}
+
 TEST(AnalysisStmtBlocks, UnreachableCode) {
     const PublishedCase rows[] = {
         // One warning, at the first unreachable statement; the rest is not visited.
