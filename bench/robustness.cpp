@@ -85,6 +85,19 @@ const std::pair<const char*, Generator> kHostile[] = {
     {"UseGroups", [](int64_t n) { return "use " + repeat("a::{", n) + "b" + repeat("}", n); }},
     {"NestedMacroCalls",
      [](int64_t n) { return "macro m($x: expr) => $x\nfn main() {\nx = " + repeat("m!(", n) + "1" + repeat(")", n) + "\n}\n"; }},
+    {"SelfReferentialDropTypes",
+     [](int64_t n) {
+         return "struct File { fd: i32 }\nimpl Drop for File { fn drop(&mut self) { } }\n"
+                "struct S { a: S, b: S, c: Option<Box<S>>, d: (S, S) }\n"
+                "struct U { a: U, b: U, c: Vec<U> }\n" +
+                repeat("fn g(v: Vec<S>, u: U) { for s in v { let k = s }\n let w = [u; 3] }\n", n / 50);
+     }},
+    {"FoldedArithmetic",
+     [](int64_t n) {
+         return "fn main() {\n" +
+                repeat("let a = 3 ** 9223372036854775807 + (-9223372036854775807 - 1) / -1 * 2.5e300 * 1e10\n", n / 80) +
+                "}\n";
+     }},
     {"MacroCalls", [](int64_t n) { return "macro m($x: expr) { let t = $x; t }\nfn main() {\n" + repeat("m!(1)\n", n) + "}\n"; }},
 };
 

@@ -43,6 +43,47 @@ std::string after_try(std::string text, const AstExpr* object) {
     return text;
 }
 
+// Binary operators and method calls (a call of a value too) form the chains that may be
+// tens of thousands of links long; they are printed by Formatter::chain without recursion.
+bool is_chain_link(const AstExpr* e) {
+    return e != nullptr && (e->kind == AstNodeKind::BinaryExpr || e->kind == AstNodeKind::MethodCallExpr);
+}
+
+const AstExpr* spine_child(const AstExpr* e) {
+    if (e->kind == AstNodeKind::BinaryExpr) return static_cast<const AstBinaryExpr*>(e)->lhs.get();
+    return static_cast<const AstMethodCallExpr*>(e)->receiver.get();
+}
+
+int link_precedence(const AstExpr* e) {
+    if (e->kind == AstNodeKind::BinaryExpr) return binary_precedence(static_cast<const AstBinaryExpr*>(e)->op);
+    return kPostfix;
+}
+
+// Whether link `e` puts its spine child, printed with `child_precedence` and starting
+// with '(' or not, in parentheses: below the link's precedence, for clarity between
+// bitwise operators, or where the bare text would read back as another form.
+bool wraps_spine_child(const AstExpr* e, int child_precedence, bool child_starts_paren) {
+    const AstExpr* child = spine_child(e);
+    if (e->kind == AstNodeKind::BinaryExpr) {
+        auto node = static_cast<const AstBinaryExpr*>(e);
+        const int min = node->op == "**" ? kPrefix : binary_precedence(node->op);
+        if (child_precedence < min) return true;
+        auto binary = dynamic_cast<const AstBinaryExpr*>(child);
+        if (binary == nullptr || binary->op == node->op || child_starts_paren) return false;
+        return (is_bitwise_or_shift(node->op) && is_bitwise_or_shift(binary->op)) ||
+               (node->op == "||" && binary->op == "&&");
+    }
+    if (child_precedence < kPostfix) return true;
+    auto node = static_cast<const AstMethodCallExpr*>(e);
+    if (node->method != "__call") return dynamic_cast<const AstTryExpr*>(child) != nullptr;
+    // Without parentheses these read back as a method call, an optional-chain call or a
+    // call by name, not as a call of the value.
+    auto optional = dynamic_cast<const AstOptionalChainExpr*>(child);
+    return dynamic_cast<const AstMemberAccessExpr*>(child) != nullptr || (optional != nullptr && !optional->is_call) ||
+           dynamic_cast<const AstIdentifierExpr*>(child) != nullptr ||
+           dynamic_cast<const AstScopeAccessExpr*>(child) != nullptr;
+}
+
 bool if_chain_is_multi_line(const AstIfExpr* node) {
     while (node != nullptr) {
         if (is_block_like_expr(node->then_branch.get())) return true;
@@ -90,17 +131,7 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
     if (dynamic_cast<const AstSelfExpr*>(e) != nullptr) return "self";
     if (dynamic_cast<const AstNoneExpr*>(e) != nullptr) return "None";
     if (auto node = dynamic_cast<const AstScopeAccessExpr*>(e)) return node->scope + "::" + node->member;
-    if (auto node = dynamic_cast<const AstBinaryExpr*>(e)) {
-        const int p = binary_precedence(node->op);
-        precedence = p;
-        const bool power = node->op == "**";
-        std::string left = format_expr(node->lhs.get(), power ? kPrefix : p);
-        std::string right = format_expr(node->rhs.get(), power ? 13 : p + 1);
-        add_clarifying_parens(node, node->lhs.get(), left);
-        add_clarifying_parens(node, node->rhs.get(), right);
-        const char* gap = options.spaces_around_binary_ops ? " " : "";
-        return left + gap + node->op + gap + right;
-    }
+    if (is_chain_link(e)) return chain(e, precedence);
     if (auto node = dynamic_cast<const AstUnaryExpr*>(e)) {
         precedence = kPrefix;
         std::string operand = format_expr(node->operand.get(), kPrefix);
@@ -139,24 +170,6 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
             return callee + " " + wrap_list("{", items, "}", true);
         }
         return callee + call_args(node->args, node->arg_names);
-    }
-    if (auto node = dynamic_cast<const AstMethodCallExpr*>(e)) {
-        precedence = kPostfix;
-        if (node->method == "__call") {
-            const AstExpr* receiver_node = node->receiver.get();
-            std::string receiver = format_expr(receiver_node, kPostfix);
-            // Without parentheses these read back as a method call, an optional-chain call
-            // or a call by name, not as a call of the value.
-            auto chain = dynamic_cast<const AstOptionalChainExpr*>(receiver_node);
-            if (dynamic_cast<const AstMemberAccessExpr*>(receiver_node) != nullptr ||
-                (chain != nullptr && !chain->is_call) || dynamic_cast<const AstIdentifierExpr*>(receiver_node) != nullptr ||
-                dynamic_cast<const AstScopeAccessExpr*>(receiver_node) != nullptr) {
-                receiver = "(" + receiver + ")";
-            }
-            return receiver + call_args(node->args, node->arg_names);
-        }
-        return after_try(format_expr(node->receiver.get(), kPostfix), node->receiver.get()) + "." + node->method +
-               call_args(node->args, node->arg_names);
     }
     if (auto node = dynamic_cast<const AstMemberAccessExpr*>(e)) {
         precedence = kPostfix;
@@ -283,6 +296,57 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
         return node->binding.empty() ? node->name : node->name + "(" + node->binding + ")";
     }
     return "/* kest fmt: unsupported expression */";
+}
+
+// A left-deep chain: the links down the spine are listed, the leftmost operand printed,
+// and each link's parentheses decided from the bottom up; then the opening parentheses,
+// the operand and each link's remainder (right operand or arguments) are appended in
+// source order, so the comment cursor moves as in a recursive print and the text is
+// built once.
+std::string Formatter::chain(const AstExpr* top, int& precedence) {
+    std::vector<const AstExpr*> links;
+    const AstExpr* leaf = top;
+    while (is_chain_link(leaf)) {
+        links.push_back(leaf);
+        leaf = spine_child(leaf);
+    }
+    int leaf_precedence = kAtom;
+    std::string leaf_text = expr(leaf, leaf_precedence);
+
+    std::vector<char> wraps(links.size(), 0);
+    std::size_t opening = 0;
+    int child_precedence = leaf_precedence;
+    bool starts_paren = !leaf_text.empty() && leaf_text[0] == '(';
+    for (std::size_t i = links.size(); i-- > 0;) {
+        wraps[i] = wraps_spine_child(links[i], child_precedence, starts_paren) ? 1 : 0;
+        opening += wraps[i];
+        starts_paren = starts_paren || wraps[i] != 0;
+        child_precedence = link_precedence(links[i]);
+    }
+
+    std::string out(opening, '(');
+    out += leaf_text;
+    const char* gap = options.spaces_around_binary_ops ? " " : "";
+    for (std::size_t i = links.size(); i-- > 0;) {
+        if (wraps[i]) out += ')';
+        if (auto node = dynamic_cast<const AstBinaryExpr*>(links[i])) {
+            std::string right = format_expr(node->rhs.get(), node->op == "**" ? 13 : binary_precedence(node->op) + 1);
+            add_clarifying_parens(node, node->rhs.get(), right);
+            out += gap;
+            out += node->op;
+            out += gap;
+            out += right;
+        } else {
+            auto call = static_cast<const AstMethodCallExpr*>(links[i]);
+            if (call->method != "__call") {
+                out += '.';
+                out += call->method;
+            }
+            out += call_args(call->args, call->arg_names);
+        }
+    }
+    precedence = link_precedence(top);
+    return out;
 }
 
 std::string Formatter::wrap_list(const std::string& opening, const std::vector<std::string>& items,

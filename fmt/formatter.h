@@ -94,6 +94,7 @@ public:
     // Expressions.
     std::string format_expr(const frontend::AstExpr* expr, int min_precedence);
     std::string expr(const frontend::AstExpr* expr, int& precedence);
+    std::string chain(const frontend::AstExpr* top, int& precedence);
     std::string wrap_list(const std::string& opening, const std::vector<std::string>& items,
                           const std::string& closing, bool pad);
     std::string call_args(const std::vector<std::unique_ptr<frontend::AstExpr>>& args,

@@ -122,6 +122,7 @@ struct AstMethodCallExpr : AstExpr {
     bool calls_field_fn = false;    // analysis: `method` is a struct field of function type
 
     AstMethodCallExpr(int32_t line, int32_t column) : AstExpr(AstNodeKind::MethodCallExpr, line, column) {}
+    ~AstMethodCallExpr() override;  // takes a long receiver chain apart without recursion
 };
 
 struct AstBinaryExpr : AstExpr {
@@ -132,6 +133,7 @@ struct AstBinaryExpr : AstExpr {
 
     AstBinaryExpr(std::string op, int32_t line, int32_t column)
         : AstExpr(AstNodeKind::BinaryExpr, line, column), op(std::move(op)) {}
+    ~AstBinaryExpr() override;  // takes a long operator chain apart without recursion
 };
 
 struct AstUnaryExpr : AstExpr {

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/source_map.h"
 #include "frontend/string_end_cache.h"
 #include "frontend/string_scan.h"
 #include "frontend/text_match.h"
@@ -70,53 +71,131 @@ struct LineState {
     int repeat_counter = 0;
 };
 
-std::string rewrite_line(std::string_view line, LineState& state, bool& beginner_syntax) {
-    std::string out;
+// Where a trailing line comment starts, with the blanks before it: the line's length
+// when it has none. Strings that close on the line and character literals are passed
+// over, so a "//" inside them is no comment; in a string left open there is none.
+std::size_t code_length(std::string_view line) {
+    std::size_t slash = line.find("//");
+    if (slash == std::string_view::npos) return line.size();
+    const std::string copy(line);
+    StringEndCache ends(copy);
+    const std::size_t n = line.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = line[i];
+        if (c == '"') {
+            std::size_t end = ends.end_of(i);
+            if (end == no_position) return n;
+            i = end;
+        } else if (c == '\'' && ((i + 1 < n && line[i + 1] == '\\') || (i + 2 < n && line[i + 2] == '\''))) {
+            std::size_t close = line.find('\'', i + 2);
+            if (close == std::string_view::npos || close > i + 4) continue;
+            i = close;
+        } else if (c == '/' && i + 1 < n && line[i + 1] == '/') {
+            while (i > 0 && (line[i - 1] == ' ' || line[i - 1] == '\t')) --i;
+            return i;
+        }
+    }
+    return n;
+}
+
+// Rewrites one line (which starts at `at` of the text) into `out`.
+void rewrite_line(std::string_view line, std::size_t at, LineState& state, bool& beginner_syntax,
+                  MappedText& out) {
+    MappedText local;
+    auto copy = [&](std::string_view part) {
+        local.copy(line, static_cast<std::size_t>(part.data() - line.data()), part.size());
+    };
     std::size_t first = line.find_first_not_of(" \t");
     if (first != std::string_view::npos && line[first] == '}' && !state.frame_depths.empty() &&
         state.depth == state.frame_depths.back() + 1) {
-        out.append(line.substr(0, first));
-        out += "});";
-        out.append(line.substr(first + 1));
+        copy(line.substr(0, first));
+        local.generate("});", first);
+        copy(line.substr(first + 1));
         state.frame_depths.pop_back();
         beginner_syntax = true;
-    } else if (auto m = match_every_frame_line(line)) {
-        out.append((*m)[0]);
-        out += "play_every_frame(|| {";
-        state.frame_depths.push_back(state.depth);
-        beginner_syntax = true;
-    } else if (auto m = match_repeat_line(line)) {
-        out.append((*m)[0]);
-        out += "for __kest_repeat_" + std::to_string(state.repeat_counter++) + " in 0..(";
-        out.append((*m)[1]);
-        out += ") {";
-        beginner_syntax = true;
-    } else if (auto m = match_for_each_line(line)) {
-        out.append((*m)[0]).append("for ").append((*m)[1]).append(" in ").append((*m)[2]);
-        beginner_syntax = true;
-    } else if (auto m = !line.empty() && line.back() == '\r' ? match_for_each_line(line.substr(0, line.size() - 1))
-                                                              : std::nullopt) {
-        // A CRLF document: the carriage return ends the line and stays in the output.
-        out.append((*m)[0]).append("for ").append((*m)[1]).append(" in ").append((*m)[2]).append("\r");
-        beginner_syntax = true;
-    } else if (auto m = match_say_line(line)) {
-        out.append((*m)[0]).append("println(").append((*m)[1]).append(");");
-        beginner_syntax = true;
-    } else if (auto m = match_ask_line(line)) {
-        out.append((*m)[0]).append("let ").append((*m)[1]).append(" = read_line();");
-        beginner_syntax = true;
-    } else if (auto m = match_fade_line(line)) {
-        out.append((*m)[0]).append("fade(").append((*m)[1]).append(", ").append((*m)[2]).append(");");
-        beginner_syntax = true;
     } else {
-        out.assign(line);
+        // A trailing comment does not stop a rule from matching; it stays after the
+        // rewritten statement.
+        const std::string_view code = line.substr(0, code_length(line));
+        const std::string_view tail = line.substr(code.size());
+        // Generated text stands for the beginner word that starts the statement.
+        std::size_t word = 0;
+        auto gen = [&](std::string_view text) { local.generate(text, word); };
+        bool matched = true;
+        if (auto m = match_every_frame_line(code)) {
+            word = (*m)[0].size();
+            copy((*m)[0]);
+            gen("play_every_frame(|| {");
+            state.frame_depths.push_back(state.depth);
+        } else if (auto m = match_repeat_line(code)) {
+            word = (*m)[0].size();
+            copy((*m)[0]);
+            gen("for __kest_repeat_" + std::to_string(state.repeat_counter++) + " in 0..(");
+            copy((*m)[1]);
+            gen(") {");
+        } else if (auto m = match_for_each_line(code)) {
+            word = (*m)[0].size();
+            copy((*m)[0]);
+            gen("for ");
+            copy((*m)[1]);
+            gen(" in ");
+            copy((*m)[2]);
+        } else if (auto m = !code.empty() && code.back() == '\r' ? match_for_each_line(code.substr(0, code.size() - 1))
+                                                                  : std::nullopt) {
+            // A CRLF document: the carriage return ends the line and stays in the output.
+            word = (*m)[0].size();
+            copy((*m)[0]);
+            gen("for ");
+            copy((*m)[1]);
+            gen(" in ");
+            copy((*m)[2]);
+            copy(code.substr(code.size() - 1));
+        } else if (auto m = match_say_line(code)) {
+            word = (*m)[0].size();
+            copy((*m)[0]);
+            gen("println(");
+            copy((*m)[1]);
+            gen(");");
+        } else if (auto m = match_ask_line(code)) {
+            word = (*m)[0].size();
+            copy((*m)[0]);
+            gen("let ");
+            copy((*m)[1]);
+            gen(" = read_line();");
+        } else if (auto m = match_fade_line(code)) {
+            word = (*m)[0].size();
+            copy((*m)[0]);
+            gen("fade(");
+            copy((*m)[1]);
+            gen(", ");
+            copy((*m)[2]);
+            gen(");");
+        } else {
+            matched = false;
+            copy(line);
+        }
+        if (matched) {
+            copy(tail);
+            beginner_syntax = true;
+        }
     }
 
-    std::string numbers = replace_ask_number(out);
-    if (numbers != out) beginner_syntax = true;
-    std::string vectors = replace_inline_make(numbers);
-    if (vectors != numbers) beginner_syntax = true;
-    return vectors;
+    OffsetMap replaced;
+    std::string numbers = replace_ask_number(local.text, &replaced);
+    if (!replaced.empty()) {
+        beginner_syntax = true;
+        local.map = compose(replaced, local.map);
+        local.text = std::move(numbers);
+    }
+    replaced = OffsetMap();
+    std::string vectors = replace_inline_make(local.text, &replaced);
+    if (!replaced.empty()) {
+        beginner_syntax = true;
+        local.map = compose(replaced, local.map);
+        local.text = std::move(vectors);
+    }
+    state.depth += brace_delta(local.text);
+    out.append(local.text, local.map, at);
 }
 
 // Every line is empty or a line comment once trimmed (a block comment counts as code).
@@ -203,21 +282,20 @@ std::string rewrite_is_comparisons(const std::string& text, bool& beginner_synta
     return out;
 }
 
-std::string desugar_beginner_lines(const std::string& text, bool& beginner_syntax) {
-    std::string out;
-    out.reserve(text.size());
+std::string desugar_beginner_lines(const std::string& text, bool& beginner_syntax, OffsetMap* map) {
+    MappedText out;
+    out.text.reserve(text.size());
     LineState state;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t nl = text.find('\n', start);
         std::size_t end = nl == std::string::npos ? text.size() : nl;
-        std::string line = rewrite_line(std::string_view(text).substr(start, end - start), state, beginner_syntax);
-        if (start > 0) out += '\n';
-        out += line;
-        state.depth += brace_delta(line);
+        if (start > 0) out.copy(text, start - 1, 1);
+        rewrite_line(std::string_view(text).substr(start, end - start), start, state, beginner_syntax, out);
         start = end + 1;
     }
-    return out;
+    if (map) *map = std::move(out.map);
+    return std::move(out.text);
 }
 
 bool has_implicit_interpolation(const std::string& text) {
@@ -289,36 +367,37 @@ bool has_implicit_interpolation(const std::string& text) {
     return false;
 }
 
+// Statements that stand among declarations, beginner statements included, are gathered
+// into a generated main by the parser; the text is never wrapped, so declarations stay
+// top-level declarations.
 DesugarResult desugar_source(const std::string& text, bool for_lexer) {
     DesugarResult result;
     bool beginner = false;
     bool interpolation = for_lexer && has_implicit_interpolation(text);
 
-    std::string code = desugar_beginner_lines(rewrite_make_blocks(rewrite_is_comparisons(text, beginner), beginner),
-                                              beginner);
+    // `is` becomes `==`, of the same length: offsets do not move.
+    std::string compared = rewrite_is_comparisons(text, beginner);
+    OffsetMap make_map, lines_map, declarations_map;
+    std::string made = rewrite_make_blocks(compared, beginner, &make_map);
+    std::string code = desugar_beginner_lines(made, beginner, &lines_map);
     std::string declarations;
-    code = declare_implicit_structs(std::move(code), declarations, beginner);
+    code = declare_implicit_structs(std::move(code), declarations, beginner, &declarations_map);
 
-    if (contains_fn_main(code)) {
-        result.text = declarations + code;
+    MappedText placed;
+    std::size_t prefix = match_module_prefix(code).value_or(0);
+    if (!declarations.empty() && !only_blanks_and_comments(std::string_view(code).substr(prefix))) {
+        // On the first line of the code, after a leading module line.
+        placed.text.reserve(code.size() + declarations.size());
+        placed.copy(code, 0, prefix);
+        placed.append(declarations, declarations_map, 0);
+        placed.copy(code, prefix, code.size() - prefix);
     } else {
-        std::size_t prefix = match_module_prefix(code).value_or(0);
-        std::string_view rest = std::string_view(code).substr(prefix);
-        if (only_blanks_and_comments(rest) || (!beginner && starts_with_declaration(rest))) {
-            // Statements after declarations are gathered into a main by the parser.
-            result.text = std::move(code);
-        } else {
-            result.wrapped_main = true;
-            result.text.reserve(code.size() + declarations.size() + 40);
-            result.text.append(code, 0, prefix);
-            result.text += declarations;
-            result.text += "fn main() -> i32 { ";
-            result.text.append(rest);
-            result.text += "\nreturn 0\n}";
-        }
+        placed.copy(code, 0, code.size());
     }
+    result.text = std::move(placed.text);
+    result.map = compose(placed.map, compose(lines_map, make_map));
     result.beginner_syntax = beginner;
-    result.changed = interpolation || beginner || result.wrapped_main;
+    result.changed = interpolation || beginner;
     return result;
 }
 

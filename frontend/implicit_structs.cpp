@@ -108,7 +108,8 @@ bool read_fields(const std::string& body, Fields& fields) {
 
 }  // namespace
 
-std::string declare_implicit_structs(std::string text, std::string& declarations, bool& beginner_syntax) {
+std::string declare_implicit_structs(std::string text, std::string& declarations, bool& beginner_syntax,
+                                     OffsetMap* origins) {
     // Files that import other modules may use their types: nothing is guessed there.
     if (has_import_or_use_line(text)) return text;
     std::vector<StructLiteralMatch> literals = struct_literal_matches(text);
@@ -116,7 +117,12 @@ std::string declare_implicit_structs(std::string text, std::string& declarations
 
     std::unordered_set<std::string> variants = enum_words(text);
     std::unordered_set<std::string> declared = declared_type_names(text);
-    std::vector<std::pair<std::string, Fields>> implicit;
+    struct Implicit {
+        std::string name;
+        Fields fields;
+        std::size_t literal = 0;  // offset of the literal's type name
+    };
+    std::vector<Implicit> implicit;
     std::unordered_set<std::string> known;
     for (const StructLiteralMatch& literal : literals) {
         if (literal.body.find(':') == std::string_view::npos) continue;
@@ -126,9 +132,10 @@ std::string declare_implicit_structs(std::string text, std::string& declarations
         Fields fields;
         if (!read_fields(std::string(literal.body), fields) || fields.empty()) continue;
         known.insert(name);
-        implicit.emplace_back(std::move(name), std::move(fields));
+        implicit.push_back({std::move(name), std::move(fields), literal.name_begin});
     }
-    for (const auto& [name, fields] : implicit) {
+    for (const auto& [name, fields, literal] : implicit) {
+        if (origins) origins->add_generated(declarations.size(), literal);
         declarations += "struct " + name + " { ";
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i > 0) declarations += ", ";

@@ -104,7 +104,7 @@ Lexer::Lexer(const std::string& text, bool rewrite) : desugar(rewrite) {
         DesugarResult result = desugar_source(text, true);
         source = std::move(result.text);
         source_changed = result.changed;
-        wrapped_main = result.wrapped_main;
+        if (result.beginner_syntax) source_map = SourceMap(text, source, std::move(result.map));
     } else {
         source = text;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/source_map.h"
 #include "frontend/string_scan.h"
 #include "frontend/token.h"
 
@@ -54,7 +55,8 @@ public:
     std::string source;           // with rewriting on, the rewritten text
     TokenList tokens;
     bool source_changed = false;  // the rewriting changed the text
-    bool wrapped_main = false;    // the rewriting wrapped loose statements into main
+    // Token positions (of `source`) traced back to the text as written.
+    SourceMap source_map;
     bool desugar = false;
     std::size_t pos = 0;
     int32_t line = 1;

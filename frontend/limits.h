@@ -6,9 +6,11 @@
 namespace kest::frontend {
 
 // Deepest nesting of blocks, statements, expressions, types and patterns the parser
-// descends into, each operator of a chain counting as one more level (it makes the tree
-// one deeper); past it one error is reported and the parse stops there, so that every
+// descends into; past it one error is reported and the parse stops there, so that every
 // later walk of the tree (and its destruction) stays well inside the default stack.
+// Binary-operator and call chains (`a + b + c`, `x.f().g()`) are read by loops and make
+// left-deep trees that every walk follows iteratively, so they do not count; the other
+// postfix forms (member, index, cast, `?`, `.await`) and `??` count one level each.
 inline constexpr int kMaxNestingDepth = 256;
 
 // Widest indentation step the formatter builds; a client asking for more gets this one
@@ -24,6 +26,11 @@ namespace kest::frontend {
 // even when the root is a large tree.
 inline constexpr int kMaxWorkspaceFiles = 2000;
 inline constexpr int kMaxWorkspaceEntries = 50000;
+
+// A .kest file on disk larger than this is not read by the workspace scan: every
+// references or rename request reads each file whole, and no source file comes near
+// this size, so a larger one is data (a log, a dump) that only would cost memory.
+inline constexpr std::size_t kMaxWorkspaceFileBytes = 8 * 1024 * 1024;
 
 }  // namespace kest::frontend
 

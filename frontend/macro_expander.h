@@ -69,6 +69,12 @@ private:
 };
 
 bool has_macro_definitions(const std::vector<Token>& tokens);
+
+// tokens[i] starts `name!(`, with the '!' written right after the name.
+bool is_macro_call_shape(const TokenList& tokens, std::size_t i);
+// After expansion every call left is of a macro the file does not define: without this
+// report `sq!(3)` would parse as `sq` and a separate `!(3)`, silently another program.
+void report_unknown_macro_calls(const TokenList& expanded, DiagnosticEngine* engine);
 std::vector<Token> expand_macros(const std::vector<Token>& tokens, DiagnosticEngine* diagnostics);
 
 // Appends one argument to an expansion: an expression of several tokens is wrapped in

@@ -223,3 +223,48 @@ bool MacroExpander::expand_call(const TokenList& tokens, std::size_t at, int dep
 }
 
 }  // namespace kest::frontend
+
+namespace kest::frontend {
+
+namespace {
+
+// Builtin functions that other languages spell as macros.
+bool is_builtin_function_name(const std::string& name) {
+    static const char* const kNames[] = {"print",  "println", "eprint",    "eprintln", "format",
+                                         "panic",  "assert",  "assert_eq", "assert_ne"};
+    for (const char* n : kNames) {
+        if (name == n) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool is_macro_call_shape(const TokenList& tokens, std::size_t i) {
+    if (i + 2 >= tokens.size()) return false;
+    const Token& name = tokens[i];
+    const Token& bang = tokens[i + 1];
+    if (name.kind != TokenKind::Identifier || bang.kind != TokenKind::Bang ||
+        tokens[i + 2].kind != TokenKind::LParen)
+        return false;
+    // `name!` written together; an expansion gives all its tokens the call's position.
+    const bool together = bang.line == name.line &&
+                          static_cast<std::size_t>(bang.column) == static_cast<std::size_t>(name.column) + name.text.size();
+    const bool expanded = bang.line == name.line && bang.column == name.column;
+    return together || expanded;
+}
+
+void report_unknown_macro_calls(const TokenList& expanded, DiagnosticEngine* engine) {
+    for (std::size_t i = 0; i + 2 < expanded.size(); ++i) {
+        if (!is_macro_call_shape(expanded, i)) continue;
+        const Token& name = expanded[i];
+        if (is_builtin_function_name(name.text)) {
+            engine->error("'" + name.text + "' is a function: call it as '" + name.text + "(...)'", name.line,
+                          name.column);
+        } else {
+            engine->error("unknown macro '" + name.text + "'", name.line, name.column);
+        }
+    }
+}
+
+}  // namespace kest::frontend

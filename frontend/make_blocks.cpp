@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/desugar.h"
+#include "frontend/source_map.h"
 #include "frontend/string_end_cache.h"
 #include "frontend/string_scan.h"
 
@@ -113,14 +114,24 @@ private:
     std::vector<std::size_t> stop_b_, next_brace_, match_, quote_after_, path_;
 };
 
+// Copies text[begin, end) without the C white space at both ends (as `trim` does).
+void copy_trimmed(MappedText& out, const std::string& text, std::size_t begin, std::size_t end) {
+    while (begin < end && is_c_space(text[begin])) ++begin;
+    while (end > begin && is_c_space(text[end - 1])) --end;
+    out.copy(text, begin, end - begin);
+}
+
 }  // namespace
 
-std::string rewrite_make_blocks(const std::string& text, bool& beginner_syntax) {
+std::string rewrite_make_blocks(const std::string& text, bool& beginner_syntax, OffsetMap* map) {
     const std::size_t n = text.size();
     StringEndCache ends(text);
     BlockScanner scanner(text, ends);
-    std::string out;
-    out.reserve(n);
+    MappedText out;
+    out.text.reserve(n);
+    // Bytes from `copied` up to the current position are copied unchanged when the next
+    // rewrite (or the end) comes.
+    std::size_t copied = 0;
     // Whether the last block tried had an empty body; candidates often share a block.
     std::size_t blank_body_open = no_position;
     bool blank_body = false;
@@ -130,16 +141,12 @@ std::string rewrite_make_blocks(const std::string& text, bool& beginner_syntax) 
         char next = i + 1 < n ? text[i + 1] : '\0';
         if (c == '/' && next == '/') {
             std::size_t end = text.find('\n', i);
-            if (end == std::string::npos) end = n;
-            out.append(text, i, end - i);
-            i = end;
+            i = end == std::string::npos ? n : end;
             continue;
         }
         if (c == '/' && next == '*') {
             std::size_t end = text.find("*/", i + 2);
-            end = end == std::string::npos ? n : end + 2;
-            out.append(text, i, end - i);
-            i = end;
+            i = end == std::string::npos ? n : end + 2;
             continue;
         }
         if (c == '"') {
@@ -150,7 +157,6 @@ std::string rewrite_make_blocks(const std::string& text, bool& beginner_syntax) 
                 while (end < n && text[end] != '\n' && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
                 if (end >= n) end = n - 1;
             }
-            out.append(text, i, end + 1 - i);
             i = end + 1;
             continue;
         }
@@ -167,21 +173,24 @@ std::string rewrite_make_blocks(const std::string& text, bool& beginner_syntax) 
                     for (std::size_t k = open + 1; k < close && blank_body; ++k) blank_body = is_c_space(text[k]);
                 }
                 if (!blank_body) {
-                    out += "make_vec(";
-                    out += trim(text.substr(count_start, open - count_start));
-                    out += ", || ";
-                    out += trim(text.substr(open + 1, close - open - 1));
-                    out += ')';
+                    out.copy(text, copied, i - copied);
+                    out.generate("make_vec(", i);
+                    copy_trimmed(out, text, count_start, open);
+                    out.generate(", || ", i);
+                    copy_trimmed(out, text, open + 1, close);
+                    out.generate(")", i);
                     beginner_syntax = true;
                     i = close + 1;
+                    copied = i;
                     continue;
                 }
             }
         }
-        out += c;
         ++i;
     }
-    return out;
+    out.copy(text, copied, n - copied);
+    if (map) *map = std::move(out.map);
+    return std::move(out.text);
 }
 
 }  // namespace kest::frontend

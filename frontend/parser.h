@@ -67,8 +67,10 @@ public:
     // when an enclosing list is open.
     int32_t open_type_arg_lists = 0;
 
-    // Nesting bound: every recursive rule enters one level, and every operator of
-    // a chain counts one too (it makes the tree one level deeper). Past
+    // Nesting bound: every recursive rule enters one level, and every postfix form
+    // other than a call, and every `??`, counts one too (it makes the tree one level
+    // deeper where walks recurse). Binary and call chains are free: walks follow
+    // their left spines iteratively. Past
     // kMaxNestingDepth the parse stops: one error is reported, the cursor jumps
     // to EndOfFile so every open rule winds up at once, and parse_module drops
     // what the winding up reports. A sub-parser (if let lowering) starts from its

@@ -62,13 +62,17 @@ void parse_simple_let(Parser& p, std::string& pattern_name, std::string& binding
     subject = parse_condition(p);
 }
 
-// for_iterable: name (before '{') | expression
+// for_iterable: name (before '{') | expression   -- no struct literals: `0..MAX {` opens the body
 AstExprPtr parse_for_iterable(Parser& p) {
     if (p.check(TokenKind::Identifier) && p.check_next(TokenKind::LBrace)) {
         const Token& name = p.advance();
         return std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
     }
-    return p.parse_expression();
+    const bool saved = p.no_struct_literal;
+    p.no_struct_literal = true;
+    AstExprPtr iterable = p.parse_expression();
+    p.no_struct_literal = saved;
+    return iterable;
 }
 
 }  // namespace
@@ -259,6 +263,9 @@ AstStmtPtr Parser::parse_for_statement() {
     }
 
     auto stmt = std::make_unique<AstForStmt>(line, column);
+    // The whole head reads no struct literal: a step such as `i = i + STEP {` ends at the body.
+    const bool saved_flag = no_struct_literal;
+    no_struct_literal = true;
     if (check(TokenKind::Identifier) && check_next(TokenKind::Colon)) {
         const Token& name = advance();
         advance();  // ':'
@@ -294,6 +301,7 @@ AstStmtPtr Parser::parse_for_statement() {
             stmt->step = parse_compound_assignment(false);
         }
     }
+    no_struct_literal = saved_flag;
     stmt->body = parse_block();
     return stmt;
 }

@@ -353,6 +353,7 @@ std::unique_ptr<AstModule> Parser::parse_module() {
         error_with_help_at(token, "invalid integer literal '" + token.text + "'",
                            "it needs at least one digit after the prefix and must fit in 64 bits (i64)");
     }
+    report_unknown_macro_calls(tokens, diagnostics);
 
     std::string name = "main";
     int32_t line = 1;

@@ -36,7 +36,8 @@ AstExprPtr Parser::parse_expression() {
         auto stmt = std::make_unique<AstReturnStmt>(ret.line, ret.column);
         const Token& next = peek();
         const bool bare = next.kind == TokenKind::EndOfFile || next.kind == TokenKind::RBrace ||
-                          next.kind == TokenKind::Semicolon || next.line != ret.line;
+                          next.kind == TokenKind::Semicolon || next.kind == TokenKind::Comma ||
+                          next.line != ret.line;
         if (!bare) stmt->value = parse_expression();
         node->fallback_stmt = std::move(stmt);
     } else if (check(TokenKind::KwBreak)) {
@@ -53,25 +54,21 @@ AstExprPtr Parser::parse_expression() {
     return node;
 }
 
-// Shared shape of the left-associative levels. Every operator taken makes the
-// tree one level deeper, so the chain counts against the nesting bound; past
-// it the chain so far is dropped for a stand-in and reading goes on, which keeps
-// a 100,000-term chain to one error and a shallow tree.
+// Shared shape of the left-associative levels. A chain is read by this loop, not by
+// recursion, and its tree is left-deep: every later walk follows such a left spine
+// iteratively, so a long chain (a generated table, a long message) costs no nesting.
 AstExprPtr Parser::parse_binary_level(AstExprPtr (Parser::*operand)(), std::initializer_list<TokenKind> ops,
                                       bool star_line_rule) {
     AstExprPtr lhs = (this->*operand)();
-    int32_t chain = 0;
     while (is_one_of(peek().kind, ops)) {
         // A '*' that begins a new line starts a statement of its own (`*p = 5`).
         if (star_line_rule && peek().kind == TokenKind::Star && peek().line > previous().line) break;
         const Token op = advance();
-        if (!deepen_chain(chain)) break;
         auto node = std::make_unique<AstBinaryExpr>(op.text, op.line, op.column);
         node->lhs = std::move(lhs);
         node->rhs = (this->*operand)();
         lhs = std::move(node);
     }
-    nesting_depth -= chain;
     return lhs;
 }
 
@@ -159,16 +156,13 @@ AstExprPtr Parser::parse_shift_or_range() {
     if (!seeded && (check(TokenKind::DotDot) || check(TokenKind::DotDotEqual))) return parse_range_rest(nullptr);
     AstExprPtr lhs = parse_additive();
     if (check(TokenKind::DotDot) || check(TokenKind::DotDotEqual)) return parse_range_rest(std::move(lhs));
-    int32_t chain = 0;
     while (check(TokenKind::LessLess) || check(TokenKind::GreaterGreater)) {
         const Token op = advance();
-        if (!deepen_chain(chain)) break;
         auto node = std::make_unique<AstBinaryExpr>(op.text, op.line, op.column);
         node->lhs = std::move(lhs);
         node->rhs = parse_additive();
         lhs = std::move(node);
     }
-    nesting_depth -= chain;
     return lhs;
 }
 
@@ -228,8 +222,12 @@ AstExprPtr Parser::parse_postfix() {
         if (!postfix) break;
         // A '(' on a later line begins something else, normally a new statement.
         if (kind == TokenKind::LParen && peek().line != previous().line) break;
-        // Each postfix form nests the expression one level deeper.
-        if (!deepen_chain(chain)) break;
+        // A method call (or a call of a value) makes a flat chain, which later walks
+        // follow iteratively; every other postfix form nests one level deeper.
+        const bool call = kind == TokenKind::LParen ||
+                          (kind == TokenKind::Dot && peek_at(1).kind == TokenKind::Identifier &&
+                           peek_at(2).kind == TokenKind::LParen && peek_at(2).line == peek_at(1).line);
+        if (!call && !deepen_chain(chain)) break;
         const Token op = advance();
         switch (kind) {
             case TokenKind::KwAs: {

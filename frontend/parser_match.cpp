@@ -277,7 +277,11 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
         const Token& name = advance();
         node->subject = std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
     } else {
+        // `match x + OFFSET {`: the brace opens the arms, never a struct literal.
+        const bool saved = no_struct_literal;
+        no_struct_literal = true;
         node->subject = parse_logical_or();
+        no_struct_literal = saved;
     }
     expect(TokenKind::LBrace, "expected '{' after match value");
 

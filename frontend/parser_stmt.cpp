@@ -409,8 +409,9 @@ std::unique_ptr<AstReturnStmt> Parser::parse_return_statement() {
     const Token keyword = previous();
     auto stmt = std::make_unique<AstReturnStmt>(keyword.line, keyword.column);
     const Token& next = peek();
+    // A ',' ends a match arm (`None => return,`), so the return has no value there.
     if (next.kind != TokenKind::EndOfFile && next.kind != TokenKind::RBrace && next.kind != TokenKind::Semicolon &&
-        next.line == keyword.line) {
+        next.kind != TokenKind::Comma && next.line == keyword.line) {
         stmt->value = parse_expression();
     }
     skip_semicolon();

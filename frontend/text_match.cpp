@@ -226,10 +226,10 @@ std::optional<Captures> match_fade_line(std::string_view line) {
     return Captures{line.substr(0, a), piece(line, *first), piece(line, *last)};
 }
 
-std::string replace_ask_number(std::string_view line) {
+std::string replace_ask_number(std::string_view line, OffsetMap* map) {
     const std::size_t n = line.size();
     static constexpr std::string_view word = "ask_number";
-    std::string out;
+    MappedText out;
     std::size_t copied = 0;
     // closing[p]: where "(?:\\.|[^"])*" run from p finds its closing quote (npos: none),
     // filled right to left once a candidate needs it.
@@ -256,10 +256,10 @@ std::string replace_ask_number(std::string_view line) {
                 }
                 std::size_t z = closing[q + 1];
                 if (z != npos) {
-                    out.append(line.substr(copied, i - copied));
-                    out += "read_number(";
-                    out.append(line.substr(q, z + 1 - q));
-                    out += ')';
+                    out.copy(line, copied, i - copied);
+                    out.generate("read_number(", i);
+                    out.copy(line, q, z + 1 - q);
+                    out.generate(")", i);
                     copied = z + 1;
                     next = z + 1;
                 }
@@ -268,11 +268,12 @@ std::string replace_ask_number(std::string_view line) {
         i = line.find(word, next);
     }
     if (copied == 0) return std::string(line);
-    out.append(line.substr(copied));
-    return out;
+    out.copy(line, copied, n - copied);
+    if (map) *map = std::move(out.map);
+    return std::move(out.text);
 }
 
-std::string replace_inline_make(std::string_view line) {
+std::string replace_inline_make(std::string_view line, OffsetMap* map) {
     const std::size_t n = line.size();
     static constexpr std::string_view word = "make";
     auto is_stop = [](char c) { return c == '{' || c == '}' || c == '\n'; };
@@ -301,7 +302,7 @@ std::string replace_inline_make(std::string_view line) {
         return end;
     };
 
-    std::string out;
+    MappedText out;
     std::size_t copied = 0;
     bool replaced = false;
     std::size_t i = line.find(word);
@@ -318,12 +319,12 @@ std::string replace_inline_make(std::string_view line) {
             if (c != npos && line[c] == '}' && (b + 1 + k2 < c || k2 >= 1)) {
                 Span count = m + k < b ? Span{m + k, blanks_before(b, m + k + 1)} : Span{b - 1, b};
                 Span body = b + 1 + k2 < c ? Span{b + 1 + k2, blanks_before(c, b + 2 + k2)} : Span{c - 1, c};
-                out.append(line.substr(copied, i - copied));
-                out += "make_vec(";
-                out.append(piece(line, count));
-                out += ", || ";
-                out.append(piece(line, body));
-                out += ')';
+                out.copy(line, copied, i - copied);
+                out.generate("make_vec(", i);
+                out.copy(line, count.begin, count.end - count.begin);
+                out.generate(", || ", i);
+                out.copy(line, body.begin, body.end - body.begin);
+                out.generate(")", i);
                 copied = c + 1;
                 next = c + 1;
                 replaced = true;
@@ -332,8 +333,9 @@ std::string replace_inline_make(std::string_view line) {
         i = line.find(word, next);
     }
     if (!replaced) return std::string(line);
-    out.append(line.substr(copied));
-    return out;
+    out.copy(line, copied, n - copied);
+    if (map) *map = std::move(out.map);
+    return std::move(out.text);
 }
 
 bool contains_fn_main(std::string_view text) {

@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "frontend/source_map.h"
+
 namespace kest::frontend {
 
 // Capture groups 1 to 3 of a match (unused groups stay empty).
@@ -41,9 +43,10 @@ std::optional<Captures> match_fade_line(std::string_view line);
 // one line without its line feed.
 
 // \bask_number\s+("(?:\\.|[^"])*")  ->  read_number($1)
-std::string replace_ask_number(std::string_view line);
+// When it replaces something and `map` is given, `map` receives where the output came from.
+std::string replace_ask_number(std::string_view line, OffsetMap* map = nullptr);
 // \bmake\s+([^{}\n]+?)\s*\{\s*([^{}\n]+?)\s*\}  ->  make_vec($1, || $2)
-std::string replace_inline_make(std::string_view line);
+std::string replace_inline_make(std::string_view line, OffsetMap* map = nullptr);
 
 // Searches over a whole text (as std::regex_search).
 

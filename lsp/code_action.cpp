@@ -3,7 +3,9 @@
 #include "lsp/code_action.h"
 
 #include "lsp/json_text.h"
+#include "lsp/light_scanner.h"
 #include "lsp/server.h"
+#include "lsp/utf16_columns.h"
 
 namespace kest::lsp {
 
@@ -32,22 +34,67 @@ bool has_drawing_call(std::string_view line) {
     return false;
 }
 
+namespace {
+
+bool is_drawing_name(std::string_view word) {
+    static constexpr std::string_view kNames[] = {"background", "fade", "paint", "circle", "rect", "line", "text"};
+    for (std::string_view name : kNames) {
+        if (word == name) return true;
+    }
+    return false;
+}
+
+// Wrapping is sound only for a drawing call that is a whole statement on its line:
+// `circle(...)` or `canvas.circle(...)`, its parentheses closed on the line, followed
+// by nothing but a ';' and comments. A call split over lines, a declaration or `let`
+// whose line merely names a drawing function, and a line inside a block comment or a
+// multi-line string (whose first token is then that comment or string) are left alone.
+bool is_drawing_statement(const std::string& text, int line) {
+    const std::vector<ScanToken> tokens = scan_source(text);
+    size_t i = 0;
+    while (i < tokens.size() && tokens[i].line < line) ++i;
+    size_t end = i;
+    while (end < tokens.size() && tokens[end].line == line) ++end;
+    if (i == end || tokens[i].kind != ScanWord) return false;
+    // A path of words joined by '.', the last one a drawing function.
+    while (i + 2 < end && scan_token_is_punct(tokens, i + 1, ".") && tokens[i + 2].kind == ScanWord) i += 2;
+    if (!is_drawing_name(tokens[i].text) || !scan_token_is_punct(tokens, i + 1, "(")) return false;
+    int depth = 0;
+    size_t k = i + 1;
+    for (; k < end; ++k) {
+        if (tokens[k].kind != ScanPunct) continue;
+        const std::string& p = tokens[k].text;
+        if (p == "(" || p == "[" || p == "{") ++depth;
+        if ((p == ")" || p == "]" || p == "}") && --depth == 0) break;
+    }
+    if (k >= end) return false;
+    ++k;
+    if (k < end && scan_token_is_punct(tokens, k, ";")) ++k;
+    for (; k < end; ++k) {
+        if (tokens[k].kind != ScanComment) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 // `uri` is written back exactly as the client sent it (it is JSON string
 // content already); quoting it again would turn "\/" into another URI.
 std::string compute_code_actions(const std::string& uri, const std::string& text, int line) {
     const std::vector<std::string> lines = split_lines(text);
     if (line < 0 || static_cast<size_t>(line) >= lines.size()) return "[]";
     const std::string& source = lines[static_cast<size_t>(line)];
-    if (!has_drawing_call(source)) return "[]";
+    if (!has_drawing_call(source) || !is_drawing_statement(text, line)) return "[]";
     size_t indent_end = 0;
     while (indent_end < source.size() && is_space(source[indent_end])) ++indent_end;
     const std::string indent = source.substr(0, indent_end);
     const std::string rest = source.substr(indent_end);
     const std::string new_text = indent + "every frame {\n" + indent + "    " + rest + "\n" + indent + "}";
     const std::string n = std::to_string(line);
+    const int32_t line_end = line_utf16_column(source, static_cast<int32_t>(source.size()));
     return std::string("[{\"title\":\"Wrap drawing in every frame\",\"kind\":\"quickfix\",\"edit\":{\"changes\":{") +
            "\"" + uri + "\":[{\"range\":{\"start\":{\"line\":" + n + ",\"character\":0},\"end\":{\"line\":" + n +
-           ",\"character\":" + std::to_string(source.size()) + "}},\"newText\":" + json_quote(new_text) + "}]}}}]";
+           ",\"character\":" + std::to_string(line_end) + "}},\"newText\":" + json_quote(new_text) + "}]}}}]";
 }
 
 void LspServer::handle_code_action(int id, const std::string& params) {

@@ -11,7 +11,8 @@ namespace kest::lsp {
 bool has_drawing_call(std::string_view line);
 
 // The JSON array of code actions for one line of a document's text; `uri` is
-// the raw URI as the client wrote it.
+// the raw URI as the client wrote it. The fix is offered only for a drawing call
+// that is a whole statement on its line, outside comments and strings.
 std::string compute_code_actions(const std::string& uri, const std::string& text, int line);
 
 }  // namespace kest::lsp

@@ -12,8 +12,6 @@ void LspServer::handle_message(const std::string& body) {
     const int id = json_get_int(body, "id");
     const std::string params = params_text(body);
 
-    // Requests and notifications are not told apart: a method outside this
-    // list gets no reply, also when it carries an id.
     if (method == "initialize") {
         handle_initialize(id, params);
     } else if (method == "initialized") {
@@ -48,6 +46,11 @@ void LspServer::handle_message(const std::string& body) {
         handle_semantic_tokens(id, params);
     } else if (method == "textDocument/foldingRange") {
         handle_folding_range(id, params);
+    } else if (!method.empty() && !json_member(body, "id").empty()) {
+        // Every request gets an answer: a client that waits for one (Neovim's rename
+        // first asks "textDocument/prepareRename") would otherwise wait for ever.
+        // Notifications stay unanswered.
+        send_error(id, -32601, "method not found: " + method);
     }
 }
 

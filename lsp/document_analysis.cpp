@@ -17,10 +17,13 @@ using frontend::DiagnosticKind;
 
 namespace {
 
+// Positions are reported at the text the user wrote, not at the rewritten one.
 void append_kind(std::vector<LspDiagnostic>& out, const DiagnosticEngine& engine, DiagnosticKind kind,
-                 int severity) {
+                 int severity, const frontend::SourceMap& positions) {
     for (const Diagnostic& d : engine.diagnostics) {
-        if (d.kind == kind) out.push_back(make_lsp_diagnostic(d.line, d.column, severity, d.message));
+        if (d.kind != kind) continue;
+        frontend::SourceMap::Position at = positions.to_written(d.line, d.column);
+        out.push_back(make_lsp_diagnostic(at.line, at.column, severity, d.message));
     }
 }
 
@@ -46,16 +49,17 @@ void LspServer::analyze_document(const std::string& uri) {
 
     std::vector<LspDiagnostic> published;
     // Warnings of the parse (an unknown attribute) are not published.
-    append_kind(published, parse_engine, DiagnosticKind::Error, 1);
+    append_kind(published, parse_engine, DiagnosticKind::Error, 1, lexer.source_map);
     if (module && !parse_engine.has_errors()) {
         DiagnosticEngine analysis_engine;
         {
             frontend::SemanticAnalyzer analyzer(&analysis_engine);
             analyzer.analyze(module.get());
         }
-        append_kind(published, analysis_engine, DiagnosticKind::Error, 1);
-        append_kind(published, analysis_engine, DiagnosticKind::Warning, 2);
+        append_kind(published, analysis_engine, DiagnosticKind::Error, 1, lexer.source_map);
+        append_kind(published, analysis_engine, DiagnosticKind::Warning, 2, lexer.source_map);
         modules[uri] = std::move(module);
+        module_positions[uri] = std::move(lexer.source_map);
     }
     publish_diagnostics(uri, published);
 }

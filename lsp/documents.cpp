@@ -5,35 +5,11 @@
 
 #include "lsp/json_text.h"
 #include "lsp/server.h"
+#include "lsp/utf16_columns.h"
 
 namespace kest::lsp {
 
 namespace {
-
-// The document text as stored: \" \\ \n \r \t and \/ are decoded, every
-// other escape (\u0041, \b, \f) stays as written. \/ counts because Neovim
-// writes each "/" that way; keeping it would corrupt every comment and division.
-std::string decode_text(std::string_view raw) {
-    std::string out;
-    out.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '\\' || i + 1 >= raw.size()) {
-            out += raw[i];
-            continue;
-        }
-        switch (raw[i + 1]) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            default: out += '\\'; continue;  // the next character is read normally
-        }
-        ++i;
-    }
-    return out;
-}
 
 // The JSON string value that starts at the first double quote after
 // `key_end`, decoded; false when no quote follows.
@@ -50,7 +26,9 @@ bool read_text_value(const std::string& params, size_t key_end, std::string& tex
         ++i;
     }
     size_t end = i < params.size() ? i : params.size();
-    text = decode_text(std::string_view(params).substr(open + 1, end - (open + 1)));
+    // Decoded as JSON defines: a client may write any character as an escape
+    // (\u00e9 for é), and the analysis and the formatter must see the character.
+    text = json_unescape(std::string_view(params).substr(open + 1, end - (open + 1)));
     return true;
 }
 
@@ -99,6 +77,7 @@ void LspServer::handle_did_close(const std::string& params) {
     const std::string uri = json_get_string(params, "uri");
     documents.erase(uri);
     modules.erase(uri);
+    module_positions.erase(uri);
     publish_diagnostics(uri, {});
 }
 
@@ -107,8 +86,15 @@ void LspServer::publish_diagnostics(const std::string& uri, const std::vector<Ls
         "{\"jsonrpc\": \"2.0\", \"method\": \"textDocument/publishDiagnostics\", \"params\": {\"uri\": \"";
     body += uri;
     body += "\", \"diagnostics\": [";
+    // The records count bytes; the client counts UTF-16 units of the same line.
+    // Each range keeps its width from the converted start.
+    auto doc = documents.find(uri);
+    Utf16Columns columns(doc == documents.end() ? std::string_view() : std::string_view(doc->second));
     bool first = true;
-    for (const LspDiagnostic& d : diagnostics) {
+    for (LspDiagnostic d : diagnostics) {
+        const int32_t start = columns.to_utf16(d.start_line, d.start_character);
+        d.end_character = start + (d.end_character - d.start_character);
+        d.start_character = start;
         if (!first) body += ',';
         first = false;
         body += "{\"range\": {\"start\": {\"line\": ";

@@ -1,12 +1,8 @@
 // Occurrences of a public top-level name in the other documents of the workspace.
 #include <algorithm>
-#include <optional>
 #include <set>
 
-#include "frontend/desugar.h"
 #include "frontend/lexer.h"
-#include "frontend/limits.h"
-#include "frontend/string_scan.h"
 #include "lsp/json_text.h"
 #include "lsp/occurrences.h"
 
@@ -15,16 +11,21 @@ namespace kest::lsp {
 using frontend::Token;
 using frontend::TokenKind;
 
-std::vector<Token> lex_document(const std::string& text) {
+std::vector<Token> lex_document(const std::string& text) { return lex_document(text, nullptr); }
+
+std::vector<Token> lex_document(const std::string& text, frontend::SourceMap* positions) {
     try {
         frontend::Lexer lexer(text, true);
-        return lexer.tokenize();
+        std::vector<Token> tokens = lexer.tokenize();
+        if (positions) *positions = std::move(lexer.source_map);
+        return tokens;
     } catch (...) {
         return {};
     }
 }
 
-void collect_top_level_decls(const std::vector<Token>& tokens, std::vector<TopLevelDecl>& out) {
+void collect_top_level_decls(const std::vector<Token>& tokens, std::vector<TopLevelDecl>& out,
+                             const frontend::SourceMap* positions) {
     int64_t depth = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
         switch (tokens[i].kind) {
@@ -39,6 +40,8 @@ void collect_top_level_decls(const std::vector<Token>& tokens, std::vector<TopLe
                 break;
             default: continue;
         }
+        // A declaration the rewriting generated (an implicit struct) is not the user's.
+        if (positions && positions->to_written(tokens[i + 1].line, tokens[i + 1].column).generated) continue;
         bool is_pub = false;
         for (size_t j = i; j-- > 0;) {
             TokenKind k = tokens[j].kind;
@@ -62,41 +65,6 @@ bool is_word_byte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Where the rewritten text's occurrences stand in the document's own text: the
-// same uses, found in the text as written (identifiers not after '.', and plain
-// names inside string interpolations, in text order).
-std::vector<Occurrence> written_occurrences(const std::string& text, const std::string& name) {
-    std::vector<Token> tokens;
-    try {
-        frontend::Lexer lexer(text, false);
-        tokens = lexer.tokenize();
-    } catch (...) {
-        return {};
-    }
-    std::vector<std::string> lines = split_lines(text);
-    std::vector<Occurrence> out;
-    std::optional<frontend::InterpolationScanner> scanner;
-    int32_t scanner_line = 0;
-    for (size_t k = 0; k < tokens.size(); ++k) {
-        const Token& t = tokens[k];
-        if (t.kind == TokenKind::Identifier && t.text == name && !(k > 0 && tokens[k - 1].kind == TokenKind::Dot)) {
-            out.push_back({t.line - 1, t.column - 1, false});
-        } else if (t.kind == TokenKind::StringLiteral && t.line >= 1 && static_cast<size_t>(t.line) <= lines.size() &&
-                   t.column >= 1) {
-            const std::string& s = lines[t.line - 1];
-            size_t q = static_cast<size_t>(t.column) - 1;
-            if (q < s.size() && s[q] == '"') {
-                if (scanner_line != t.line) {
-                    scanner.emplace(s);
-                    scanner_line = t.line;
-                }
-                scan_interpolated_names(*scanner, s, q, name, false, t.line - 1, out);
-            }
-        }
-    }
-    return out;  // tokens and the names inside each string come in text order
-}
-
 bool holds_word_at(const std::vector<std::string>& lines, const Occurrence& o, const std::string& name) {
     if (o.line < 0 || static_cast<size_t>(o.line) >= lines.size() || o.character < 0) return false;
     const std::string& s = lines[o.line];
@@ -108,10 +76,14 @@ bool holds_word_at(const std::vector<std::string>& lines, const Occurrence& o, c
 
 }  // namespace
 
+// The rewritten text is lexed (interpolations, triple-quoted strings included, become
+// tokens), and every use is traced back to where the user wrote it; names the rewriting
+// generated have no written place and are left out.
 std::vector<Occurrence> find_external_occurrences(const std::string& text, const std::string& name) {
-    std::vector<Token> tokens = lex_document(text);
+    frontend::SourceMap positions;
+    std::vector<Token> tokens = lex_document(text, &positions);
     std::vector<TopLevelDecl> decls;
-    collect_top_level_decls(tokens, decls);
+    collect_top_level_decls(tokens, decls, &positions);
     if (std::any_of(decls.begin(), decls.end(), [&](const TopLevelDecl& d) { return d.name == name; })) return {};
 
     std::vector<Occurrence> found;
@@ -119,36 +91,23 @@ std::vector<Occurrence> find_external_occurrences(const std::string& text, const
         const Token& t = tokens[k];
         if (t.kind != TokenKind::Identifier || t.text != name) continue;
         if (k > 0 && tokens[k - 1].kind == TokenKind::Dot) continue;
-        found.push_back({t.line - 1, t.column - 1, false});
+        frontend::SourceMap::Position at = positions.to_written(t.line, t.column);
+        if (at.generated) continue;
+        found.push_back({at.line - 1, at.column - 1, false});
     }
-    if (found.empty()) return found;
+    if (found.empty() || positions.is_identity()) return found;
 
-    // Token positions refer to the rewritten text. Where the rewriting changed
-    // nothing they are the document's own; otherwise map them back, and leave out
-    // what cannot be mapped exactly rather than edit the wrong bytes.
-    std::string rewritten;
-    try {
-        rewritten = frontend::desugar_source(text, true).text;
-    } catch (...) {
-        return {};
-    }
-    if (rewritten == text) return found;
-
-    std::vector<Occurrence> written = written_occurrences(text, name);
-    if (written.size() == found.size()) return written;
-
-    std::vector<std::string> own_lines = split_lines(text);
-    std::vector<std::string> new_lines = split_lines(rewritten);
+    // An edit must replace exactly the old name's bytes: keep what the written text holds,
+    // once each, in text order.
+    std::vector<std::string> lines = split_lines(text);
     std::vector<Occurrence> kept;
     std::set<std::pair<int32_t, int32_t>> seen;
     for (const Occurrence& o : found) {
-        if (o.line < 0 || static_cast<size_t>(o.line) >= own_lines.size() ||
-            static_cast<size_t>(o.line) >= new_lines.size())
-            continue;
-        if (own_lines[o.line] != new_lines[o.line]) continue;
-        if (!holds_word_at(own_lines, o, name)) continue;
-        if (seen.insert({o.line, o.character}).second) kept.push_back(o);
+        if (holds_word_at(lines, o, name) && seen.insert({o.line, o.character}).second) kept.push_back(o);
     }
+    std::stable_sort(kept.begin(), kept.end(), [](const Occurrence& a, const Occurrence& b) {
+        return a.line != b.line ? a.line < b.line : a.character < b.character;
+    });
     return kept;
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "fmt/formatter.h"
 #include "frontend/desugar.h"
@@ -48,14 +49,84 @@ bool has_unkept_pub(const frontend::TokenList& tokens) {
     return false;
 }
 
+bool is_word_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A line that starts with a beginner word is beginner syntax even when no rewriting rule
+// took it (`repeat 3 times { say(1) }` on one line): parsed as written it is several
+// other statements, which formatting would pull apart.
+bool has_beginner_line(const std::string& text) {
+    static constexpr std::string_view kWords[] = {"say", "ask", "ask_number", "repeat", "every", "fade", "make"};
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::size_t i = start;
+        while (i < end && (text[i] == ' ' || text[i] == '\t')) ++i;
+        std::size_t w = i;
+        while (w < end && is_word_byte(text[w])) ++w;
+        std::string_view word(text.data() + i, w - i);
+        for (std::string_view beginner : kWords) {
+            if (word == beginner) return true;
+        }
+        if (word == "for") {
+            std::size_t j = w;
+            while (j < end && (text[j] == ' ' || text[j] == '\t')) ++j;
+            std::size_t k = j;
+            while (k < end && is_word_byte(text[k])) ++k;
+            if (j > w && std::string_view(text.data() + j, k - j) == "each") return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// Does the first line end with a carriage return and a line feed?
+bool first_line_ends_crlf(const std::string& text) {
+    std::size_t nl = text.find('\n');
+    return nl != std::string::npos && nl > 0 && text[nl - 1] == '\r';
+}
+
+// Every "\r\n" as "\n", or the other way round.
+std::string without_carriage_returns(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+std::string with_carriage_returns(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 // "null", "[]" or the one edit that replaces the whole document.
-std::string format_result(const std::string& text, const std::string& params) {
+std::string format_result(const std::string& document, const std::string& params) {
+    // The formatter prints line feeds, and keeps the bytes of comments and triple-quoted
+    // strings as written. A document written with CRLF is formatted without its carriage
+    // returns and gets CRLF back everywhere, so that its line endings stay one kind.
+    const bool crlf = first_line_ends_crlf(document);
+    const std::string text = crlf ? without_carriage_returns(document) : document;
     frontend::DesugarResult rewritten = frontend::desugar_source(text, false);
-    if (rewritten.beginner_syntax) return "[]";
+    if (rewritten.beginner_syntax || has_beginner_line(text)) return "[]";
 
     frontend::Lexer lexer(text, false);
     frontend::TokenList tokens = lexer.tokenize();
     if (frontend::has_macro_definitions(tokens)) return "[]";
+    // A call of a macro the document does not define is an error the user has to see; as
+    // written it would be formatted as a name and a separate negation.
+    for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+        if (frontend::is_macro_call_shape(tokens, i)) return "[]";
+    }
 
     frontend::DiagnosticEngine engine;
     std::unique_ptr<frontend::AstModule> module;
@@ -79,10 +150,12 @@ std::string format_result(const std::string& text, const std::string& params) {
 
     fmt::Formatter formatter(options);
     std::string output = formatter.format(module.get(), text);
-    if (!formatter.faithful() || output == text) return "[]";
+    if (!formatter.faithful()) return "[]";
+    if (crlf) output = with_carriage_returns(output);
+    if (output == document) return "[]";
 
     std::size_t line_feeds = 0;
-    for (char c : text) {
+    for (char c : document) {
         if (c == '\n') ++line_feeds;
     }
     return "[{\"range\":{\"start\":{\"line\":0,\"character\":0},\"end\":{\"line\":" + std::to_string(line_feeds + 1) +

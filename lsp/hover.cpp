@@ -4,6 +4,7 @@
 #include "lsp/hover_docs.h"
 #include "lsp/json_text.h"
 #include "lsp/server.h"
+#include "lsp/utf16_columns.h"
 
 namespace kest::lsp {
 
@@ -78,7 +79,9 @@ std::string LspServer::hover_markdown(const std::string& uri, int32_t line, int3
 
 void LspServer::handle_hover(int id, const std::string& params) {
     std::string uri = json_get_string(params, "uri");
-    std::string text = hover_markdown(uri, json_get_int(params, "line"), json_get_int(params, "character"));
+    auto doc = documents.find(uri);
+    const BytePosition at = read_position(params, doc == documents.end() ? std::string_view() : doc->second);
+    std::string text = hover_markdown(uri, at.line, at.character);
     std::string head = "{\"jsonrpc\": \"2.0\", \"id\": " + std::to_string(id);
     if (text.empty()) {
         send(head + ", \"result\": null}");

@@ -5,6 +5,7 @@
 
 #include "lsp/json_text.h"
 #include "lsp/server.h"
+#include "lsp/utf16_columns.h"
 
 namespace kest::lsp {
 
@@ -102,8 +103,9 @@ std::string compute_inlay_hints(const std::string& text) {
         if (type.empty()) continue;
         if (!first) result += ',';
         first = false;
+        const int32_t after_name = line_utf16_column(lines[l], static_cast<int32_t>(binding.name_end));
         result += "{\"position\":{\"line\":" + std::to_string(l) + ",\"character\":" +
-                  std::to_string(binding.name_end) + "},\"label\":" + json_quote(": " + type) + ",\"kind\":1}";
+                  std::to_string(after_name) + "},\"label\":" + json_quote(": " + type) + ",\"kind\":1}";
     }
     result += ']';
     return result;

@@ -151,6 +151,9 @@ std::string json_unescape(std::string_view text) {
                         used = 12;
                     }
                 }
+                // A surrogate without its other half is no character; UTF-8 cannot
+                // hold it, so it becomes the replacement character.
+                if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
                 append_utf8(out, static_cast<uint32_t>(cp));
                 i += used;
                 continue;

@@ -21,8 +21,10 @@ int json_get_int(std::string_view text, std::string_view key);
 // The text as a JSON string literal, quotes included.
 std::string json_quote(std::string_view text);
 
-// JSON escape sequences decoded (\/ \" \\ \n \uXXXX ...). Used where a raw value
-// must be compared or used as a file name; malformed escapes stay as written.
+// JSON escape sequences decoded as JSON defines: \uXXXX becomes the character's
+// UTF-8 bytes, a surrogate pair one four-byte character, a lone surrogate U+FFFD;
+// \" \\ \/ \b \f \n \r \t their characters. Every string read from the client is
+// decoded so before use; malformed escapes stay as written.
 std::string json_unescape(std::string_view text);
 
 // A one-line range in the compact style.

@@ -1,5 +1,7 @@
 #include "lsp/light_scanner.h"
 
+#include "frontend/string_scan.h"
+
 namespace kest::lsp {
 
 namespace {
@@ -10,7 +12,7 @@ bool is_word_byte(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
 
 class LightScanner {
 public:
-    explicit LightScanner(std::string_view text) : text_(text) {}
+    explicit LightScanner(std::string_view text) : text_(text), strings_(text) {}
 
     std::vector<ScanToken> run() {
         const size_t n = text_.size();
@@ -102,31 +104,14 @@ private:
         return text_.size();
     }
 
-    // "...": a quote inside an interpolation's braces belongs to a nested
-    // string; the token never passes a line feed.
-    size_t string_end() const {
-        int64_t depth = 0;
-        size_t i = pos_ + 1;
-        while (i < text_.size()) {
-            char c = text_[i];
-            if (c == '\\') {
-                // A backslash at the end of a line does not carry the string
-                // onto the next line.
-                if (i + 1 >= text_.size() || text_[i + 1] == '\n') return i + 1;
-                i += 2;
-                continue;
-            }
-            if (c == '\n') return i;
-            if (c == '{') {
-                ++depth;
-            } else if (c == '}') {
-                if (depth > 0) --depth;
-            } else if (c == '"' && depth == 0) {
-                return i + 1;
-            }
-            ++i;
-        }
-        return text_.size();
+    // "...": ends where the lexer ends it (a quote inside an interpolation belongs to
+    // a nested string, a brace that opens none is text), or before the line feed when it
+    // does not close on its line.
+    size_t string_end() {
+        size_t close = strings_.string_end(pos_);
+        if (close != frontend::no_position) return close + 1;
+        size_t nl = text_.find('\n', pos_);
+        return nl == std::string_view::npos ? text_.size() : nl;
     }
 
     // 'a' and '\n' are character literals; 'outer and 'a are labels or lifetimes.
@@ -148,6 +133,7 @@ private:
     }
 
     std::string_view text_;
+    frontend::InterpolationScanner strings_;
     size_t pos_ = 0;
     int32_t line_ = 0;
     size_t line_start_ = 0;

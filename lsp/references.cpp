@@ -4,6 +4,7 @@
 #include "lsp/json_text.h"
 #include "lsp/occurrences.h"
 #include "lsp/server.h"
+#include "lsp/utf16_columns.h"
 
 namespace kest::lsp {
 
@@ -17,6 +18,12 @@ bool is_valid_new_name(const std::string& name) {
     if (!head(name[0])) return false;
     for (char c : name)
         if (!head(c) && !(c >= '0' && c <= '9')) return false;
+    // The words the beginner rewriting treats specially: `let is = 3` would become
+    // `let == = 3`, and a variable named `say` starts a say statement.
+    static const char* const kBeginnerWords[] = {"is",    "make",  "say",  "ask",  "repeat",
+                                                 "times", "every", "frame", "fade", "each"};
+    for (const char* word : kBeginnerWords)
+        if (name == word) return false;
     // A keyword (fn, let, match, None, true, ...) lexes as something other than one identifier.
     try {
         frontend::Lexer lexer(name, false);
@@ -27,15 +34,16 @@ bool is_valid_new_name(const std::string& name) {
     }
 }
 
-std::string location_json(const std::string& uri, const Occurrence& o, size_t length) {
+// `columns` are those of the document the occurrence stands in.
+std::string location_json(const std::string& uri, const Utf16Columns& columns, const Occurrence& o, size_t length) {
     // The uri is echoed exactly as it was received (still JSON-escaped), so the
     // client finds its own document under it.
     return "{\"uri\":\"" + uri + "\",\"range\":" +
-           range_json(o.line, o.character, static_cast<int32_t>(length)) + "}";
+           columns.range_json(o.line, o.character, static_cast<int32_t>(length)) + "}";
 }
 
-std::string edit_json(const Occurrence& o, size_t length, const std::string& new_name) {
-    return "{\"range\":" + range_json(o.line, o.character, static_cast<int32_t>(length)) +
+std::string edit_json(const Utf16Columns& columns, const Occurrence& o, size_t length, const std::string& new_name) {
+    return "{\"range\":" + columns.range_json(o.line, o.character, static_cast<int32_t>(length)) +
            ",\"newText\":" + json_quote(new_name) + "}";
 }
 
@@ -52,52 +60,65 @@ void LspServer::handle_references(int id, const std::string& params) {
     bool include_declaration = params.find("\"includeDeclaration\":false") == std::string::npos &&
                                params.find("\"includeDeclaration\": false") == std::string::npos;
     std::string name;
-    std::vector<Occurrence> found =
-        find_occurrences(doc->second, json_get_int(params, "line"), json_get_int(params, "character"), name);
+    bool local_only = false;
+    const BytePosition at = read_position(params, doc->second);
+    std::vector<Occurrence> found = find_occurrences(doc->second, at.line, at.character, name, &local_only);
     std::string result = "[";
     bool first = true;
-    auto add = [&](const std::string& where, const Occurrence& o) {
+    auto add = [&](const std::string& where, const Utf16Columns& columns, const Occurrence& o) {
         if (!first) result += ",";
         first = false;
-        result += location_json(where, o, name.size());
+        result += location_json(where, columns, o, name.size());
     };
+    const Utf16Columns columns(doc->second);
     for (const Occurrence& o : found)
-        if (include_declaration || !o.is_declaration) add(uri, o);
-    if (!name.empty() && is_public_top_level_name(doc->second, name)) {
-        for (const auto& [other_uri, other_text] : workspace_sources(uri))
-            for (const Occurrence& o : find_external_occurrences(other_text, name)) add(other_uri, o);
+        if (include_declaration || !o.is_declaration) add(uri, columns, o);
+    if (!name.empty() && !local_only && is_public_top_level_name(doc->second, name)) {
+        for (const auto& [other_uri, other_text] : workspace_sources(uri)) {
+            const Utf16Columns other_columns(other_text);
+            for (const Occurrence& o : find_external_occurrences(other_text, name)) add(other_uri, other_columns, o);
+        }
     }
     send(head + result + "]}");
 }
 
 void LspServer::handle_rename(int id, const std::string& params) {
+    // A refused rename is an error, not null: clients read null as "nothing to change"
+    // and would tell the user the rename succeeded.
+    constexpr int kInvalidParams = -32602;
     std::string uri = json_get_string(params, "uri");
-    std::string new_name = json_get_string(params, "newName");
+    std::string new_name = json_unescape(json_get_string(params, "newName"));
     auto doc = documents.find(uri);
-    if (doc == documents.end() || !is_valid_new_name(new_name)) {
-        send_null_result(id);
+    if (doc == documents.end()) {
+        send_error(id, kInvalidParams, "no name to rename here");
+        return;
+    }
+    if (!is_valid_new_name(new_name)) {
+        send_error(id, kInvalidParams, "'" + new_name + "' is not a valid name");
         return;
     }
     std::string name;
-    std::vector<Occurrence> found =
-        find_occurrences(doc->second, json_get_int(params, "line"), json_get_int(params, "character"), name);
+    bool local_only = false;
+    const BytePosition at = read_position(params, doc->second);
+    std::vector<Occurrence> found = find_occurrences(doc->second, at.line, at.character, name, &local_only);
     if (found.empty()) {
-        send_null_result(id);
+        send_error(id, kInvalidParams, "no name to rename here");
         return;
     }
-    auto entry = [&](const std::string& where, const std::vector<Occurrence>& list) {
-        std::string text = "\"" + where + "\":[";
+    auto entry = [&](const std::string& where, const std::string& text, const std::vector<Occurrence>& list) {
+        const Utf16Columns columns(text);
+        std::string edits = "\"" + where + "\":[";
         for (size_t i = 0; i < list.size(); ++i) {
-            if (i > 0) text += ",";
-            text += edit_json(list[i], name.size(), new_name);
+            if (i > 0) edits += ",";
+            edits += edit_json(columns, list[i], name.size(), new_name);
         }
-        return text + "]";
+        return edits + "]";
     };
-    std::string changes = entry(uri, found);
-    if (is_public_top_level_name(doc->second, name)) {
+    std::string changes = entry(uri, doc->second, found);
+    if (!local_only && is_public_top_level_name(doc->second, name)) {
         for (const auto& [other_uri, other_text] : workspace_sources(uri)) {
             std::vector<Occurrence> other = find_external_occurrences(other_text, name);
-            if (!other.empty()) changes += "," + entry(other_uri, other);
+            if (!other.empty()) changes += "," + entry(other_uri, other_text, other);
         }
     }
     send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":{\"changes\":{" + changes + "}}}");

@@ -7,6 +7,7 @@
 #include "lsp/json_text.h"
 #include "lsp/light_scanner.h"
 #include "lsp/server.h"
+#include "lsp/utf16_columns.h"
 
 namespace kest::lsp {
 
@@ -148,7 +149,14 @@ const std::unordered_set<std::string>& builtin_call_names() {
 }
 
 std::vector<int32_t> compute_semantic_tokens(std::string_view text) {
-    const std::vector<ScanToken> tokens = scan_source(text);
+    std::vector<ScanToken> tokens = scan_source(text);
+    // The scanner counts bytes; the client counts UTF-16 units of each line.
+    const Utf16Columns columns(text);
+    for (ScanToken& t : tokens) {
+        const int32_t start = columns.to_utf16(t.line, t.column);
+        t.length = columns.to_utf16(t.line, t.column + t.length) - start;
+        t.column = start;
+    }
     return Classifier(tokens).run();
 }
 

@@ -1,5 +1,7 @@
 #include "lsp/server.h"
 
+#include "lsp/json_text.h"
+
 #include <algorithm>
 #include <iostream>
 #include <string_view>
@@ -117,6 +119,11 @@ void LspServer::send_result(int id, const std::string& result) {
 
 void LspServer::send_null_result(int id) {
     send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":null}");
+}
+
+void LspServer::send_error(int id, int code, const std::string& message) {
+    send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"error\":{\"code\":" + std::to_string(code) +
+         ",\"message\":" + json_quote(message) + "}}");
 }
 
 }  // namespace kest::lsp

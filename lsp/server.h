@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "frontend/ast.h"
+#include "frontend/source_map.h"
 
 namespace kest::lsp {
 
-// One entry of a published diagnostics list (0-based positions).
+// One entry of a published diagnostics list (0-based positions, columns in bytes;
+// converted to UTF-16 units when published).
 struct LspDiagnostic {
     int32_t start_line = 0;
     int32_t start_character = 0;
@@ -28,7 +30,8 @@ struct LspDiagnostic {
 // 11 characters on that line, whatever the diagnostic's own length.
 LspDiagnostic make_lsp_diagnostic(int line, int column, int severity, std::string message);
 
-// Where a top-level declaration's name stands; an empty uri means none was found.
+// Where a top-level declaration's name stands (columns in bytes); an empty uri
+// means none was found.
 struct DefinitionLocation {
     std::string uri;
     int32_t start_line = 0;
@@ -55,6 +58,8 @@ public:
     // Compact replies: {"jsonrpc":"2.0","id":N,"result":R} and the same with null.
     void send_result(int id, const std::string& result);
     void send_null_result(int id);
+    // The error answer of a request: {"jsonrpc":"2.0","id":N,"error":{"code":C,"message":M}}.
+    void send_error(int id, int code, const std::string& message);
 
     // Lifecycle.
     void handle_initialize(int id, const std::string& params);
@@ -88,10 +93,13 @@ public:
     // as (URI, text) pairs; the current document is never among them.
     std::vector<std::pair<std::string, std::string>> workspace_sources(const std::string& current_uri) const;
 
-    // URI exactly as the client wrote it (escapes not decoded) -> full text.
+    // URI exactly as the client wrote it (escapes not decoded) -> full text, decoded.
     std::unordered_map<std::string, std::string> documents;
     // URI -> last syntax tree of the document that parsed without a syntax error.
     std::unordered_map<std::string, std::unique_ptr<frontend::AstModule>> modules;
+    // URI -> how positions of the stored tree (those of the rewritten text) map back to
+    // the text the tree was parsed from.
+    std::unordered_map<std::string, frontend::SourceMap> module_positions;
     std::string root_path;
     bool running = true;
     bool initialized = false;

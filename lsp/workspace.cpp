@@ -1,11 +1,11 @@
 // The other .kest sources of the project, for cross-file references and rename.
 #include "lsp/workspace.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <system_error>
 
 #include "frontend/limits.h"
@@ -32,13 +32,28 @@ bool is_skipped_directory(const std::string& name) {
     return name == "build" || name == "target" || name == "node_modules" || (!name.empty() && name[0] == '.');
 }
 
-// The whole file, or "" when it cannot be read.
-std::string read_file(const fs::path& path) {
+// The whole file ("" when it cannot be opened), or false when it holds more than
+// `limit` bytes: the size seen before opening may have grown since.
+bool read_file(const fs::path& path, std::size_t limit, std::string& text) {
+    text.clear();
     std::ifstream in(path, std::ios::binary);
-    if (!in) return "";
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    if (!in) return true;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > limit) return false;
+    }
+    return true;
+}
+
+// Whether the canonical path `target` lies inside the canonical directory `root`.
+bool lies_inside(const fs::path& root, const fs::path& target) {
+    auto t = target.begin();
+    for (const fs::path& part : root) {
+        if (t == target.end() || *t != part) return false;
+        ++t;
+    }
+    return true;
 }
 
 }  // namespace
@@ -121,6 +136,24 @@ std::vector<std::pair<std::string, std::string>> LspServer::workspace_sources(co
     // A bare file-system root would mean scanning the whole disk.
     if (root.empty() || !fs::is_directory(root, ec) || ec || root.relative_path().empty()) return result;
 
+    // A file link is followed only into the workspace itself: a rename edits every
+    // file found here, and an edit for a link to a file outside would be written
+    // through the link by the editor. Directory links are never followed.
+    std::error_code root_ec;
+    const fs::path canonical_root = fs::canonical(root, root_ec);
+    auto link_stays_inside = [&](const fs::directory_entry& entry) {
+        std::error_code link_ec;
+        if (!entry.is_symlink(link_ec)) return !link_ec;
+        if (root_ec) return false;
+        const fs::path target = fs::canonical(entry.path(), link_ec);
+        return !link_ec && lies_inside(canonical_root, target);
+    };
+    auto small_enough = [](const fs::directory_entry& entry) {
+        std::error_code size_ec;
+        const std::uintmax_t size = entry.file_size(size_ec);
+        return !size_ec && size <= frontend::kMaxWorkspaceFileBytes;
+    };
+
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
     const fs::recursive_directory_iterator end;
     int files = 0;
@@ -131,13 +164,15 @@ std::vector<std::pair<std::string, std::string>> LspServer::workspace_sources(co
         std::error_code entry_ec;
         if (entry.is_directory(entry_ec)) {
             if (is_skipped_directory(entry.path().filename().string())) it.disable_recursion_pending();
-        } else if (entry.path().extension() == ".kest" && entry.is_regular_file(entry_ec)) {
+        } else if (entry.path().extension() == ".kest" && entry.is_regular_file(entry_ec) &&
+                   link_stays_inside(entry) && small_enough(entry)) {
             // Only regular files: reading a FIFO or a device would block the
-            // single thread for ever.
+            // single thread for ever. A dangling link is no regular file.
             ++files;
             const std::string key = path_key(entry.path().string());
-            if (seen.insert(key).second) {
-                result.emplace_back(path_to_uri(entry.path().string()), read_file(entry.path()));
+            std::string text;
+            if (seen.insert(key).second && read_file(entry.path(), frontend::kMaxWorkspaceFileBytes, text)) {
+                result.emplace_back(path_to_uri(entry.path().string()), std::move(text));
             }
         }
         it.increment(ec);

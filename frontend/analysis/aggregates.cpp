@@ -144,6 +144,7 @@ Type SemanticAnalyzer::param_type_from_text(const std::string& field_text, const
 
 // Name '{' fields '}', Name '{' values '}', Name '{' a, b '}', with '..' base
 Type SemanticAnalyzer::visit_struct_literal(AstStructLiteralExpr* expr) {
+    if (expr->type_name == "Self" && !current_impl_type.empty()) expr->type_name = current_impl_type;
     const std::string base = base_name(expr->type_name);
     if (base == "Vec" || base == "Result" || base == "Option") {
         for (FieldInit& field : expr->fields) visit_expr(field.value.get());
@@ -208,10 +209,7 @@ void SemanticAnalyzer::mark_shorthand_fields(AstStructLiteralExpr* expr, const A
     if (expr->named_fields || expr->fields.empty()) return;
     for (const FieldInit& field : expr->fields) {
         const auto* name = dynamic_cast<const AstIdentifierExpr*>(field.value.get());
-        if (name == nullptr) return;
-        bool is_field = false;
-        for (const FieldDecl& f : decl.fields) is_field = is_field || f.name == name->name;
-        if (!is_field) return;
+        if (name == nullptr || find_field(decl, name->name) == nullptr) return;
     }
     expr->named_fields = true;
     for (FieldInit& field : expr->fields) field.name = static_cast<const AstIdentifierExpr*>(field.value.get())->name;
@@ -220,13 +218,7 @@ void SemanticAnalyzer::mark_shorthand_fields(AstStructLiteralExpr* expr, const A
 void SemanticAnalyzer::check_named_struct_fields(AstStructLiteralExpr* expr, const AstStructDecl& decl,
                                                  StructLiteralBindings& b) {
     for (FieldInit& init : expr->fields) {
-        const FieldDecl* field = nullptr;
-        for (const FieldDecl& f : decl.fields) {
-            if (f.name == init.name) {
-                field = &f;
-                break;
-            }
-        }
+        const FieldDecl* field = find_field(decl, init.name);
         if (field == nullptr) {
             engine->error("unknown struct field", init.line, init.column);
             continue;
@@ -268,6 +260,8 @@ void SemanticAnalyzer::check_struct_field_value(const FieldInit& init, const Fie
 
 // Scope '::' Member
 Type SemanticAnalyzer::visit_scope_access(AstScopeAccessExpr* expr) {
+    // Inside `impl Color`, `Self::Red` is `Color::Red`, as `Self::f()` is `Color::f()`.
+    if (expr->scope == "Self" && !current_impl_type.empty()) expr->scope = current_impl_type;
     const std::string& scope = expr->scope;
     const std::string& member = expr->member;
     const auto found = enums.find(scope);
@@ -282,9 +276,7 @@ Type SemanticAnalyzer::visit_scope_access(AstScopeAccessExpr* expr) {
     }
     const AstEnumDecl& decl = *found->second;
     if (const Symbol* symbol = find_symbol(scope)) check_symbol_visible(symbol, expr->line, expr->column);
-    bool known = false;
-    for (const EnumVariant& variant : decl.variants) known = known || variant.name == member;
-    if (!known) {
+    if (find_variant(decl, member) == nullptr) {
         engine->error("unknown enum variant '" + member + "' for enum '" + scope + "'", expr->line, expr->column);
         return Type();
     }
@@ -307,6 +299,24 @@ Type SemanticAnalyzer::visit_scope_access(AstScopeAccessExpr* expr) {
     }
     expr->resolved_type = expected_type.to_string();
     return resolve_type(expr->resolved_type);
+}
+
+const EnumVariant* SemanticAnalyzer::find_variant(const AstEnumDecl& decl, const std::string& name) {
+    auto [entry, fresh] = variant_index.try_emplace(&decl);
+    if (fresh) {
+        for (const EnumVariant& variant : decl.variants) entry->second.try_emplace(variant.name, &variant);
+    }
+    const auto found = entry->second.find(name);
+    return found == entry->second.end() ? nullptr : found->second;
+}
+
+const FieldDecl* SemanticAnalyzer::find_field(const AstStructDecl& decl, const std::string& name) {
+    auto [entry, fresh] = field_index.try_emplace(&decl);
+    if (fresh) {
+        for (const FieldDecl& field : decl.fields) entry->second.try_emplace(field.name, &field);
+    }
+    const auto found = entry->second.find(name);
+    return found == entry->second.end() ? nullptr : found->second;
 }
 
 }  // namespace kest::frontend

@@ -4,11 +4,13 @@
 // against what the callee declares follow in user_calls.cpp and
 // builtin_calls.cpp.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/analysis/type_text.h"
@@ -49,9 +51,12 @@ std::string lookup_key(const std::string& callee) {
 
 // name '(' args ')' | Path '::' name '(' args ')'
 Type SemanticAnalyzer::visit_call(AstCallExpr* call) {
-    // Inside `impl Point`, `Self::new` is `Point::new` from here on, for every later pass too.
+    // Inside `impl Point`, `Self::new` is `Point::new` from here on, for every later
+    // pass too; so is the constructor `Self(1, 2)` of a tuple struct.
     if (!current_impl_type.empty() && starts_with(call->callee, "Self::")) {
         call->callee = current_impl_type + call->callee.substr(4);
+    } else if (!current_impl_type.empty() && call->callee == "Self") {
+        call->callee = current_impl_type;
     }
     if (call->callee == "spawn" && builtin_names.count("spawn") != 0 && functions.count("spawn") == 0 &&
         call->args.size() == 1) {
@@ -167,6 +172,10 @@ bool SemanticAnalyzer::resolve_callee(CallSite& site) {
         check_mutable_global_use(site.key, call->line, call->column);
     } else if (declared != functions.end()) {
         site.decl = declared->second;
+    } else if (scope_level_of(site.key) >= module_scope_count) {
+        // A local called as a function is used, whatever Type it was given
+        // (`let f = twice` gives f the result Type of twice).
+        local_used[site.key] = true;
     }
 
     for (const std::string& name : call->arg_names) {
@@ -197,8 +206,7 @@ void SemanticAnalyzer::place_named_arguments(AstExprList& args, std::vector<std:
     for (std::size_t i = 0; i < written; ++i) {
         const std::string name = i < arg_names.size() ? arg_names[i] : std::string();
         if (!name.empty()) {
-            std::size_t slot = 0;
-            while (slot < params.size() && params[slot].name != name) ++slot;
+            const std::size_t slot = find_param(params, name);
             if (slot == params.size()) {
                 engine->error("unknown parameter name '" + name + "'", line, column);
                 dropped.push_back(std::move(args[i]));
@@ -221,6 +229,16 @@ void SemanticAnalyzer::place_named_arguments(AstExprList& args, std::vector<std:
     if (surplus) report_call_arity(callee_name, params, written, line, column);
     args = std::move(slots);
     arg_names.clear();
+}
+
+// The index of the parameter of that name; the count when there is none.
+std::size_t SemanticAnalyzer::find_param(const std::vector<Param>& params, const std::string& name) {
+    auto [entry, fresh] = param_index.try_emplace(&params);
+    if (fresh) {
+        for (std::size_t i = 0; i < params.size(); ++i) entry->second.try_emplace(params[i].name, i);
+    }
+    const auto found = entry->second.find(name);
+    return found == entry->second.end() ? params.size() : found->second;
 }
 
 // Non-closure arguments first, then closures, so that a closure's parameter

@@ -41,10 +41,14 @@ void SemanticAnalyzer::collect_decl(const AstDecl* decl) {
             s.type_params.push_back(std::move(copy));
         }
         // A user function takes over a builtin of the same name, once.
-        if (!declare(fn->name, s) && builtin_names.count(fn->name) && !functions.count(fn->name)) {
+        bool owns_symbol = declare(fn->name, s);
+        if (!owns_symbol && builtin_names.count(fn->name) && !functions.count(fn->name)) {
             scopes.back()[fn->name] = s;
             builtin_names.erase(fn->name);
+            owns_symbol = true;
         }
+        if (owns_symbol && !fn->is_async && s.type.is_unknown())
+            unresolved_results[fn->name] = {fn->return_type, fn->type_params};
         functions[fn->name] = fn;
         if (!fn->receiver.empty()) {
             MethodInfo info;
@@ -149,7 +153,11 @@ void SemanticAnalyzer::declare_impl_symbols(const AstModule* module) {
             s.name = method->name;
             s.type = resolve_type(substitute_self(method->return_type, self_text));
             s.generic_params = method->type_params;
-            if (declare(key, s)) early_impl_symbols.insert(key);
+            if (declare(key, s)) {
+                early_impl_symbols.insert(key);
+                if (s.type.is_unknown())
+                    unresolved_results[key] = {substitute_self(method->return_type, self_text), method->type_params};
+            }
             if (!functions.count(key)) functions[key] = method.get();
         }
     }

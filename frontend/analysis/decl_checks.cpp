@@ -227,6 +227,29 @@ void SemanticAnalyzer::check_alias_decl(const AstTypeAliasDecl* alias) {
     }
     type_aliases[alias->name] = alias->target;
     if (!alias->type_params.empty()) generic_alias_params[alias->name] = alias->type_params;
+
+    // Function results written with this alias were collected before it was
+    // known; from here on calls see the type it stands for, as every
+    // declaration after the alias does.
+    if (scopes.empty()) return;
+    const std::vector<std::string> saved_generics = generic_params;
+    for (auto it = unresolved_results.begin(); it != unresolved_results.end();) {
+        const auto& [text, type_params] = it->second;
+        if (text.find(alias->name) == std::string::npos) {
+            ++it;
+            continue;
+        }
+        generic_params = type_params;
+        const Type resolved = resolve_type(text);
+        auto symbol = scopes.front().find(it->first);
+        if (resolved.is_unknown() || symbol == scopes.front().end()) {
+            ++it;
+            continue;
+        }
+        symbol->second.type = resolved;
+        it = unresolved_results.erase(it);
+    }
+    generic_params = saved_generics;
 }
 
 // Stand-in until the rules for values that cross threads are written.

@@ -7,6 +7,7 @@
 
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/diagnostics.h"
+#include "frontend/limits.h"
 
 namespace kest::frontend {
 
@@ -135,15 +136,19 @@ Type SemanticAnalyzer::visit_member_access(AstMemberAccessExpr* expr) {
     object = deref_type(std::move(object));
 
     // Box and Arc layers are looked through; an alias that contains itself
-    // (`type Node = Box<Node>`) gives back a text already seen, and the walk
-    // stops there with no type rather than going round for ever.
+    // (`type Node = Box<Node>`) gives back a text already seen, and a generic
+    // one (`type Grow<T> = Box<Grow<Box<T>>>`) a longer text at every step:
+    // the walk stops at a repeated text, and after more layers than any
+    // written type can nest, with no type rather than going on for ever.
     expr->deref_count = 0;
     expr->through_arc = false;
     std::vector<std::string> seen;
     for (;;) {
         std::string text = object.to_string();
         if (text.empty() || text.back() != '>') break;
-        if (std::find(seen.begin(), seen.end(), text) != seen.end()) return Type{};
+        if (seen.size() >= static_cast<size_t>(kMaxNestingDepth) ||
+            std::find(seen.begin(), seen.end(), text) != seen.end())
+            return Type{};
         if (structs.count("Box") == 0 && starts_with(text, "Box<") && !starts_with(text, "Box<dyn ")) {
             object = resolve_type(std::string_view(text).substr(4, text.size() - 5));
         } else if (structs.count("Arc") == 0 && starts_with(text, "Arc<")) {

@@ -98,8 +98,11 @@ Type SemanticAnalyzer::binary_result(AstBinaryExpr* expr, Type left, Type right)
     Type l = deref_type(std::move(left));
     Type r = deref_type(std::move(right));
 
+    // Only a struct or enum can have operator methods.
     std::string method;
-    const std::string key = find_operator_method(l, op, &method);
+    const std::string key = l.kind == TypeKind::Struct || l.kind == TypeKind::Enum
+                                ? find_operator_method(l, op, &method)
+                                : std::string();
     if (!key.empty()) {
         expr->operator_method = key;
         if (is_comparison(op)) return Type::of_kind(TypeKind::Bool);

@@ -8,33 +8,6 @@
 
 namespace kest::frontend {
 
-Type SemanticAnalyzer::visit_method_call(AstMethodCallExpr* call) {
-    visit_expr(call->receiver.get());
-    for (auto& arg : call->args) visit_expr(arg.get());
-    return Type{};
-}
-
-// The arms' generated subject names are declared, so that the pattern tests
-// and bindings that read them find them.
-Type SemanticAnalyzer::visit_match(AstMatchExpr* match) {
-    if (value_match == match) value_match = nullptr;
-    visit_expr(match->subject.get());
-    for (MatchArm& arm : match->arms) {
-        push_scope();
-        if (!arm.subject_name.empty()) {
-            Symbol symbol;
-            symbol.name = arm.subject_name;
-            symbol.is_mutable = true;
-            declare(arm.subject_name, symbol);
-        }
-        visit_expr(arm.condition.get());
-        visit_expr(arm.value.get());
-        visit_stmt(arm.body.get());
-        pop_scope();
-    }
-    return Type{};
-}
-
 void SemanticAnalyzer::check_mutable_global_use(const std::string&, int, int) {}
 
 std::size_t SemanticAnalyzer::scope_level_of(const std::string& name) const {

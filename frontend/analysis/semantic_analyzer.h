@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -199,6 +200,10 @@ public:
     std::map<std::pair<std::string, int>, bool> resource_depth_memo;
     // frame: impl symbols declared ahead of their impl's check, which refreshes them.
     std::unordered_set<std::string> early_impl_symbols;
+    // frame: global symbols of functions whose result text did not resolve when
+    // collected (it may name an alias, which is registered later); an alias
+    // declaration resolves them again. Key -> (result text, type parameters).
+    std::map<std::string, std::pair<std::string, std::vector<std::string>>> unresolved_results;
 
     // ---- stmtexpr: statements, loops, block values, mutability, suggestions, expressions
     // (the fixed entry points between owners are declared here already)
@@ -232,6 +237,10 @@ public:
     Type iterable_type(const AstExpr* expr);
     Type element_type(Type type);
     std::vector<std::string> collect_visible_names() const;
+    bool candidate_position(std::size_t scope_index, const std::string& name, int& line, int& column) const;
+    // Edit-distance table cells spent on suggestions in this analysis; past a
+    // fixed budget no more suggestions are searched (see suggestions.cpp).
+    mutable std::size_t suggestion_cells = 0;
     // expr.cpp: the frame, the dispatch and the leaves
     Type visit_literal(const AstLiteralExpr* expr);
     Type visit_identifier(AstIdentifierExpr* expr);
@@ -346,6 +355,16 @@ public:
                                         StructLiteralBindings& b);
     void check_struct_field_value(const FieldInit& init, const FieldDecl& field, const Type& value,
                                   StructLiteralBindings& b);
+    // Variants, fields and parameters by name, indexed on first use: walking the
+    // declaration at each use would make a long enum or struct met by many uses
+    // quadratic. The first declaration of a repeated name wins.
+    const EnumVariant* find_variant(const AstEnumDecl& decl, const std::string& name);
+    const FieldDecl* find_field(const AstStructDecl& decl, const std::string& name);
+    std::size_t find_param(const std::vector<Param>& params, const std::string& name);
+    std::vector<const FieldDecl*> brace_form_fields(const AstCallExpr* call, const EnumVariant& variant);
+    std::unordered_map<const AstEnumDecl*, std::unordered_map<std::string, const EnumVariant*>> variant_index;
+    std::unordered_map<const AstStructDecl*, std::unordered_map<std::string, const FieldDecl*>> field_index;
+    std::unordered_map<const std::vector<Param>*, std::unordered_map<std::string, std::size_t>> param_index;
 
     // ---- library: time types, heaps, constructors, spawn, threads
     // (analyze calls this one; a stub in analyzer.cpp stands in until threads.cpp defines it)
@@ -365,14 +384,89 @@ public:
     // Records a use of a name by the current function and every open task (stub
     // in library_pending.cpp until the thread rules define it).
     void note_name_use(const std::string& name);
+    // Reached from method calls (stubs in library_methods_pending.cpp until defined).
+    Type check_time_type_method_call(AstMethodCallExpr* call, const std::string& type_name,
+                                     const std::vector<Type>& arg_types);
+    bool type_has_order(const std::string& type_text, int depth);
 
     // ---- methods: method calls, receivers, builtin methods, match
     // (the fixed entry points between owners are declared here already)
     Type visit_method_call(AstMethodCallExpr* call);
     Type visit_match(AstMatchExpr* match);
     // --- methods: add below
+    // method_calls.cpp: the call as written, before the receiver's own rules
+    Type method_call_result(AstMethodCallExpr* call, Type receiver);
+    std::optional<Type> check_destructor_copies(AstMethodCallExpr* call, const Type& receiver);
+    Type visit_variant_method(AstMethodCallExpr* call, const Type& receiver);
+    // One pattern is read by several generated calls at its position; a fault
+    // of the pattern is reported once.
+    void report_pattern_error(const AstMethodCallExpr* call, const std::string& message);
+    std::set<std::tuple<int, int, std::string>> reported_pattern_errors;
+    Type visit_value_call(AstMethodCallExpr* call, const Type& receiver);
+    void give_closure_params(AstMethodCallExpr* call, const Type& receiver);
+    const MethodInfo* find_user_method(const Type& receiver, const std::string& method, std::string* key = nullptr);
+    void place_named_method_arguments(AstMethodCallExpr* call, const MethodInfo* user_method);
+    void type_method_arguments(AstMethodCallExpr* call, const AstFuncDecl* decl,
+                               std::unordered_map<std::string, std::string>& bindings, std::vector<Type>& arg_types);
+    void type_method_argument(AstMethodCallExpr* call, std::size_t i, const AstFuncDecl* decl,
+                              std::unordered_map<std::string, std::string>& bindings, std::vector<Type>& arg_types);
+    void learn_collection_type(const AstMethodCallExpr* call, const std::vector<Type>& arg_types);
+    // Fields of a struct variant and methods of a trait by name, indexed on
+    // first use (the first of a repeated name wins), so long declarations met
+    // by many patterns or calls stay linear.
+    const FieldDecl* find_variant_field(const EnumVariant& variant, const std::string& name);
+    const TraitMethod* find_trait_method(const AstTraitDecl& trait, const std::string& name);
+    std::unordered_map<const EnumVariant*, std::unordered_map<std::string, const FieldDecl*>> variant_field_index;
+    std::unordered_map<const AstTraitDecl*, std::unordered_map<std::string, const TraitMethod*>> trait_method_index;
+    // receivers.cpp: which kind of receiver the call is made on
+    Type check_method_call(AstMethodCallExpr* call, const Type& receiver, const std::vector<Type>& arg_types);
+    Type check_type_param_method(AstMethodCallExpr* call, const Type& receiver, const std::vector<Type>& arg_types);
+    void deref_receiver(AstMethodCallExpr* call, bool arc);
+    Type check_dyn_method(AstMethodCallExpr* call, const Type& receiver, const Type& given,
+                          const std::vector<Type>& arg_types);
+    Type check_user_method(AstMethodCallExpr* call, const Type& receiver, const std::vector<Type>& arg_types);
+    Type report_unknown_user_method(const AstMethodCallExpr* call, const std::string& type_name);
+    void check_mutating_receiver(const AstMethodCallExpr* call);
+    std::string suggest_method(const std::string& type_name, const std::string& method);
+    // The methods of each user type in declaration order, for did-you-mean;
+    // built on the first suggestion, the method table being complete by then.
+    std::unordered_map<std::string, std::vector<std::string>> methods_by_type;
+    bool methods_by_type_built = false;
+    // builtin_methods.cpp: strings, ranges, fixed arrays and the generic containers
+    std::optional<Type> check_builtin_method(AstMethodCallExpr* call, Type& receiver, const Type& given,
+                                             const std::vector<Type>& arg_types);
+    std::optional<Type> check_string_method(const AstMethodCallExpr* call);
+    std::optional<Type> check_range_method(const AstMethodCallExpr* call, const Type& receiver,
+                                           const std::vector<Type>& arg_types);
+    std::optional<Type> check_array_method(const AstMethodCallExpr* call, Type& receiver);
+    std::optional<Type> check_container_method(const AstMethodCallExpr* call, const Type& receiver, const Type& given,
+                                               const std::vector<Type>& arg_types);
+    std::optional<Type> check_option_result_method(const AstMethodCallExpr* call, const Type& receiver,
+                                                   const std::vector<std::string>& args,
+                                                   const std::vector<Type>& arg_types);
+    std::optional<Type> check_sync_method(const AstMethodCallExpr* call, const std::string& base, const Type& given,
+                                          const std::string& element, const std::vector<Type>& arg_types);
+    std::optional<Type> check_heap_method(const AstMethodCallExpr* call, const std::string& element,
+                                          const std::vector<Type>& arg_types);
+    // match_expr.cpp
+    void bind_arm_pattern(MatchArm& arm, const Type& subject);
+    void bind_option_pattern(AstOptionPattern* pattern, const Type& subject);
+    void bind_enum_pattern(AstEnumPattern* pattern, const Type& subject);
+    void declare_binding(const std::string* name_field, const Type& type);
+    Type match_arm_type(MatchArm& arm, const Type& subject, bool is_statement, bool value_blocks);
+    // The ways a statement may leave (1 a return, 2 a break or continue of the
+    // loop around), remembered per node: every enclosing match asks again.
+    unsigned stmt_exit_flags(const AstStmt* stmt, bool in_loop);
+    unsigned stmt_exit_flags_uncached(const AstStmt* stmt, bool in_loop);
+    struct ExitFlagsEntry {
+        AstNodeKind kind;  // a node replaced after it was asked about is asked again
+        unsigned flags;
+    };
+    std::unordered_map<const AstStmt*, ExitFlagsEntry> exit_flag_memo[2];
 
     // ---- coverage: match coverage
+    // (the match case calls this one; a stub in match_expr.cpp stands in until coverage.cpp defines it)
+    void check_match_coverage(AstMatchExpr* match);
     // --- coverage: add below
 };
 
@@ -412,6 +506,7 @@ bool text_mentions_none_of(const std::vector<std::string>& names, const std::str
 
 // ---- methods: free functions
 // --- methods: add below
+bool mentions_self(std::string_view text);
 
 // ---- coverage: free functions
 // --- coverage: add below

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -86,23 +87,6 @@ std::string arity_text(const std::vector<Param>& params) {
 Type through_reference(SemanticAnalyzer& analyzer, const Type& type) {
     if (type.kind == TypeKind::Ref || type.kind == TypeKind::MutRef) return analyzer.resolve_type(type.elem);
     return type;
-}
-
-// `Shape::Rect { h: 2, w: 1 }` names its fields: each value goes with the field
-// it names, as a struct literal's do. Empty (values by position) unless every
-// name is a distinct field of the variant.
-std::vector<const FieldDecl*> brace_form_fields(const AstCallExpr* call, const EnumVariant& variant) {
-    std::vector<const FieldDecl*> out;
-    if (!call->brace_form || call->arg_names.size() != call->args.size()) return out;
-    for (const std::string& name : call->arg_names) {
-        const FieldDecl* field = nullptr;
-        for (const FieldDecl& f : variant.fields) {
-            if (f.name == name) field = &f;
-        }
-        if (field == nullptr || std::find(out.begin(), out.end(), field) != out.end()) return {};
-        out.push_back(field);
-    }
-    return out;
 }
 
 }  // namespace
@@ -323,13 +307,7 @@ Type SemanticAnalyzer::report_undeclared_function(AstCallExpr* call) {
 Type SemanticAnalyzer::visit_enum_variant_ctor(AstCallExpr* call, const AstEnumDecl& decl,
                                                const std::string& variant_name) {
     const std::string& enum_name = decl.name;
-    const EnumVariant* variant = nullptr;
-    for (const EnumVariant& v : decl.variants) {
-        if (v.name == variant_name) {
-            variant = &v;
-            break;
-        }
-    }
+    const EnumVariant* variant = find_variant(decl, variant_name);
     if (variant == nullptr) {
         engine->error("unknown variant '" + variant_name + "' for enum '" + enum_name + "'", call->line,
                       call->column);
@@ -419,6 +397,24 @@ Type SemanticAnalyzer::visit_enum_variant_ctor(AstCallExpr* call, const AstEnumD
     }
     call->inferred_type = enum_name + "<" + join(bound) + ">";
     return resolve_type(call->inferred_type);
+}
+
+// `Shape::Rect { h: 2, w: 1 }` names its fields: each value goes with the field
+// it names, as a struct literal's do. Empty (values by position) unless every
+// name is a distinct field of the variant.
+std::vector<const FieldDecl*> SemanticAnalyzer::brace_form_fields(const AstCallExpr* call,
+                                                                  const EnumVariant& variant) {
+    std::vector<const FieldDecl*> out;
+    if (!call->brace_form || call->arg_names.size() != call->args.size()) return out;
+    std::unordered_map<std::string, const FieldDecl*> fields;
+    for (const FieldDecl& field : variant.fields) fields.try_emplace(field.name, &field);
+    for (const std::string& name : call->arg_names) {
+        const auto found = fields.find(name);
+        if (found == fields.end() || found->second == nullptr) return {};
+        out.push_back(found->second);
+        found->second = nullptr;  // each field takes one value
+    }
+    return out;
 }
 
 // Binds generic names by walking a declared type text against an actual one:

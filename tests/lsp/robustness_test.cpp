@@ -125,12 +125,14 @@ const std::vector<HostileDocument>& hostile_documents() {
         {"decrement_tokens", [] { return "x = " + r("-") + "x"; }, "expected expression"},
         {"prefix_not", [] { return "x = " + r("!") + "x"; }, kNested},
         {"member_chain", [] { return "x = a" + r(".b"); }, kNested},
-        {"call_chain", [] { return "x = f" + r("()"); }, kNested},
+        // Calls and binary operators make flat chains, which parse however long they are.
+        {"call_chain", [] { return "x = f" + r("()"); }, ""},
         {"index_chain", [] { return "x = a" + r("[0]"); }, kNested},
-        {"sum_chain", [] { return "x = 1" + r("+1"); }, kNested},
+        {"sum_chain", [] { return "x = 1" + r("+1"); }, ""},
         // One expression holds one fallback; every further 'or' is an error of its own.
         {"or_chain", [] { return "x = a" + r(" or b"); }, "expected expression"},
-        {"and_chain", [] { return "x = a" + r(" && b"); }, kNested},
+        {"and_chain", [] { return "x = a" + r(" && b"); }, ""},
+        {"coalesce_chain", [] { return "x = a" + r(" ?? b"); }, kNested},
         {"nested_interpolation", [] { return "x = \"" + r("{\"", 5000) + "a" + r("\"}", 5000) + "\""; }, ""},
         {"interpolation_braces", [] { return "x = \"" + r("{") + "a" + r("}") + "\""; }, ""},
         {"unclosed_interpolations", [] { return r("x = \"{\"{\"{\n", 30000); }, ""},
@@ -164,6 +166,32 @@ const std::vector<HostileDocument>& hostile_documents() {
         {"deepest_types", [] { return "fn f(x: " + r("Vec<", 255) + "i32" + r(">", 255) + ") {}"; }, ""},
         {"deepest_patterns", [] { return "match a {\n    " + r("Some(", 125) + "y" + r(")", 125) + " => 1,\n}"; }, ""},
         {"longest_sum_chain", [] { return "x = 1" + r(" + 1", 252); }, ""},
+        // Flat chains of 10,000 terms in clean programs: every walk of the analysis and the
+        // formatter follows them without running out of stack, and finds nothing to report.
+        {"long_sum", [] { return "fn main() {\n    let total = 1" + r(" + 1", 10000) + "\n    println(total)\n}\n"; },
+         "\"diagnostics\": []"},
+        {"long_string_concatenation",
+         [] { return "fn main() {\n    let text = \"a\"" + r(" + \"b\"", 10000) + "\n    println(text)\n}\n"; },
+         "\"diagnostics\": []"},
+        {"long_condition",
+         [] { return "fn main() {\n    let n = 3\n    if n > 0" + r(" && n < 10 || n == 5", 5000) + " {\n        println(n)\n    }\n}\n"; },
+         "\"diagnostics\": []"},
+        {"long_method_chain",
+         [] {
+             return "struct Counter {\n    n: i32,\n}\n\nimpl Counter {\n    fn add(self, k: i32) -> Counter {\n"
+                    "        return Counter { n: self.n + k }\n    }\n}\n\nfn main() {\n    let c = Counter { n: 0 }" +
+                    r(".add(1)", 10000) + "\n    println(c.n)\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"many_interpolations",
+         [] { return "fn main() {\n    let n = 7\n    let text = \"" + r("{n} and ", 10000) + "\"\n    println(text)\n}\n"; },
+         "\"diagnostics\": []"},
+        {"long_mixed_chain",
+         [] {
+             return "fn main() {\n    let words = \"a b\"\n    let n = words.len()" + r(" * 2 + words.len() - 1", 5000) +
+                    "\n    println(n)\n}\n";
+         },
+         "\"diagnostics\": []"},
         {"longest_else_if_chain", [] { return "if a { 1 }" + r(" else if a { 1 }", 249) + " else { 2 }"; }, ""},
         {"longest_member_chain", [] { return "x = a" + r(".b", 253); }, ""},
         {"longest_prefix_chain", [] { return "x = " + r("- ", 252) + "1"; }, ""},
@@ -183,6 +211,27 @@ const std::vector<HostileDocument>& hostile_documents() {
         {"megabyte_of_operators", [] { return r("+-*/<>=!&|", kMegabyte / 10); }, ""},
         {"five_megabyte_program", [] { return clean_program(5 * kMegabyte); }, "\"diagnostics\": []"},
         {"error_on_every_line", [] { return r("fn f() 5\n", 200000); }, "expected"},
+        // Types that contain themselves (a destructor question walks each field
+        // again per level), and arithmetic without a 64-bit or finite result.
+        {"self_referential_drop_struct",
+         [] {
+             return "struct File { fd: i32 }\nimpl Drop for File { fn drop(&mut self) { } }\n"
+                    "struct S { a: S, b: S, c: Option<Box<S>>, d: (S, S) }\n"
+                    "struct U { a: U, b: U, c: Vec<U> }\n"
+                    "fn take(s: S) { }\n" +
+                    r("fn use_it(v: Vec<S>, u: U) { for s in v { take(s) }\n let w = [u; 3] }\n", 200) + "fn main() { }\n";
+         },
+         ""},
+        {"folding_without_64bit_result",
+         [] {
+             return "fn main() {\n" +
+                    r("let a = (-9223372036854775807 - 1) / -1\nlet b = (-9223372036854775807 - 1) % -1\n"
+                      "let c = 3 ** 9223372036854775807\nlet d = 1e308 * 10.0\nlet e = 99999999999999999999999 + 1\n"
+                      "let f = 10 / 0\nprintln(a + b + c + e + f)\nprintln(d)\n",
+                      200) +
+                    "}\n";
+         },
+         ""},
         // Bytes that are not text.
         {"binary_bytes", [] { return binary_bytes(200000); }, "", true},
         {"nul_bytes", [] { return "x = 1\n" + std::string(1000, '\0') + "\ny = \"\0\"\n"; }, "", true},

@@ -1,5 +1,7 @@
--- Hover and rename requested by Neovim's own client (which writes every "/" of a
--- URI as "\/"); the rename's edits are applied by Neovim and the text checked.
+-- Hover requested by Neovim's own client (which writes every "/" of a URI as "\/"),
+-- then rename and formatting through the commands a user runs,
+-- vim.lsp.buf.rename() (which first asks "textDocument/prepareRename") and
+-- vim.lsp.buf.formatting(); Neovim applies the edits and the text is read back.
 local server = os.getenv('KEST_LSP_BIN')
 local file = os.getenv('KEST_TEST_FILE')
 vim.lsp.set_log_level(os.getenv('KEST_NVIM_LOG') or 'warn')
@@ -42,15 +44,28 @@ local function main()
     error('unexpected hover: ' .. vim.inspect(hover.result))
   end
 
-  local rename = client.request_sync('textDocument/rename', {
-    textDocument = { uri = uri }, position = { line = 5, character = 9 }, newName = 'sum',
-  }, WAIT_MS, buf)
-  if not rename or rename.err or not rename.result then error('rename failed: ' .. vim.inspect(rename)) end
-  if rename.result.changes[uri] == nil then error('rename edits not for ' .. uri .. ': ' .. vim.inspect(rename.result)) end
-  vim.lsp.util.apply_workspace_edit(rename.result, client.offset_encoding or 'utf-16')
-  local lines = vim.api.nvim_buf_get_lines(buf, 5, 7, false)
-  if lines[1] ~= '    let sum = area(2.0)' or lines[2] ~= '    println("{sum}")' then
-    error('unexpected text after rename: ' .. vim.inspect(lines))
+  local function lines_are(want)
+    return function() return vim.deep_equal(vim.api.nvim_buf_get_lines(buf, 0, -1, false), want) end
+  end
+  local renamed = {
+    'fn area(r: f32) -> f32 {', 'return r * r', '}', '',
+    'fn main() {', '    let sum = area(2.0)', '    println("{sum}")', '}',
+  }
+  vim.api.nvim_win_set_cursor(0, { 6, 9 })
+  vim.lsp.buf.rename('sum')
+  if not vim.wait(WAIT_MS, lines_are(renamed), 10) then
+    error('unexpected text after rename: ' .. vim.inspect(vim.api.nvim_buf_get_lines(buf, 0, -1, false)))
+  end
+
+  local formatted = vim.deepcopy(renamed)
+  formatted[2] = '    return r * r'
+  -- Formatting asks for the buffer's own indentation: four blanks.
+  vim.bo[buf].expandtab = true
+  vim.bo[buf].shiftwidth = 4
+  vim.bo[buf].tabstop = 4
+  vim.lsp.buf.formatting()
+  if not vim.wait(WAIT_MS, lines_are(formatted), 10) then
+    error('unexpected text after formatting: ' .. vim.inspect(vim.api.nvim_buf_get_lines(buf, 0, -1, false)))
   end
 
   client.stop()

@@ -167,16 +167,64 @@ private:
         str("source_file", d.source_file);
     }
     void arm(const MatchArm& a);
+    // A chain link's own fields, returning its spine child; then the rest of the link.
+    const AstNode* chain_head(const AstNode* n);
+    void chain_tail(const AstNode* n);
     void decl(const AstNode* n);
     void stmt(const AstNode* n);
     void expr(const AstNode* n);
 };
 
+// Operator and call chains are left-deep and may be tens of thousands of links long:
+// the heads of the links are printed going down the spine, the rest of each link
+// (right operand or arguments, closing parenthesis) coming back up, both by loops.
+const AstNode* Printer::chain_head(const AstNode* n) {
+    if (n->kind == AstNodeKind::BinaryExpr) {
+        auto* e = static_cast<const AstBinaryExpr*>(n);
+        open("BinaryExpr", *e);
+        word(e->op);
+        str("operator_method", e->operator_method);
+        return e->lhs.get();
+    }
+    auto* e = static_cast<const AstMethodCallExpr*>(n);
+    open("MethodCallExpr", *e);
+    word(e->method);
+    str("type_args", e->type_args);
+    str("receiver_type", e->receiver_type);
+    str("lookup_type", e->lookup_type);
+    flag("via_bound", e->via_bound);
+    flag("dyn_call", e->is_dyn_call);
+    flag("mutates_receiver", e->mutates_receiver);
+    flag("calls_field_fn", e->calls_field_fn);
+    return e->receiver.get();
+}
+
+void Printer::chain_tail(const AstNode* n) {
+    if (n->kind == AstNodeKind::BinaryExpr) {
+        child(static_cast<const AstBinaryExpr*>(n)->rhs.get());
+    } else {
+        auto* e = static_cast<const AstMethodCallExpr*>(n);
+        args(e->args, e->arg_names);
+    }
+    close();
+}
+
 void Printer::node(const AstNode* n) {
-    const int kind = static_cast<int>(n->kind);
-    if (kind <= static_cast<int>(AstNodeKind::TypeAliasDecl)) decl(n);
-    else if (kind <= static_cast<int>(AstNodeKind::LoopStmt)) stmt(n);
-    else expr(n);
+    std::vector<const AstNode*> spine;
+    while (n != nullptr && (n->kind == AstNodeKind::BinaryExpr || n->kind == AstNodeKind::MethodCallExpr)) {
+        spine.push_back(n);
+        n = chain_head(n);
+        out += ' ';
+    }
+    if (n == nullptr) {
+        out += "null";
+    } else {
+        const int kind = static_cast<int>(n->kind);
+        if (kind <= static_cast<int>(AstNodeKind::TypeAliasDecl)) decl(n);
+        else if (kind <= static_cast<int>(AstNodeKind::LoopStmt)) stmt(n);
+        else expr(n);
+    }
+    for (std::size_t i = spine.size(); i-- > 0;) chain_tail(spine[i]);
 }
 
 void Printer::decl(const AstNode* n) {
@@ -495,30 +543,6 @@ void Printer::expr(const AstNode* n) {
             flag("tuple_struct_ctor", e->is_tuple_struct_ctor);
             str("inferred_type", e->inferred_type);
             args(e->args, e->arg_names);
-            return close();
-        }
-        case AstNodeKind::MethodCallExpr: {
-            auto* e = static_cast<const AstMethodCallExpr*>(n);
-            open("MethodCallExpr", *e);
-            word(e->method);
-            str("type_args", e->type_args);
-            str("receiver_type", e->receiver_type);
-            str("lookup_type", e->lookup_type);
-            flag("via_bound", e->via_bound);
-            flag("dyn_call", e->is_dyn_call);
-            flag("mutates_receiver", e->mutates_receiver);
-            flag("calls_field_fn", e->calls_field_fn);
-            child(e->receiver.get());
-            args(e->args, e->arg_names);
-            return close();
-        }
-        case AstNodeKind::BinaryExpr: {
-            auto* e = static_cast<const AstBinaryExpr*>(n);
-            open("BinaryExpr", *e);
-            word(e->op);
-            str("operator_method", e->operator_method);
-            child(e->lhs.get());
-            child(e->rhs.get());
             return close();
         }
         case AstNodeKind::UnaryExpr: {

@@ -107,6 +107,14 @@ const CallCase kUserCalls[] = {
      "    printf(\"%d\", Point { x: 1 })\n"
      "}\n",
      {"error 6:18 argument 2 of the C function 'printf' cannot be a 'Point'"}},
+    // A local holding a function is used by calling it.
+    {"function_name_in_a_local",
+     "fn twice(x: i32) -> i32 { return x * 2 }\n"
+     "fn main() {\n"
+     "    let f = twice\n"
+     "    println(f(1))\n"
+     "}\n",
+     {}},
     {"function_value",
      "fn main() {\n"
      "    let f = |x: i32| -> i32 { return x * 2 }\n"
@@ -125,9 +133,12 @@ const CallCase kTupleStructsAndVariants[] = {
      "    let p = Point(x, 2)\n"
      "    let q = Point(1.5, 2)\n"
      "    let w = Wrapper(1, 2)\n"
-     "    println(p.0 + q.0 + w.0)\n"
+     "    let Wrapper = 5\n"
+     "    let r = Wrapper(\"no\")\n"
+     "    println(p.0 + q.0 + w.0 + r.0 + Wrapper)\n"
      "}\n",
-     {"error 5:19 type mismatch in 'Point' value 0: expected i32, got f32", "error 7:13 'Wrapper' takes 1 value, got 2"}},
+     {"error 5:19 type mismatch in 'Point' value 0: expected i32, got f32", "error 7:13 'Wrapper' takes 1 value, got 2",
+      "error 9:21 type mismatch in 'Wrapper' value 0: expected i32, got string"}},
     {"variant_constructors",
      "enum Color { Red, Green }\n"
      "enum Shape { Circle(f32), Rect(f32, f32) }\n"
@@ -217,12 +228,33 @@ const CallCase kBuiltinCalls[] = {
      "    let b: string = sqrt(big)\n"
      "    let c: string = sqrt(2)\n"
      "    let d: string = max(1, 2.5)\n"
-     "    println(a + b + c + d)\n"
+     "    let small: f32 = 1.5\n"
+     "    let e: string = min(big, small)\n"
+     "    let f: string = min(big, 7)\n"
+     "    let n = 3\n"
+     "    let g: string = pow(2.0, n)\n"
+     "    println(a + b + c + d + e + f + g)\n"
      "}\n",
      {"error 3:9 type mismatch in variable initialization: expected string, got i64",
       "error 4:9 type mismatch in variable initialization: expected string, got f64",
       "error 5:9 type mismatch in variable initialization: expected string, got f32",
-      "error 6:9 type mismatch in variable initialization: expected string, got f32"}},
+      "error 6:9 type mismatch in variable initialization: expected string, got f32",
+      "error 8:9 type mismatch in variable initialization: expected string, got f32",
+      "error 9:9 type mismatch in variable initialization: expected string, got i64",
+      "error 11:9 type mismatch in variable initialization: expected string, got f32"}},
+    // Written type arguments and what the arguments show: an exact parameter keeps
+    // the written binding, a wrapper parameter takes the argument's.
+    {"generic_results",
+     "fn id<T>(x: T) -> T { return x }\n"
+     "fn first<T>(v: Vec<T>) -> T { return v[0] }\n"
+     "fn main() {\n"
+     "    let v = vec![1, 2]\n"
+     "    let a: string = id::<i64>(1)\n"
+     "    let b: string = first::<string>(v)\n"
+     "    println(a + b)\n"
+     "}\n",
+     {"error 5:9 type mismatch in variable initialization: expected string, got i64",
+      "error 6:9 type mismatch in variable initialization: expected string, got i32"}},
     {"drawing_outside_frame_code",
      "fn helper() { circle(1, 2, 3) }\n"
      "fn main() {\n"

@@ -14,60 +14,47 @@ struct SourceCase {
     std::string input;
     std::string text;
     bool changed;
-    bool wrapped_main;
     bool beginner_syntax;
 };
 
 }  // namespace
 
-// The whole rewriting as the lexer asks for it: text and the three flags.
-TEST(DesugarSource, RewritesAndWraps) {
+// The whole rewriting as the lexer asks for it: text and the two flags. The text is never
+// wrapped into a main: the parser gathers loose statements, so declarations stay at the
+// top level.
+TEST(DesugarSource, RewritesInPlace) {
     const SourceCase cases[] = {
-        {"empty text", "", "", false, false, false},
-        {"loose statements are wrapped; the first stays on line 1", "let x = 1\nprintln(x)\n",
-         "fn main() -> i32 { let x = 1\nprintln(x)\nreturn 0\n}", true, true, false},
-        {"declarations without beginner syntax are not wrapped", "fn area(r: f64) -> f64 {\n    return r * r\n}\n",
-         "fn area(r: f64) -> f64 {\n    return r * r\n}", false, false, false},
-        {"comments before the declaration", "// shapes\n\n#[test]\nfn t() {}\n", "// shapes\n\n#[test]\nfn t() {}",
-         false, false, false},
-        {"a say line wraps the declarations too", "fn area() -> i32 {\n    return 1\n}\nsay area()\n",
-         "fn main() -> i32 { fn area() -> i32 {\n    return 1\n}\nprintln(area());\nreturn 0\n}", true, true, true},
-        {"the module line stays outside", "module geometry::shapes;\nsay 1\n",
-         "module geometry::shapes;\nfn main() -> i32 { println(1);\nreturn 0\n}", true, true, true},
-        {"comments and blanks before the module line", "// a\n\nmodule m\nx = 1",
-         "// a\n\nmodule m\nfn main() -> i32 { x = 1\nreturn 0\n}", true, true, false},
-        {"blank and comment lines only", "// a\n\n   // b\n", "// a\n\n   // b", false, false, false},
-        {"a block comment counts as code", "/* a */\n", "fn main() -> i32 { /* a */\nreturn 0\n}", true, true,
-         false},
-        {"its own main", "fn main() {\n    say 1\n}", "fn main() {\n    println(1);\n}", true, false, true},
-        {"fn main( only in a comment prevents the wrapping", "// fn main() is elsewhere\nsay 1",
-         "// fn main() is elsewhere\nprintln(1);", true, false, true},
-        {"an is makes a declaration file beginner code", "fn f(x: i32) -> bool {\n    return x is 1\n}",
-         "fn main() -> i32 { fn f(x: i32) -> bool {\n    return x == 1\n}\nreturn 0\n}", true, true, true},
+        {"empty text", "", "", false, false},
+        {"loose statements stay as written", "let x = 1\nprintln(x)\n", "let x = 1\nprintln(x)", false, false},
+        {"declarations without beginner syntax", "fn area(r: f64) -> f64 {\n    return r * r\n}\n",
+         "fn area(r: f64) -> f64 {\n    return r * r\n}", false, false},
+        {"a say line leaves the declarations at the top level",
+         "fn area() -> i32 {\n    return 1\n}\nsay area()\n", "fn area() -> i32 {\n    return 1\n}\nprintln(area());",
+         true, true},
+        {"the module line", "module geometry::shapes;\nsay 1\n", "module geometry::shapes;\nprintln(1);", true, true},
+        {"blank and comment lines only", "// a\n\n   // b\n", "// a\n\n   // b", false, false},
+        {"its own main", "fn main() {\n    say 1\n}", "fn main() {\n    println(1);\n}", true, true},
+        {"an is in a declaration file", "fn f(x: i32) -> bool {\n    return x is 1\n}",
+         "fn f(x: i32) -> bool {\n    return x == 1\n}", true, true},
         {"a multi-line make block moves the later lines up", "let v = make 3 {\n    roll()\n}\nsay v\n",
-         "fn main() -> i32 { let v = make_vec(3, || roll())\nprintln(v);\nreturn 0\n}", true, true, true},
+         "let v = make_vec(3, || roll())\nprintln(v);", true, true},
         {"implicit declarations go on the first line of the code",
          "pet = Pet { name: \"Rex\", age: 3 }\nsay pet.name\n",
-         "struct Pet { name: string, age: i32 } fn main() -> i32 { pet = Pet { name: \"Rex\", age: 3 }\n"
-         "println(pet.name);\nreturn 0\n}",
-         true, true, true},
-        {"implicit declarations after the module line", "module zoo\npet = Pet { age: 3 }",
-         "module zoo\nstruct Pet { age: i32 } fn main() -> i32 { pet = Pet { age: 3 }\nreturn 0\n}", true, true,
+         "struct Pet { name: string, age: i32 } pet = Pet { name: \"Rex\", age: 3 }\nprintln(pet.name);", true,
          true},
-        {"implicit declarations before a file with its own main", "fn main() {\n    p = P { x: 1 }\n}",
-         "struct P { x: i32 } fn main() {\n    p = P { x: 1 }\n}", true, false, true},
+        {"implicit declarations after the module line", "module zoo\npet = Pet { age: 3 }",
+         "module zoo\nstruct Pet { age: i32 } pet = Pet { age: 3 }", true, true},
+        {"implicit declarations in a file with its own main", "fn main() {\n    p = P { x: 1 }\n}",
+         "struct P { x: i32 } fn main() {\n    p = P { x: 1 }\n}", true, true},
         {"an interpolation alone changes the text for the lexer", "fn f() {\n    println(\"{x}\")\n}",
-         "fn f() {\n    println(\"{x}\")\n}", true, false, false},
+         "fn f() {\n    println(\"{x}\")\n}", true, false},
         {"CRLF beginner file", "repeat 3 times {\r\n    for each x in xs {\r\n        say x\r\n    }\r\n}\r\n",
-         "fn main() -> i32 { for __kest_repeat_0 in 0..(3) {\n    for x in xs {\r\n        println(x);\n    }\r\n}\r"
-         "\nreturn 0\n}",
-         true, true, true},
+         "for __kest_repeat_0 in 0..(3) {\n    for x in xs {\r\n        println(x);\n    }\r\n}\r", true, true},
     };
     for (const auto& c : cases) {
         kf::DesugarResult r = kf::desugar_source(c.input, true);
         EXPECT_EQ(c.text, r.text) << c.name;
         EXPECT_EQ(c.changed, r.changed) << c.name;
-        EXPECT_EQ(c.wrapped_main, r.wrapped_main) << c.name;
         EXPECT_EQ(c.beginner_syntax, r.beginner_syntax) << c.name;
     }
 }
@@ -156,7 +143,13 @@ TEST(DesugarLines, Rules) {
         {"for each pet in pets {\r\r", "for each pet in pets {\r\r"},
         {"say \"Total: {sum}\"", "println(\"Total: {sum}\");"},
         {"  say x ;  \r", "  println(x);"},
-        {"say total // sum", "println(total // sum);"},
+        // A trailing comment stays after the rewritten statement.
+        {"say total // sum", "println(total); // sum"},
+        {"every frame { // game loop\n}", "play_every_frame(|| { // game loop\n});"},
+        {"ask name // who", "let name = read_line(); // who"},
+        {"  say \"a//b\" //c\r", "  println(\"a//b\"); //c\r"},
+        {"say '/' // slash", "println('/'); // slash"},
+        {"x = 1 // say hi", "x = 1 // say hi"},
         {"ask name", "let name = read_line();"},
         {"ask 2", "ask 2"},
         {"let age = ask_number \"Age?\"", "let age = read_number(\"Age?\")"},

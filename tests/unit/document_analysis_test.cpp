@@ -109,7 +109,7 @@ const HostileCase kHostile[] = {
     {"brackets", "fn main() { let x = " + repeat("[", kDeep) + "1" + repeat("]", kDeep) + " }\n"},
     {"blocks", "fn main() " + repeat("{ ", kDeep) + repeat("}", kDeep) + "\n"},
     {"closures", "fn main() { let f = " + repeat("|| ", kDeep) + "1 }\n"},
-    {"operator_chain", "fn main() { let x = 1" + repeat("+1", kDeep) + " }\n"},
+    {"coalesce_chain", "fn main() { let x = a" + repeat(" ?? a", kDeep) + " }\n"},
     {"generic_types", "fn f(x: " + repeat("Vec<", kDeep) + "i32" + repeat(">", kDeep) + ") { }\n"},
     {"unclosed_openers", "fn main() { let x = " + repeat("([{", kDeep) + "\n"},
     {"attributes", repeat("#[a(", kDeep) + "fn f() { }\n"},

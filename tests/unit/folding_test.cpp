@@ -42,6 +42,8 @@ TEST(FoldingRanges, CommentsImportsAndBrackets) {
         // Any closer pops the innermost opener.
         {"f(\n  a\n}", "0-1"},
         {"\"{\"\n// {\nx\n}", ""},
+        // A string holding a brace does not take the block's own brace.
+        {"for tok in toks {\n    if tok == \"{\" {\n        depth += 1\n    }\n    other()\n}", "1-2, 0-4"},
         // Inner regions come before the enclosing one; comment runs before import runs at the end.
         {"fn a() {\n  if x {\n    y\n  }\n}", "1-2, 0-3"},
         {"use a\nuse b\n// c\n// d", "2-3 comment, 0-1 imports"},

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "lsp/json_text.h"
 #include "lsp/server.h"
 
 namespace kest::lsp {
@@ -69,7 +70,7 @@ TEST(FormattingRequest, FormatsBytesInsideLiteralsAndComments) {
 }
 
 // Beginner syntax and macro definitions are refused before anything is parsed, even
-// with a syntax error after them; a document that only calls a macro is formatted.
+// with a syntax error after them.
 TEST(FormattingRequest, RefusesBeginnerSyntaxAndMacroDefinitions) {
     EXPECT_EQ(result_of(format_reply("make Point {\n    x: 1\n}\n")), "[]");
     EXPECT_EQ(result_of(format_reply("say \"hi\"\nfn (\n")), "[]");
@@ -93,6 +94,48 @@ TEST(FormattingRequest, BinaryBytesAndDeepNestingAreAnswered) {
     for (int i = 0; i < 100000; ++i) deep += ")";
     deep += "\n}\n";
     EXPECT_EQ(result_of(format_reply(deep)), "null");
+}
+
+// A line that starts with a beginner word is refused even when no rewriting rule took it,
+// and so is a call of a macro the document does not define: formatted as written, each
+// would be pulled apart into other statements.
+TEST(FormattingRequest, RefusesNearMissesOfBeginnerSyntaxAndUnknownMacros) {
+    const char* const refused[] = {
+        "fn main() {\n    repeat 3 times { println(\"x\") }\n}\n",
+        "fn main() {\n    every frame { // game loop\n    }\n}\n",
+        "fn main() {\n    ask name // who\n}\n",
+        "fn main() {\n\tfor  each x in xs {\n\t}\n}\n",
+        "fn main() {\n    fade\n}\n",
+        "fn main() {\n    let y = sq!(3)\n}\n",
+        "fn main() {\n    println!(\"y\")\n}\n",
+    };
+    for (const char* text : refused) EXPECT_EQ(result_of(format_reply(text)), "[]") << text;
+    // Names that only begin like a beginner word, and a negation after a name, are formatted.
+    const char* const formatted[] = {
+        "fn main() {\nsaying(1)\nmake_vec(2, || 1)\nforeach(x)\n}\n",
+        "fn main() {\nlet a = b != (c)\n}\n",
+    };
+    for (const char* text : formatted) {
+        EXPECT_EQ(result_of(format_reply(text)).rfind("[{\"range\"", 0), 0u) << text;
+    }
+}
+
+// A document written with CRLF gets CRLF everywhere, also inside block comments and
+// triple-quoted strings; one that is already formatted so gets no edit.
+TEST(FormattingRequest, KeepsTheDocumentsLineEnding) {
+    const std::string crlf = "fn main() {\r\n/* a\r\nb */\r\nlet s = \"\"\"x\r\ny\"\"\"\r\nprintln(s)  // end\r\n}\r\n";
+    const std::string formatted =
+        "fn main() {\r\n    /* a\r\nb */\r\n    let s = \"\"\"x\r\ny\"\"\"\r\n    println(s)  // end\r\n}\r\n";
+    auto edit_of = [](const std::string& text) {
+        return "[{\"range\":{\"start\":{\"line\":0,\"character\":0},\"end\":{\"line\":8,\"character\":0}},\"newText\":" +
+               json_quote(text) + "}]";
+    };
+    EXPECT_EQ(result_of(format_reply(crlf)), edit_of(formatted));
+    EXPECT_EQ(result_of(format_reply(formatted)), "[]");
+    // A line feed alone in the first line keeps line feeds.
+    std::string lf = formatted;
+    for (std::size_t at = lf.find("\r\n"); at != std::string::npos; at = lf.find("\r\n", at)) lf.erase(at, 1);
+    EXPECT_EQ(result_of(format_reply(lf)), "[]");
 }
 
 }  // namespace

@@ -130,3 +130,69 @@ TEST_F(Navigation, Definition) {
         EXPECT_EQ(reply(), expected) << c.line << ":" << c.character;
     }
 }
+
+// The stored module is the last one that parsed; after lines were deleted while a
+// syntax error stands, its positions may point past the buffer or at other words.
+TEST_F(Navigation, DefinitionOnlyWhereTheCurrentTextHoldsTheName) {
+    const std::string null_reply = "{\"jsonrpc\": \"2.0\", \"id\": 4, \"result\": null}";
+    struct Case { const char* what; std::string text; int line, character; std::string expected; };
+    const Case cases[] = {
+        {"the declaration's line now holds another word", "fn main() {\n    area(\n", 1, 5, null_reply},
+        {"the declaration's line is past the end", "fn main() {\n    Pair(\n", 1, 5, null_reply},
+        {"a longer word stands there now", "pub fn areas(r: f32) -> f32 {\n    area(\n", 1, 5, null_reply},
+        {"the declaration is still in place, an error below it",
+         "pub fn area(r: f32) -> f32 {\n    area(\n", 1, 5,
+         "{\"jsonrpc\": \"2.0\", \"id\": 4, \"result\": {\"uri\": \"file:///w/shapes.kest\", \"range\": {\"start\": "
+         "{\"line\": 0, \"character\": 7}, \"end\": {\"line\": 0, \"character\": 11}}}}"},
+    };
+    for (const auto& c : cases) {
+        server.documents[kUri] = c.text;
+        server.handle_definition(4, params(c.line, c.character));
+        EXPECT_EQ(reply(), c.expected) << c.what;
+    }
+}
+
+// A method written `fn Type.method` is answered at the method's own name.
+TEST_F(Navigation, DefinitionOfAMethodWrittenAfterItsType) {
+    const char* text = "struct Point {\n    x: f32,\n}\nfn Point.norm(self) -> f32 {\n    return self.x\n}\n"
+                       "fn main() {\n    let n = norm\n}\n";
+    auto parsed = kest::testing::parse_source(text);
+    ASSERT_FALSE(parsed->engine.has_errors()) << parsed->diagnostics();
+    server.documents[kUri] = text;
+    server.modules[kUri] = std::move(parsed->module);
+    server.handle_definition(5, params(7, 13));
+    EXPECT_EQ(reply(), "{\"jsonrpc\": \"2.0\", \"id\": 5, \"result\": {\"uri\": \"file:///w/shapes.kest\", \"range\": "
+                       "{\"start\": {\"line\": 3, \"character\": 9}, \"end\": {\"line\": 3, \"character\": 13}}}}");
+}
+
+// A beginner file analysed by the server: its declarations stay top-level declarations
+// (hover and definition see the function), and definitions stand at the text as written,
+// below a make block that the rewriting joins into one line and, for a struct the
+// rewriting declares, at the literal that made it.
+TEST(BeginnerNavigation, DefinitionsAtTheWrittenText) {
+    const std::string text =
+        "let rolls = make 3 {\n"                // 0
+        "    roll()\n"                          // 1
+        "}\n"                                   // 2
+        "fn area(r: f64) -> f64 {\n"            // 3
+        "    return r * r\n"                    // 4
+        "}\n"                                   // 5
+        "say area(2.0)\n"                       // 6
+        "pet = Pet { name: \"Rex\" }\n"         // 7
+        "say pet.name\n";                       // 8
+    std::istringstream in;
+    std::ostringstream out;
+    LspServer server(in, out);
+    server.documents[kUri] = text;
+    server.analyze_document(kUri);
+    ASSERT_NE(out.str().find("\"diagnostics\": []"), std::string::npos) << out.str();
+    auto definition = [&](int line, int character) {
+        kest::lsp::DefinitionLocation loc = server.find_definition(kUri, line, character);
+        return loc.uri.empty() ? std::string("null")
+                               : std::to_string(loc.start_line) + ":" + std::to_string(loc.start_character) + "-" +
+                                     std::to_string(loc.end_character);
+    };
+    EXPECT_EQ(definition(6, 5), "3:3-7");
+    EXPECT_EQ(definition(7, 7), "7:6-9");
+    EXPECT_EQ(server.hover_markdown(kUri, 6, 5), "```kest\\nfn area(r: f64) -> f64\\n```");
+}

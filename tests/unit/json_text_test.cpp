@@ -83,6 +83,13 @@ TEST(JsonUnescape, DecodesEscapesAndKeepsMalformedOnes) {
         {R"(a\"b\\c\nd\te\rf\bg\fh)", "a\"b\\c\nd\te\rf\bg\fh"},
         {R"(\u0041\u00e9\u20ac)", "A\xc3\xa9\xe2\x82\xac"},
         {R"(\ud83d\ude00)", "\xf0\x9f\x98\x80"},
+        {R"(\u0000|\u0001|\u007f|\u0080|\u07FF|\uffff)", std::string("\0|\x01|\x7f|\xc2\x80|\xdf\xbf|\xef\xbf\xbf", 15)},
+        // A surrogate without its other half is the replacement character.
+        {R"(\ud83d)", "\xef\xbf\xbd"},
+        {R"(\ude00x)", "\xef\xbf\xbdx"},
+        {R"(\ud83d\u0041)", "\xef\xbf\xbd" "A"},
+        {R"(\ud83d\ud83d\ude00)", "\xef\xbf\xbd\xf0\x9f\x98\x80"},
+        {R"(\ud83d\n)", "\xef\xbf\xbd\n"},
         {R"(\u12)", R"(\u12)"},
         {R"(\uZZZZ)", R"(\uZZZZ)"},
         {R"(\x)", R"(\x)"},

@@ -376,13 +376,12 @@ TEST(Lexer, InterpolationLeftOpen) {
 }
 
 TEST(Lexer, RewritingFlag) {
-    // A file with its own main and no beginner syntax is not wrapped, and its strings
-    // interpolate; for the lexer an interpolation counts as a change of the source.
+    // A file with its own main and no beginner syntax: its strings interpolate, and for the
+    // lexer an interpolation counts as a change of the source.
     const std::string text = "fn main() {\n    let s = \"{x}\"\n}\n";
     Lexer rewriting(text, true);
     EXPECT_EQ(texts(rewriting.tokenize()), R"(fn main ( ) { let s = ( "" + to_string ( x ) + "" ) })");
     EXPECT_TRUE(rewriting.source_changed);
-    EXPECT_FALSE(rewriting.wrapped_main);
     Lexer plain(text, false);
     EXPECT_EQ(texts(plain.tokenize()), R"(fn main ( ) { let s = "{x}" })");
     EXPECT_EQ(plain.source, text);

@@ -47,6 +47,9 @@ TEST(LightScanner, TokensAndPositions) {
         {"\"open { here\nnext", "S0:0:12 W1:0:4'next'"},
         {"\"a \\\" b\" c", "S0:0:8 W0:9:1'c'"},
         {"\"a}b\" c", "S0:0:5 W0:6:1'c'"},
+        // A brace that opens no interpolation is text: the string ends where the lexer ends it.
+        {"\"{\" {", "S0:0:3 P0:4:1'{'"},
+        {"\"a {b\" c", "S0:0:6 W0:7:1'c'"},
         {"\"end\\", "S0:0:5"},
         {"\"cut\\\nx", "S0:0:5 W1:0:1'x'"},
         {"r\"a\\\" b", "S0:0:5 W0:6:1'b'"},

@@ -92,6 +92,33 @@ TEST(CodeActions, WrapsTheRequestedLine) {
               "\"character\":22}},\"newText\":\"    every frame {\\n        circle(10, 20, 5)\\r\\n    }\"}]}}}]");
     for (int line : {-1, 0, 4, 5, 6}) EXPECT_EQ(compute_code_actions(uri, text, line), "[]") << line;
     // Megabyte lines: no word boundary before "line" in the first, one in the second.
-    EXPECT_EQ(compute_code_actions(uri, std::string(1 << 20, 'a') + "line(", 0), "[]");
-    EXPECT_NE(compute_code_actions(uri, std::string(1 << 20, ' ') + "line(", 0), "[]");
+    EXPECT_EQ(compute_code_actions(uri, std::string(1 << 20, 'a') + "line(1)", 0), "[]");
+    EXPECT_NE(compute_code_actions(uri, std::string(1 << 20, ' ') + "line(1)", 0), "[]");
+}
+
+// Only a drawing call that is a whole statement on its line can be wrapped without
+// breaking the program.
+TEST(CodeActions, OnlyWholeDrawingStatements) {
+    struct Case {
+        const char* text;
+        int line;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"circle(1, 2, 3)", 0, true},
+        {"  canvas.rect(1, 2, 3, 4); // box", 0, true},
+        {"text(\"a)\", f(1)) /* note */", 0, true},
+        {"rect(1, 2,\n     3, 4)", 0, false},
+        {"rect(1, 2,\n     3, 4)", 1, false},
+        {"fn line(a: i32) -> i32 { return a }", 0, false},
+        {"let c = circle(1, 2, 3)\nsay c", 0, false},
+        {"circle(1, 2, 3) + 1", 0, false},
+        {"// circle(1, 2, 3)", 0, false},
+        {"/* a\ncircle(1, 2, 3)\n*/", 1, false},
+        {"s = \"\"\"\ncircle(1, 2, 3)\n\"\"\"", 1, false},
+        {"say \"circle(1)\"", 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compute_code_actions("file:///d.kest", c.text, c.line) != "[]", c.offered) << c.text;
+    }
 }

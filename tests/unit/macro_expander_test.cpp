@@ -210,3 +210,28 @@ TEST(MacroDefinitions, WithoutDefinitionsTheListIsCopied) {
     EXPECT_EQ(texts(in), texts(out));
     EXPECT_TRUE(engine.diagnostics.empty());
 }
+
+// Calls left after expansion name macros the file does not define.
+TEST(MacroExpansion, UnknownCallsAreReported) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"let y = sq!(3)", {"1:9 unknown macro 'sq'"}},
+        {"println!(\"x\")\neprintln!(1)",
+         {"1:1 'println' is a function: call it as 'println(...)'",
+          "2:1 'eprintln' is a function: call it as 'eprintln(...)'"}},
+        // A macro body that calls an undefined one: reported once, at the call.
+        {"macro m($x: expr) => n!($x)\nlet a = m!(1)", {"2:9 unknown macro 'n'"}},
+        {"macro sq($x: expr) => $x * $x\nlet a = sq!(2)", {}},
+        // A negation after a name is no call; neither is `!=` nor `vec![...]`.
+        {"let a = b !(c)\nlet d = e != (f)\nlet v = vec![1]", {}},
+    };
+    for (const Case& c : cases) {
+        kf::DiagnosticEngine engine;
+        kf::TokenList expanded = kf::expand_macros(lex(c.text), &engine);
+        kf::report_unknown_macro_calls(expanded, &engine);
+        EXPECT_EQ(c.expected, messages(engine)) << c.text;
+    }
+}

@@ -65,6 +65,10 @@ public:
                 any(i, {TokenKind::KwFn, TokenKind::KwStruct, TokenKind::KwEnum, TokenKind::KwLet, TokenKind::KwTrait,
                         TokenKind::KwMut, TokenKind::KwConst, TokenKind::KwType, TokenKind::KwStatic}))
                 top = true;
+            if (depth == 0 && is(i, TokenKind::Identifier) && t_[i].text == name_ && beginner_declaration(i)) {
+                top = true;
+                if (first_assignment_ == static_cast<size_t>(-1) && assignment(i)) first_assignment_ = i;
+            }
             if (is(i, TokenKind::KwFn) && i + 1 < n_ && is(i + 1, TokenKind::Identifier)) {
                 size_t open = first_of(i + 1, {TokenKind::LParen, TokenKind::LBrace, TokenKind::Semicolon});
                 if (open == n_ || !is(open, TokenKind::LParen)) continue;
@@ -164,7 +168,26 @@ private:
         if (k == 0) return false;
         return is(k - 1, TokenKind::KwFn) && count(0, k, TokenKind::LBrace) > count(0, k, TokenKind::RBrace);
     }
+    bool first_on_line(size_t k) const { return k == 0 || t_[k - 1].line < t_[k].line; }
+    // `NAME = ...` starting a statement on its line.
+    bool assignment(size_t k) const { return first_on_line(k) && k + 1 < n_ && is(k + 1, TokenKind::Assign); }
+    // `macro NAME(`, an `ask NAME` line, or an assignment statement.
+    bool beginner_declaration(size_t k) const {
+        if (k > 0 && is(k - 1, TokenKind::Identifier) && t_[k - 1].text == "macro" && k + 1 < n_ &&
+            is(k + 1, TokenKind::LParen))
+            return true;
+        if (k > 0 && is(k - 1, TokenKind::Identifier) && t_[k - 1].text == "ask" && first_on_line(k - 1) &&
+            t_[k - 1].line == t_[k].line &&
+            (k + 1 >= n_ || is(k + 1, TokenKind::EndOfFile) || is(k + 1, TokenKind::Semicolon) ||
+             t_[k + 1].line > t_[k].line))
+            return true;
+        return assignment(k);
+    }
     bool declaration(size_t k) const {
+        if (k == first_assignment_) return true;
+        if (k > 0 && is(k - 1, TokenKind::Identifier) && (t_[k - 1].text == "macro" || t_[k - 1].text == "ask") &&
+            beginner_declaration(k))
+            return true;
         if (k > 0) {
             if (any(k - 1, {TokenKind::KwFn, TokenKind::KwStruct, TokenKind::KwEnum, TokenKind::KwLet, TokenKind::KwFor,
                             TokenKind::KwTrait, TokenKind::KwConst, TokenKind::KwType, TokenKind::KwStatic}))
@@ -217,6 +240,7 @@ private:
     const std::string& text_;
     std::vector<Token> t_;
     size_t n_ = 0;
+    size_t first_assignment_ = static_cast<size_t>(-1);  // the first top-level `NAME = ...`
     std::string name_;
     bool member_ = false, whole_ = false;
     std::vector<Fn> fns_;
@@ -277,6 +301,7 @@ std::string soup(std::mt19937& rng, bool crlf) {
         "fn f(", "fn x(", "x: x", "a::x", "mut x", "let x", "let mut x", "&mut x", "|x|", "struct S {", "enum E {",
         "impl S {", "x: 1,", "S { x:", "pub fn x", "pub async extern fn x", "variant x", "async", "extern",
         "type x", "static x", "const x", "trait x", "for x", "\"{\"}\"", "\"{g(\"{x\")}\"", "\"{x.x}\"",
+        "macro x(", "\nask x\n", "ask", "\nx = ", "x!(",
     };
     std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> len(1, 40), coin(0, 3);

@@ -62,6 +62,33 @@ TEST(FindOccurrences, Table) {
         {"let mut is a declaration, & mut is not", "fn f() {\n    let mut v = 1\n    g(&mut v)\n}\n", 1, 12, "v",
          "1:12* 2:11"},
         {"closure parameter after |", "fn f() {\n    let g = |a| a + 1\n}\n", 1, 13, "a", "1:13* 1:16*"},
+        // Macro names and the names beginner statements declare at the top level are one
+        // name across the file, also from inside a function.
+        {"a macro from one of its calls", "macro sq($x: expr) => $x * $x\nlet a = sq!(2)\nfn f() {\n    let b = sq!(a)\n}\n",
+         3, 13, "sq", "0:6* 1:8 3:12"},
+        {"a name an ask line declares", "ask name\nfn greet() {\n    say \"hi {name}\"\n    println(name)\n}\n", 3, 13,
+         "name", "0:4* 2:13 3:12"},
+        {"a top-level assignment", "pet = Pet { age: 3 }\nfn show() {\n    println(pet.age)\n}\npet = Pet { age: 4 }\n", 2,
+         13, "pet", "0:0* 2:12 4:0"},
+        {"an ask inside a function stays local", "fn a() {\n    ask n\n    say n\n}\nfn b() {\n    say n\n}\n", 2,
+         8, "n", "1:8* 2:8"},
+        {"name inside a triple-quoted string's interpolation",
+         "fn main() {\n    let count = 2\n    let report = \"\"\"\ntotal: {count}\n\"\"\"\n}\n", 1, 8, "count",
+         "1:8* 3:8"},
+        {"triple-quoted: on the opening line, after a backslash, not past the closing quotes",
+         "fn main() {\n    let count = 2\n    let r = \"\"\"{count} \"a\" \\{count}\n{p.count} {count: 1} \"\"\" + \"{count}\"\n}\n",
+         1, 8, "count", "1:8* 2:16 2:29 3:29"},
+        {"triple-quoted: a member target finds only the name after '.'",
+         "struct P {\n    count: i32,\n}\nfn f(p: P) {\n    let r = \"\"\"\n{p.count} {count}\n\"\"\"\n}\n", 1, 4, "count",
+         "1:4* 5:3"},
+        {"an unclosed triple-quoted string is scanned to the end",
+         "fn main() {\n    let count = 2\n    let r = \"\"\"\n{count}\n", 1, 8, "count", "1:8* 3:1"},
+        {"macro parameter: the parameter and every use, after the '$'",
+         "macro sq($x: expr) => $x * $x\nfn main() {\n    let x = sq!(2)\n}\n", 0, 23, "x", "0:10* 0:23 0:28"},
+        {"macro parameter: only within its own definition",
+         "macro a($x: expr) {\n    println($x)\n}\nmacro b($x: expr) => $x\n", 1, 12, "x", "0:9* 1:13"},
+        {"macro parameter: from its declaration, and inside an interpolation",
+         "macro show($v: expr) => println(\"v={$v} {v}\")\n", 0, 12, "v", "0:12* 0:37"},
     };
     for (const auto& c : cases) {
         std::string name;
@@ -96,8 +123,7 @@ TEST(ExternalOccurrences, PublicNamesAndOtherDocuments) {
 }
 
 TEST(ExternalOccurrences, PositionsReferToTheDocumentsOwnText) {
-    // Loose statements are wrapped into a generated main: the first line gains a
-    // prefix, yet the reported columns are those of the text as written.
+    // Loose statements are read as written.
     EXPECT_EQ(render(find_external_occurrences("area(1)\nlet y = area(2)\n", "area")), "0:0 1:8");
     // Beginner lines are rewritten in place (`say x` becomes a call): the use keeps
     // the column it has in the editor's text.
@@ -105,6 +131,25 @@ TEST(ExternalOccurrences, PositionsReferToTheDocumentsOwnText) {
     EXPECT_EQ(render(find_external_occurrences("repeat 3 times {\n    say area\n}\n", "area")), "1:8");
     // A name inside an interpolation is found at its own column.
     EXPECT_EQ(render(find_external_occurrences("fn main() {\n    print(\"{area(1)}\")\n}\n", "area")), "1:12");
+}
+
+// A beginner file is renamed whole: every use at its written position, a say line, an
+// interpolation in a triple-quoted string, a line after a make block that the rewriting
+// joins, and a struct literal whose implicit declaration the rewriting generates (that
+// declaration neither counts as the file declaring the name nor as a use).
+TEST(ExternalOccurrences, BeginnerFileIsFoundWhole) {
+    const std::string text =
+        "say helper()\n"
+        "report = \"\"\"\n"
+        "total: {helper()} of {helper()}\n"
+        "\"\"\"\n"
+        "v = make 2 {\n"
+        "    helper()\n"
+        "}\n"
+        "pet = Pet { name: helper() }\n"
+        "say pet.name + helper()\n";
+    EXPECT_EQ(render(find_external_occurrences(text, "helper")), "0:4 2:8 2:22 5:4 7:18 8:15");
+    EXPECT_EQ(render(find_external_occurrences(text, "Pet")), "7:6");
 }
 
 TEST(WordAtPosition, Table) {

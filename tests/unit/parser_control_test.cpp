@@ -187,4 +187,43 @@ TEST(ParserControl, ArmBodies) {
     check_parse_cases(cases);
 }
 
+// In the head of `for`, `match` and a C-style `for`, as in conditions, a name before `{`
+// never starts a struct literal, wherever it stands: upper-case constants in loop
+// bounds and subjects are everyday code.
+TEST(ParserControl, HeadsReadNoStructLiteral) {
+    const ParseCase cases[] = {
+        {"for i in 0..MAX { f(i) }",
+         "(ForInStmt 1:1 var=i iterable=(RangeExpr 1:11 start=(LiteralExpr 1:10 \"0\") end=(IdentifierExpr 1:13 MAX)) body=(BlockStmt 1:17 end=1 (ExprStmt 1:19 (CallExpr 1:19 f (IdentifierExpr 1:21 i)))))",
+         ""},
+        {"match x + OFFSET { _ => 1 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 catch_all (BinaryExpr 1:9 + (IdentifierExpr 1:7 x) (IdentifierExpr 1:11 OFFSET)) (Arm 1:20 patterns=[(IdentifierExpr 1:20 _)] value=(LiteralExpr 1:25 \"1\"))))",
+         ""},
+        {"for i = 0; i < n; i = i + STEP { }",
+         "(ForStmt 1:1 init=(AssignStmt 1:5 i (LiteralExpr 1:9 \"0\")) cond=(BinaryExpr 1:14 < (IdentifierExpr 1:12 i) (IdentifierExpr 1:16 n)) step=(AssignStmt 1:19 i (BinaryExpr 1:25 + (IdentifierExpr 1:23 i) (IdentifierExpr 1:27 STEP))) body=(BlockStmt 1:32 end=1))",
+         ""},
+        // The body is a block again, where a struct literal is a value.
+        {"for p in ps { Point { x: 1 } }",
+         "(ForInStmt 1:1 var=p iterable=(IdentifierExpr 1:10 ps) body=(BlockStmt 1:13 end=1 (ExprStmt 1:15 (StructLiteralExpr 1:15 Point named (FieldInit 1:23 x (LiteralExpr 1:26 \"1\"))))))",
+         ""},
+    };
+    check_parse_cases(cases);
+}
+
+// Code as a new user writes it: none of these may report anything.
+TEST(ParserControl, NaturalProgramsParseCleanly) {
+    const char* const sources[] = {
+        "const MAX = 10\nfn main() {\n    for i in 0..MAX {\n        println(i)\n    }\n}\n",
+        "fn f(limit: i32) {\n    let mut i = 0\n    while i < LIMIT {\n        i += 1\n    }\n    if i == MAX {\n        println(i)\n    }\n}\n",
+        "fn f(x: i32) -> i32 {\n    match x + OFFSET {\n        0 => return 1,\n        _ => return 2,\n    }\n}\n",
+        "fn f(o: Option<i32>) {\n    match o {\n        None => return,\n        Some(v) => println(v),\n    }\n}\n",
+        "fn f(o: Option<i32>) {\n    loop {\n        match o {\n            Some(v) => println(v),\n            None => return\n        }\n    }\n}\n",
+        "fn f(o: Option<i32>) -> i32 {\n    let v = o or return 0\n    let w = match o { Some(x) => x, None => o or return, }\n    v + w\n}\n",
+        "fn f(xs: Vec<i32>) {\n    for x in xs.iter().rev() {\n        println(x)\n    }\n    for k in 0..(N * 2) {\n        println(k)\n    }\n}\n",
+    };
+    for (const char* source : sources) {
+        auto result = parse_source(source);
+        EXPECT_EQ(result->diagnostics(), "") << source;
+    }
+}
+
 }  // namespace

@@ -1,13 +1,19 @@
 // Hostile nesting: 100,000 levels of every recursive construct, and 100,000-term
-// operator and postfix chains. Each gives exactly one error, and neither the
-// parse nor the destruction of the tree runs out of stack (the sanitizer build
-// runs these too).
+// chains of the postfix forms that nest. Each gives exactly one error, and neither the
+// parse nor the destruction of the tree runs out of stack (the sanitizer build runs
+// these too). Flat chains (operators, calls, interpolations) are ordinary code: they
+// parse without a message, however long, and every walk of their trees keeps to the
+// stack.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "fmt/formatter.h"
 #include "frontend/diagnostics.h"
+#include "frontend/lexer.h"
+#include "frontend/parser.h"
 #include "support/parse_helpers.h"
+#include "support/tree_printer.h"
 
 namespace {
 
@@ -43,13 +49,9 @@ HostileCase hostile_cases[] = {
     {"if expressions", "x = " + repeat("if ", kDepth) + "a"},
     {"defer", repeat("defer ", kDepth) + "x"},
     {"or return", "x" + repeat(" or return x", kDepth)},
-    {"sum chain", "x = 1" + repeat("+1", kDepth)},
-    {"statement chain", "1" + repeat(" * 1", kDepth)},
     {"power chain", "x = 2" + repeat(" ** 2", kDepth)},
     {"coalesce chain", "x = a" + repeat(" ?? a", kDepth)},
-    {"comparison chain", "x = a" + repeat(" < a", kDepth)},
     {"member chain", "x = a" + repeat(".b", kDepth)},
-    {"call chain", "x = f" + repeat("()", kDepth)},
     {"index chain", "x = a" + repeat("[0]", kDepth)},
     {"cast chain", "x = a" + repeat(" as i32", kDepth)},
     {"try chain", "x = a" + repeat(" ?", kDepth)},
@@ -92,6 +94,71 @@ TEST(HostileBound, EarlierErrorsStay) {
     EXPECT_EQ(result->engine.diagnostics[0].message, "expected variable name after 'let'");
     EXPECT_EQ(result->engine.diagnostics[1].message, "this code is nested too deeply to parse");
     EXPECT_EQ(result->engine.diagnostics[1].line, 2);
+}
+
+constexpr int kChain = 100000;
+
+struct FlatChainCase {
+    const char* name;
+    std::string source;
+    bool interpolate = false;  // lexed with source rewriting, which expands interpolations
+};
+
+FlatChainCase flat_chains[] = {
+    {"sum", "x = 1" + repeat("+1", kChain)},
+    {"statement", "1" + repeat(" * 1", kChain)},
+    {"comparisons", "x = a" + repeat(" < a", kChain)},
+    {"logical and", "x = a" + repeat(" && a", kChain)},
+    {"shifts", "x = a" + repeat(" << 1 >> 1", kChain / 2)},
+    {"string concatenation", "message = \"a\"" + repeat(" + \"b\"", kChain)},
+    {"method calls", "x = s" + repeat(".trim()", kChain)},
+    {"method calls with arguments", "x = b" + repeat(".add(1 + 2)", kChain)},
+    {"calls of values", "x = f" + repeat("()", kChain)},
+    {"sum of calls", "x = f(1)" + repeat(" + g(2).h()", kChain)},
+    {"receiver in parentheses", "x = (a + b)" + repeat(".m()", kChain)},
+    {"interpolations", "x = \"" + repeat("{a} and ", kChain) + "\"", true},
+};
+
+class FlatChain : public ::testing::TestWithParam<FlatChainCase> {};
+
+TEST_P(FlatChain, ParsesPrintsFormatsAndIsDestroyed) {
+    const FlatChainCase& c = GetParam();
+    kest::frontend::Lexer lexer(c.source, c.interpolate);
+    kest::frontend::DiagnosticEngine engine;
+    std::unique_ptr<kest::frontend::AstModule> module;
+    {
+        kest::frontend::Parser parser(lexer.tokenize(), &engine);
+        module = parser.parse_module();
+    }
+    ASSERT_FALSE(engine.has_errors()) << c.name << ": " << engine.diagnostics[0].message;
+    EXPECT_GT(print_tree(module.get()).size(), static_cast<std::size_t>(kChain));
+    if (!c.interpolate) {
+        kest::fmt::Formatter formatter(kest::fmt::FormatOptions{});
+        const std::string once = formatter.format(module.get(), c.source);
+        auto again = parse_source(once);
+        EXPECT_EQ(again->diagnostics(), "") << c.name;
+        kest::fmt::Formatter second(kest::fmt::FormatOptions{});
+        EXPECT_TRUE(second.format(again->module.get(), once) == once) << c.name;
+    }
+    module.reset();  // destroys the tree
+}
+
+INSTANTIATE_TEST_SUITE_P(Parser, FlatChain, ::testing::ValuesIn(flat_chains),
+                         [](const ::testing::TestParamInfo<FlatChainCase>& info) {
+                             std::string name;
+                             for (char ch : std::string(info.param.name)) name += ch == ' ' ? '_' : ch;
+                             return name;
+                         });
+
+// The chains that still nest: a long chain of member accesses or `??` reports once, and a
+// binary chain whose operands nest keeps the bound for their nesting.
+TEST(HostileBound, FlatChainsKeepTheBoundOfWhatTheyHold) {
+    auto deep_operand = parse_source("x = 1 + " + repeat("(", kDepth) + "1" + repeat(")", kDepth) + " + 2");
+    ASSERT_EQ(deep_operand->engine.diagnostics.size(), 1u);
+    EXPECT_EQ(deep_operand->engine.diagnostics[0].message, "this code is nested too deeply to parse");
+    auto mixed = parse_source("x = a" + repeat(".b.c()", kDepth));
+    ASSERT_EQ(mixed->engine.diagnostics.size(), 1u);
+    EXPECT_EQ(mixed->engine.diagnostics[0].message, "this code is nested too deeply to parse");
 }
 
 }  // namespace

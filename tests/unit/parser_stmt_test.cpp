@@ -153,6 +153,10 @@ TEST(ParserStatements, Table) {
         {"return;",
          "(ReturnStmt 1:1)",
          ""},
+        // A ',' ends the arm the return stands in, as for break.
+        {"return, x",
+         "(ReturnStmt 1:1)\n(ExprStmt 1:7 (LiteralExpr 1:7 \"0\"))\n(ExprStmt 1:9 (IdentifierExpr 1:9 x))",
+         "1:7 expected expression"},
         {"return 1; return 2",
          "(ReturnStmt 1:1 (LiteralExpr 1:8 \"1\"))\n(ReturnStmt 1:11 (LiteralExpr 1:18 \"2\"))",
          ""},

@@ -123,18 +123,49 @@ TEST_F(References, RenameInsideInterpolation) {
     EXPECT_NE(body.find("{\"start\":{\"line\":1,\"character\":8}"), std::string::npos) << body;
 }
 
-TEST_F(References, InvalidNewNamesGetNull) {
+// A refused rename answers an error that says why: null would read as "nothing to
+// change", and the editor would report the rename as done.
+TEST_F(References, RefusedRenamesAnswerAnError) {
     server.documents[uri("main.kest")] = kMain;
-    const char* names[] = {"", "1abc", "a-b", "fn", "let", "match", "None", "true", "_", "a b"};
+    const char* names[] = {"",      "1abc", "a-b",   "fn",    "let",   "match", "None", "true", "_",
+                           "a b",   "is",   "make",  "say",   "ask",   "repeat", "times", "every", "frame",
+                           "fade",  "each"};
     for (const char* name : names) {
         server.handle_rename(6, position(uri("main.kest"), 0, 8) + ",\"newName\":\"" + name + "\"}");
-        EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":6,\"result\":null}") << name;
+        EXPECT_EQ(reply(), std::string("{\"jsonrpc\":\"2.0\",\"id\":6,\"error\":{\"code\":-32602,\"message\":\"'") +
+                               name + "' is not a valid name\"}}")
+            << name;
     }
-    server.handle_rename(7, position(uri("main.kest"), 0, 8) + ",\"newName\":\"_area2\"}");
-    EXPECT_NE(reply().find("\"newText\":\"_area2\""), std::string::npos);
+    for (const char* name : {"_area2", "island", "saying"}) {
+        server.handle_rename(7, position(uri("main.kest"), 0, 8) + ",\"newName\":\"" + name + "\"}");
+        EXPECT_NE(reply().find(std::string("\"newText\":\"") + name + "\""), std::string::npos) << name;
+    }
     // No identifier at the position, or a document that is not open.
+    const std::string no_name = "{\"jsonrpc\":\"2.0\",\"id\":8,\"error\":{\"code\":-32602,\"message\":\"no name to rename here\"}}";
     server.handle_rename(8, position(uri("main.kest"), 2, 0) + ",\"newName\":\"x\"}");
-    EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":8,\"result\":null}");
+    EXPECT_EQ(reply(), no_name);
+    server.handle_rename(8, position(uri("closed.kest"), 0, 0) + ",\"newName\":\"x\"}");
+    EXPECT_EQ(reply(), no_name);
+    // The new name is quoted in the message as JSON wants it.
+    server.handle_rename(8, position(uri("main.kest"), 0, 8) + ",\"newName\":\"a\\\"b\"}");
+    EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":8,\"error\":{\"code\":-32602,\"message\":\"'a\\\"b' is not a valid name\"}}");
     server.handle_references(9, position(uri("closed.kest"), 0, 0) + "}");
     EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":9,\"result\":[]}");
+}
+
+// The issue's macro: renaming $x in the body keeps the '$' and renames the parameter
+// with its uses; a public function of the same name elsewhere is not touched.
+TEST_F(References, RenameOfAMacroParameterStaysInItsDefinition) {
+    server.documents[uri("main.kest")] = "macro sq($x: expr) => $x * $x\npub fn x() -> i32 {\n    return sq!(2)\n}\n";
+    write("disk.kest", "fn g() {\n    x()\n}\n");
+    server.handle_rename(3, position(uri("main.kest"), 0, 23) + ",\"newName\":\"v\"}");
+    auto edit = [](int character) {
+        return "{\"range\":{\"start\":{\"line\":0,\"character\":" + std::to_string(character) +
+               "},\"end\":{\"line\":0,\"character\":" + std::to_string(character + 1) + "}},\"newText\":\"v\"}";
+    };
+    EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":3,\"result\":{\"changes\":{\"" + uri("main.kest") + "\":[" +
+                           edit(10) + "," + edit(23) + "," + edit(28) + "]}}}");
+    server.handle_references(4, position(uri("main.kest"), 0, 10) + "}");
+    EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":4,\"result\":[" + loc(uri("main.kest"), 0, 10, 1) + "," +
+                           loc(uri("main.kest"), 0, 23, 1) + "," + loc(uri("main.kest"), 0, 28, 1) + "]}");
 }

@@ -133,10 +133,10 @@ TEST(TextMatch, AskNumberReplacement) {
     for (std::string line : {"let age = ask_number \"Age?\"", "ask_number \"a\" + ask_number  \"b\"",
                              "xask_number \"a\"", "ask_number \"a\\\"b\"", "ask_number \"a\\\\\"b",
                              "ask_number \"\\\"", "ask_number \"open", "ask_number\"a\"", "ask_number \"a\\\rb\""}) {
-        expect_replace_agrees(kf::replace_ask_number, re, format, line);
+        expect_replace_agrees([](std::string_view l) { return kf::replace_ask_number(l); }, re, format, line);
     }
     for_each_sequence({"ask_number", " ", "\"", "\\", "\r", "a", "_"}, 6, [&](const std::string& line) {
-        expect_replace_agrees(kf::replace_ask_number, re, format, line);
+        expect_replace_agrees([](std::string_view l) { return kf::replace_ask_number(l); }, re, format, line);
     });
 }
 
@@ -146,10 +146,10 @@ TEST(TextMatch, InlineMakeReplacement) {
     for (std::string line : {"make 5 { }", "let r = make 5 { roll() }", "make  { x }", "make 3 {}",
                              "make 2 {a} make 3 { b }", "remake 2 { a }", "make 1 { { 2 } }", "make\r2\r{\rx\r}",
                              "make 2 { a } }", "make make 2 { b }"}) {
-        expect_replace_agrees(kf::replace_inline_make, re, format, line);
+        expect_replace_agrees([](std::string_view l) { return kf::replace_inline_make(l); }, re, format, line);
     }
     for_each_sequence({"make", " ", "{", "}", "x", "\r", "_"}, 6, [&](const std::string& line) {
-        expect_replace_agrees(kf::replace_inline_make, re, format, line);
+        expect_replace_agrees([](std::string_view l) { return kf::replace_inline_make(l); }, re, format, line);
     });
 }
 

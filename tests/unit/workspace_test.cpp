@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/limits.h"
 #include "lsp/server.h"
 #include "lsp/workspace.h"
 
@@ -195,4 +196,61 @@ TEST_F(Workspace, FifoNamedKestDoesNotBlock) {
         std::_Exit(1);  // the blocked thread cannot be joined
     }
     EXPECT_EQ(scan.get(), std::vector<std::string>{uri("y.kest")});
+}
+
+// A link may name any file of the user's; an edit for it would be written through
+// the link. Only a link to a file inside the workspace is followed, and a file far
+// larger than any source is not read at all.
+TEST_F(Workspace, LinksLeadOnlyInsideAndHugeFilesAreSkipped) {
+    std::string outside_pattern = (fs::temp_directory_path() / "kest_outside_XXXXXX").string();
+    ASSERT_NE(mkdtemp(outside_pattern.data()), nullptr);
+    const fs::path outside = outside_pattern;
+    std::ofstream(outside / "secret.kest", std::ios::binary) << "pub fn secret() {}";
+
+    write("src/real.kest", "inside");
+    fs::create_symlink(outside / "secret.kest", root / "out_link.kest");
+    fs::create_symlink(root / "src/real.kest", root / "in_link.kest");
+    fs::create_symlink(root / "missing.kest", root / "dangling.kest");
+    // A directory link is not followed, wherever it leads.
+    fs::create_directories(root / "sub");
+    fs::create_directory_symlink(outside, root / "sub/linked_dir");
+    {
+        // Sparse: one byte past the limit, and the test stays fast.
+        std::ofstream big(root / "big.kest", std::ios::binary);
+        big.seekp(static_cast<std::streamoff>(kest::frontend::kMaxWorkspaceFileBytes));
+        big << 'x';
+    }
+    ASSERT_GT(fs::file_size(root / "big.kest"), kest::frontend::kMaxWorkspaceFileBytes);
+
+    server.root_path = root.string();
+    const auto sources = server.workspace_sources(uri("current.kest"));
+    std::error_code ec;
+    fs::remove_all(outside, ec);
+
+    // The inside file comes once, under the link's URI or its own (whichever the walk meets first).
+    ASSERT_EQ(sources.size(), 1u) << ::testing::PrintToString(uris(sources));
+    EXPECT_TRUE(sources[0].first == uri("in_link.kest") || sources[0].first == uri("src/real.kest"))
+        << sources[0].first;
+    EXPECT_EQ(sources[0].second, "inside");
+}
+
+TEST_F(Workspace, LinkBetweenTwoFilesOfTheProjectIsFollowed) {
+    // The target is no .kest file, so the link is the only way the walk finds it.
+    write("shared/lib.src", "pub fn lib() {}");
+    fs::create_symlink(root / "shared/lib.src", root / "lib.kest");
+    server.root_path = root.string();
+    const auto sources = server.workspace_sources(uri("current.kest"));
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(sources[0], std::make_pair(uri("lib.kest"), std::string("pub fn lib() {}")));
+}
+
+TEST_F(Workspace, LinksAreJudgedByTheCanonicalRoot) {
+    // The root named through a link of its own: links inside still lead inside.
+    write("real/a.kest", "a");
+    fs::create_symlink(root / "real/a.kest", root / "real/b.kest");
+    fs::create_directory_symlink(root / "real", root / "alias");
+    server.root_path = (root / "alias").string();
+    const auto sources = server.workspace_sources(path_to_uri((root / "alias/current.kest").string()));
+    ASSERT_EQ(sources.size(), 1u) << ::testing::PrintToString(uris(sources));
+    EXPECT_EQ(sources[0].second, "a");
 }

@@ -20,8 +20,8 @@
 <-- {"jsonrpc":"2.0","id":7,"result":[{"uri":"file:///w/nav.kest","range":{"start":{"line":11,"character":8},"end":{"line":11,"character":13}}},{"uri":"file:///w/nav.kest","range":{"start":{"line":12,"character":21},"end":{"line":12,"character":26}}}]}
 --> {"jsonrpc":"2.0","id":8,"method":"textDocument/references","params":{"textDocument":{"uri":"file:///w/nav.kest"},"position":{"line":11,"character":9},"context":{"includeDeclaration":false}}}
 <-- {"jsonrpc":"2.0","id":8,"result":[{"uri":"file:///w/nav.kest","range":{"start":{"line":12,"character":21},"end":{"line":12,"character":26}}}]}
-# Rename edits the declaration and the name inside the interpolation; a bad name gets null.
+# Rename edits the declaration and the name inside the interpolation; a bad name gets an error.
 --> {"jsonrpc":"2.0","id":9,"method":"textDocument/rename","params":{"textDocument":{"uri":"file:///w/nav.kest"},"position":{"line":10,"character":9},"newName":"label"}}
 <-- {"jsonrpc":"2.0","id":9,"result":{"changes":{"file:///w/nav.kest":[{"range":{"start":{"line":10,"character":8},"end":{"line":10,"character":12}},"newText":"label"},{"range":{"start":{"line":12,"character":14},"end":{"line":12,"character":18}},"newText":"label"}]}}}
 --> {"jsonrpc":"2.0","id":10,"method":"textDocument/rename","params":{"textDocument":{"uri":"file:///w/nav.kest"},"position":{"line":10,"character":9},"newName":"9lives"}}
-<-- {"jsonrpc":"2.0","id":10,"result":null}
+<-- {"jsonrpc":"2.0","id":10,"error":{"code":-32602,"message":"'9lives' is not a valid name"}}
