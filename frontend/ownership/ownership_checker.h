@@ -2,16 +2,42 @@
 // borrows and lifetimes through every function and method body.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace kest::frontend {
 
 class DiagnosticEngine;
 struct AstModule;
 struct AstExpr;
+struct AstStmt;
+struct AstBlockStmt;
+struct AstFuncDecl;
+struct AstStructDecl;
+struct AstCallExpr;
+struct AstMethodCallExpr;
+struct AstMatchExpr;
+struct AstIfExpr;
+struct AstOrExpr;
+struct AstBlockExpr;
+struct AstClosureExpr;
+struct AstIfStmt;
+struct AstWhileStmt;
+struct AstForStmt;
+struct AstForInStmt;
+struct AstAssignStmt;
+struct AstVarDeclStmt;
+struct AstDeferStmt;
+struct AstNode;
 
 struct CheckerOptions {
     bool strings_are_copy = false;
@@ -37,9 +63,351 @@ public:
     // Whether a type text holds a Drop value; empty while no type implements Drop.
     std::function<bool(const std::string&)> holds_drop;
 
+    // Questions about type texts; they report nothing. Valid once check_module
+    // has indexed the module (before that, no user type is known).
+    bool is_copy(const std::string& type_text);
+    bool has_destructor(const std::string& type_text) const;
+    bool type_holds_borrow(const std::string& type_text) const;
+    const AstFuncDecl* resolve_call(const AstCallExpr* call) const;
+    const AstFuncDecl* resolve_method_call(const AstMethodCallExpr* call) const;
+
+    // The flow vocabulary.
+    enum class Ctx { Read = 0, Move = 1 };
+    enum class AccessKind { Use, Assign, Move, Borrow, MutBorrow };
+    enum class MoveState { Owned = 0, Moved = 1, MaybeMoved = 2 };
+
+    struct Origin {
+        int32_t var = -1;
+        bool mut = false;
+        bool operator==(const Origin& o) const { return var == o.var && mut == o.mut; }
+        bool operator<(const Origin& o) const { return std::tie(var, mut) < std::tie(o.var, o.mut); }
+    };
+    using Origins = std::vector<Origin>;
+
+    struct MoveInfo {
+        MoveState state = MoveState::Owned;
+        int32_t line = 0;
+        int32_t col = 0;
+        bool in_loop = false;
+        bool operator==(const MoveInfo&) const = default;
+    };
+
+    struct VarState {
+        MoveInfo whole;
+        std::map<std::string, MoveInfo> moved_parts;
+        bool operator==(const VarState&) const = default;
+    };
+
+    // The move states of a function's variables, kept in chunks that copies
+    // share until one of them changes a chunk: a snapshot costs one pointer per
+    // chunk rather than one state per variable, and a join passes over the
+    // chunks that no path changed.
+    class VarStateTable {
+    public:
+        static constexpr std::size_t kChunk = 64;
+        using Chunk = std::vector<VarState>;
+
+        std::size_t size() const { return count; }
+        void clear() {
+            chunks.clear();
+            count = 0;
+        }
+        // n fresh states: owned, no moved parts.
+        void assign(std::size_t n);
+        const VarState& operator[](std::size_t i) const { return (*chunks[i / kChunk])[i % kChunk]; }
+        // The state to change; its chunk is copied first when another table shares it.
+        VarState& mut(std::size_t i);
+        std::size_t chunk_count() const { return chunks.size(); }
+        const std::shared_ptr<Chunk>& chunk(std::size_t c) const { return chunks[c]; }
+        void set_chunk(std::size_t c, std::shared_ptr<Chunk> chunk) { chunks[c] = std::move(chunk); }
+        bool operator==(const VarStateTable& other) const;
+
+    private:
+        std::vector<std::shared_ptr<Chunk>> chunks;
+        std::size_t count = 0;
+    };
+
+    struct Loan {
+        int32_t owner = -1;
+        bool mut = false;
+        int32_t holder = -1;
+        int32_t line = 0;
+        int32_t col = 0;
+        bool operator==(const Loan&) const = default;
+        bool operator<(const Loan& o) const {
+            return std::tie(owner, mut, holder, line, col) < std::tie(o.owner, o.mut, o.holder, o.line, o.col);
+        }
+    };
+
+    struct CheckerState {
+        VarStateTable var_states;
+        std::vector<Loan> loans;
+        std::map<int32_t, Origins> origins;
+        bool diverged = false;
+        bool operator==(const CheckerState&) const = default;
+    };
+
+    struct VarInfo {
+        std::string name;
+        std::string type;
+        bool moves = false;
+        bool is_param = false;
+        bool is_self = false;
+        int32_t deferred_depth = 0;
+        int32_t decl_point = 0;
+        int32_t line = 0;
+        int32_t col = 0;
+        std::vector<int32_t> use_points;  // ascending: points are handed out in order
+        std::vector<std::pair<int32_t, int32_t>> use_positions;
+    };
+
+    struct LoopContext {
+        std::vector<CheckerState> breaks;
+        std::vector<CheckerState> continues;
+    };
+
+    struct ActiveBorrow {
+        int32_t var = -1;
+        std::vector<std::string> path;
+        std::string text;
+        int32_t line = 0;
+        int32_t column = 0;
+        bool is_match = false;
+        bool operator==(const ActiveBorrow&) const = default;
+    };
+
+    struct CaptureFrame {
+        int32_t depth = 0;
+        std::set<int32_t> outer_vars;
+    };
+
+    struct DeferRead {
+        int32_t var = -1;
+        const AstBlockStmt* block = nullptr;
+        int32_t line = 0;
+        int32_t col = 0;
+        bool operator==(const DeferRead&) const = default;
+    };
+
+    struct CallBorrow {
+        int32_t var = -1;
+        bool mut = false;
+        int32_t line = 0;
+        int32_t col = 0;
+    };
+
+    // One branch of walk_branches: walks one alternative path.
+    using Branch = std::function<void()>;
+
 private:
+    // ---- module pass (ownership_checker.cpp)
+    bool error(const std::string& message, const std::string& help, int32_t line, int32_t column);
+    void check_no_ref_in_generic(const std::string& type_text, int32_t line, int32_t column);
+    void check_struct_fields(const AstStructDecl* decl);
+
+    // ---- function entry and signature lifetimes (function_entry.cpp)
+    void check_function(const AstFuncDecl* fn, const std::string& owner);
+    void check_signature_lifetimes(const AstFuncDecl* fn);
+    void check_lifetimes_declared(const std::string& type_text);
+
+    // ---- classification (classification.cpp)
+    bool is_copy_at(const std::string& type_text, int depth, bool& depth_limited);
+
+    // ---- pre-pass (pre_pass.cpp, pre_pass_scoped.cpp)
+    int32_t declare_var(const std::string& name, const std::string& type_text, const void* node, int32_t line,
+                        int32_t column);
+    int32_t lookup_var(const std::string& name) const;
+    int32_t var_of_node(const void* node) const;
+    int32_t point_of_node(const void* node) const;
+    int32_t decl_var_of(const void* node) const;
+    void with_scope(const std::function<void()>& body);
+    void pre_block(const AstBlockStmt* block);
+    void pre_stmt(const AstStmt* stmt);
+    void pre_expr(const AstExpr* expr);
+    void pre_expr_node(const AstExpr* expr);
+    void pre_name_use(const AstExpr* expr, const std::string& name);
+    void pre_if_let(const AstIfStmt* stmt);
+    void pre_while(const AstWhileStmt* stmt);
+    void pre_for(const AstForStmt* stmt);
+    void pre_for_in(const AstForInStmt* stmt);
+    void pre_match(const AstMatchExpr* match);
+    void pre_closure(const AstClosureExpr* closure);
+    void pre_or(const AstOrExpr* expr);
+    int32_t take_point() { return next_point++; }
+    std::optional<std::pair<int32_t, int32_t>> next_use_after(int32_t var, int32_t point) const;
+    // The first use of var inside [first, last], or -1 (index into use_points).
+    int32_t first_use_within(const VarInfo& info, int32_t first, int32_t last) const;
+
+    // ---- flow state (flow_state.cpp)
+    CheckerState snapshot() const;
+    void restore(const CheckerState& state);
+    CheckerState join_states(const std::vector<CheckerState>& exits) const;
+    static VarState join_var(const std::vector<const CheckerState*>& live, std::size_t i);
+    void clear_origins(int32_t var);
+    void add_origins(int32_t holder, const Origins& new_origins, int32_t line, int32_t column);
+    void set_moved(int32_t var, int32_t line, int32_t column);
+
+    // ---- statement walk (walk_stmt.cpp)
+    void walk_block(const AstBlockStmt* block);
+    void walk_stmt(const AstStmt* stmt);
+    void end_block(const AstBlockStmt* block);
+    void walk_if_stmt(const AstIfStmt* stmt);
+    void walk_while(const AstWhileStmt* stmt);
+    void walk_for_in(const AstForInStmt* stmt);
+    void walk_var_decl(const AstVarDeclStmt* stmt);
+    void walk_assign(const AstAssignStmt* stmt);
+    void walk_defer(const AstDeferStmt* stmt);
+
+    // ---- expression walk (walk_expr.cpp)
+    Origins walk_expr(const AstExpr* expr, Ctx ctx);
+    Origins walk_expr_node(const AstExpr* expr, Ctx ctx);
+    Origins walk_name(const AstExpr* expr, Ctx ctx);
+    Origins walk_place(const AstExpr* expr, Ctx ctx);
+    Origins walk_struct_literal(const AstExpr* expr);
+    Origins walk_call(const AstCallExpr* call);
+    // The receiver's origins are given when the walk of a chain has already
+    // walked the receiver (it is then not walked again).
+    Origins walk_method_call(const AstMethodCallExpr* call, const Origins* walked_receiver);
+    bool receiver_walked_as_value(const AstMethodCallExpr* call, Ctx& receiver_ctx);
+
+    // ---- matches, closures and branching expressions (walk_match.cpp)
+    Origins walk_match(const AstMatchExpr* match, Ctx ctx);
+    Origins walk_if_expr(const AstIfExpr* expr, Ctx ctx);
+    Origins walk_or(const AstOrExpr* expr);
+    Origins walk_block_expr(const AstBlockExpr* expr);
+    Origins walk_closure(const AstClosureExpr* closure);
+    bool arm_takes_ownership(const AstMatchExpr* match, std::size_t arm_index);
+
+    // ---- access checks (access_check.cpp)
+    void check_access(int32_t var, AccessKind kind, int32_t point, int32_t line, int32_t column,
+                      const std::string& part);
+    bool check_partial_moves(int32_t var, AccessKind kind, int32_t line, int32_t column, const std::string& part);
+    bool loan_alive(const VarInfo& holder, int32_t point) const;
+
+    // ---- place paths (place_path.cpp)
+    const AstExpr* place_root(const AstExpr* place, bool& through_reference) const;
+    void walk_place_indices(const AstExpr* place);
+    bool place_path(const AstExpr* place, int32_t& var, std::vector<std::string>& components,
+                    std::string& text) const;
+    std::string place_text(const AstExpr* place, int32_t var, std::string* part_type);
+    std::string place_type(const std::string& type_text, const std::vector<std::string>& components) const;
+
+    // ---- changes under an active borrow (active_borrows.cpp)
+    void check_mutation_while_borrowed(int32_t var, const std::vector<std::string>& components,
+                                       const std::string& text, const std::string& verb, int32_t line,
+                                       int32_t column);
+    void check_place_write(const AstExpr* place, const std::string& verb, int32_t line, int32_t column);
+
+    // ---- branches and loops (branch_loop.cpp)
+    void walk_branches(const std::vector<Branch>& branches, bool include_no_branch);
+    void walk_loop(const AstExpr* cond, const AstStmt* body, const AstStmt* step, bool break_only, Ctx cond_ctx);
+    void walk_loop_uncached(const AstExpr* cond, const AstStmt* body, const AstStmt* step, bool break_only,
+                            Ctx cond_ctx, const std::vector<int32_t>& rebound);
+    bool loop_state_stable(const CheckerState& merged, const CheckerState& top) const;
+
+    // ---- iteration borrows (iteration_borrows.cpp)
+    void register_iteration(const AstExpr* iterable);
+
+    // ---- borrows and call arguments (call_borrows.cpp)
+    Origins walk_borrow(const AstExpr* operand, bool mut);
+    std::vector<Origins> walk_call_args(const std::vector<std::unique_ptr<AstExpr>>& args,
+                                        const std::vector<std::string>& arg_names, const AstFuncDecl* callee,
+                                        std::vector<CallBorrow> call_borrows);
+    Origins returned_origins(const AstFuncDecl* callee, const Origins& receiver,
+                             const std::vector<Origins>& per_argument) const;
+    bool binding_holds_drop(const std::string* name) const;
+    bool binding_takes_ownership(const std::string* name);
+
+    // ---- returned references (returned_refs.cpp)
+    void check_return(const Origins& returned, int32_t line, int32_t column);
+
+    // The call whose arguments are being walked consumes those that no declared
+    // parameter says otherwise about.
+    bool args_consumed = false;
     DiagnosticEngine* engine;
     CheckerOptions options;
+
+    std::unordered_map<std::string, const AstFuncDecl*> functions;
+    std::unordered_map<std::string, const AstFuncDecl*> methods;
+    std::unordered_map<std::string, const AstStructDecl*> structs;
+    std::unordered_map<std::string, bool> enums;
+    std::set<std::string> copy_types;
+
+    std::vector<VarInfo> vars;
+    std::unordered_map<const void*, int32_t> node_points;
+    std::unordered_map<const void*, int32_t> block_end_points;
+    std::unordered_map<const void*, int32_t> node_vars;
+    std::unordered_map<const void*, int32_t> decl_vars;
+    std::unordered_map<const void*, std::vector<int32_t>> block_vars;
+    std::vector<std::pair<int32_t, int32_t>> loop_ranges;
+    std::vector<std::unordered_map<std::string, int32_t>> scopes;
+    std::vector<const AstBlockStmt*> pre_blocks;
+    int32_t next_point = 0;
+
+    VarStateTable var_states;
+    std::vector<Loan> loans;
+    std::map<int32_t, Origins> origins;
+    bool diverged = false;
+
+    std::vector<LoopContext> loop_stack;
+    int32_t loop_depth = 0;
+    int32_t deferred_depth = 0;
+    bool repeating_loop = false;
+    std::set<std::tuple<int32_t, int32_t, std::string>> reported;
+    const AstFuncDecl* current_fn = nullptr;
+    std::vector<CaptureFrame> capture_frames;
+    std::vector<DeferRead> defer_reads;
+    std::vector<const AstBlockStmt*> walk_blocks;
+    bool bind_as_borrow = false;
+    std::vector<int32_t> loop_rebound_vars;
+    bool in_pattern_test = false;
+    std::vector<ActiveBorrow> active_borrows;
+    bool last_error_emitted = false;
+
+    // Answers of is_copy per type text for this module (the indexes it reads
+    // do not change once built).
+    std::unordered_map<std::string, bool> copy_answers;
+
+    // Nested loops would be walked up to 2^depth times: a loop entered again in
+    // the same situation as an earlier walk ends in the state that walk ended
+    // in, so that walk's outcome is reused instead.
+    struct LoopWalkKey {
+        CheckerState entry;
+        bool repeating = false;
+        bool in_pattern_test = false;
+        std::vector<int32_t> rebound;
+        std::vector<ActiveBorrow> active_borrows;
+        std::vector<DeferRead> defer_reads;
+        bool operator==(const LoopWalkKey&) const = default;
+    };
+    struct LoopWalkResult {
+        LoopWalkKey key;
+        CheckerState exit;
+        std::set<int32_t> accessed;  // variables checked during the walk (for capture frames)
+    };
+    std::unordered_map<const void*, std::vector<LoopWalkResult>> loop_walks;
+    // The accessed-variable sets of the loop walks in progress, innermost last.
+    std::vector<std::set<int32_t>*> access_recorders;
+    // Loop body walks left in this function before loops are walked once only.
+    int64_t loop_walk_budget = 0;
 };
+
+// Text helpers of the checker, without checker state.
+std::string base_type_name(const std::string& type_text);
+std::string trim_spaces(std::string text);
+std::vector<std::string> lifetimes_in(const std::string& type_text);
+std::string first_lifetime(const std::string& type_text);
+bool is_reference_type(const std::string& type_text);
+bool is_mutating_method(const std::string& method);
+
+namespace checker_text {
+// The text with its lifetime annotations removed: "&'a T" gives "&T", "Ref<'a, T>"
+// gives "Ref<T>", "Ref<'a>" gives "Ref".
+std::string strip_lifetimes(const std::string& text);
+// The pieces of a list cut at commas outside (), <> and [], each trimmed of blanks.
+std::vector<std::string> split_top_level(const std::string& text);
+// The type arguments of "Base<A, B>" (none when the text has no '<' or does not end with '>').
+std::vector<std::string> generic_args(const std::string& text);
+}  // namespace checker_text
 
 }  // namespace kest::frontend

@@ -1,0 +1,53 @@
+// The place a for-in loop iterates, protected while its body is walked.
+#include <set>
+#include <string>
+
+#include "frontend/ast.h"
+#include "frontend/ownership/ownership_checker.h"
+
+namespace kest::frontend {
+
+namespace {
+
+// Methods through which a loop still iterates its receiver's own storage.
+bool is_iteration_adapter(const std::string& method) {
+    static const std::set<std::string> names = {"iter", "iter_mut", "into_iter", "enumerate", "keys",
+                                                "values", "values_mut", "chars", "bytes", "rev",
+                                                "windows", "chunks", "skip", "take", "step_by"};
+    return names.count(method) > 0;
+}
+
+}  // namespace
+
+void OwnershipChecker::register_iteration(const AstExpr* iterable) {
+    if (!iterable) return;
+    const AstExpr* place = iterable;
+    if (place->kind == AstNodeKind::UnaryExpr) {
+        const auto* u = static_cast<const AstUnaryExpr*>(place);
+        if (u->op == "&mut" || u->op == "&") {
+            place = u->operand.get();
+            if (!place) return;
+        }
+    }
+    while (place->kind == AstNodeKind::MethodCallExpr) {
+        const auto* call = static_cast<const AstMethodCallExpr*>(place);
+        if (!is_iteration_adapter(call->method)) return;
+        place = call->receiver.get();
+        if (!place) return;
+    }
+    ActiveBorrow borrow;
+    if (!place_path(place, borrow.var, borrow.path, borrow.text)) return;
+    borrow.line = iterable->line;
+    borrow.column = iterable->column;
+    borrow.is_match = false;
+    const int32_t root = borrow.var;
+    active_borrows.push_back(borrow);
+    auto it = origins.find(root);
+    if (it == origins.end()) return;
+    for (const Origin& o : it->second) {
+        if (o.var < 0 || o.var == root || o.var >= static_cast<int32_t>(vars.size())) continue;
+        active_borrows.push_back(ActiveBorrow{o.var, {}, vars[o.var].name, iterable->line, iterable->column, false});
+    }
+}
+
+}  // namespace kest::frontend

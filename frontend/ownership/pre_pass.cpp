@@ -1,0 +1,289 @@
+// The pre-pass over a function body: variables and their scopes, program
+// points in source order, the uses of every variable and the range of every
+// loop. The flow walk then resolves names through these tables alone.
+#include <algorithm>
+#include <string>
+
+#include "frontend/ast.h"
+#include "frontend/ownership/ownership_checker.h"
+
+namespace kest::frontend {
+
+int32_t OwnershipChecker::declare_var(const std::string& name, const std::string& type_text, const void* node,
+                                      int32_t line, int32_t column) {
+    VarInfo info;
+    info.name = name;
+    info.type = type_text;
+    if (node && node_types) {
+        auto it = node_types->find(node);
+        if (it != node_types->end()) info.type = it->second;
+    }
+    if (bind_as_borrow && holds_drop && !info.type.empty() && info.type[0] != '&' && holds_drop(info.type)) {
+        info.type = "&" + info.type;
+    }
+    info.moves = !is_copy(info.type) || (holds_drop && has_destructor(info.type));
+    info.deferred_depth = deferred_depth;
+    info.decl_point = take_point();
+    info.line = line;
+    info.col = column;
+    const auto number = static_cast<int32_t>(vars.size());
+    vars.push_back(std::move(info));
+    if (!scopes.empty()) scopes.back()[name] = number;
+    if (node) decl_vars[node] = number;
+    if (!pre_blocks.empty()) block_vars[pre_blocks.back()].push_back(number);
+    return number;
+}
+
+int32_t OwnershipChecker::lookup_var(const std::string& name) const {
+    for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+        auto found = it->find(name);
+        if (found != it->end()) return found->second;
+    }
+    return -1;
+}
+
+int32_t OwnershipChecker::var_of_node(const void* node) const {
+    auto it = node_vars.find(node);
+    return it == node_vars.end() ? -1 : it->second;
+}
+
+int32_t OwnershipChecker::point_of_node(const void* node) const {
+    auto it = node_points.find(node);
+    return it == node_points.end() ? 0 : it->second;
+}
+
+int32_t OwnershipChecker::decl_var_of(const void* node) const {
+    auto it = decl_vars.find(node);
+    return it == decl_vars.end() ? -1 : it->second;
+}
+
+void OwnershipChecker::with_scope(const std::function<void()>& body) {
+    scopes.emplace_back();
+    body();
+    scopes.pop_back();
+}
+
+void OwnershipChecker::pre_block(const AstBlockStmt* block) {
+    if (!block) return;
+    scopes.emplace_back();
+    pre_blocks.push_back(block);
+    for (const auto& stmt : block->stmts) pre_stmt(stmt.get());
+    block_end_points[block] = take_point();
+    pre_blocks.pop_back();
+    scopes.pop_back();
+}
+
+void OwnershipChecker::pre_stmt(const AstStmt* stmt) {
+    if (!stmt) return;
+    switch (stmt->kind) {
+        case AstNodeKind::BlockStmt: pre_block(static_cast<const AstBlockStmt*>(stmt)); return;
+        case AstNodeKind::IfStmt: {
+            const auto* s = static_cast<const AstIfStmt*>(stmt);
+            pre_expr(s->subject.get());
+            pre_expr(s->cond.get());
+            if (s->is_if_let && !s->binding.empty()) {
+                pre_if_let(s);
+            } else {
+                pre_block(s->then_block.get());
+            }
+            pre_stmt(s->else_branch.get());
+            return;
+        }
+        case AstNodeKind::WhileStmt: pre_while(static_cast<const AstWhileStmt*>(stmt)); return;
+        case AstNodeKind::ForStmt: pre_for(static_cast<const AstForStmt*>(stmt)); return;
+        case AstNodeKind::ForInStmt: pre_for_in(static_cast<const AstForInStmt*>(stmt)); return;
+        case AstNodeKind::LoopStmt: {
+            const int32_t first = next_point;
+            pre_block(static_cast<const AstLoopStmt*>(stmt)->body.get());
+            loop_ranges.emplace_back(first, take_point());
+            return;
+        }
+        case AstNodeKind::BreakStmt: pre_expr(static_cast<const AstBreakStmt*>(stmt)->value.get()); return;
+        case AstNodeKind::ReturnStmt: pre_expr(static_cast<const AstReturnStmt*>(stmt)->value.get()); return;
+        case AstNodeKind::ExprStmt: pre_expr(static_cast<const AstExprStmt*>(stmt)->expr.get()); return;
+        case AstNodeKind::DeferStmt:
+            ++deferred_depth;
+            pre_stmt(static_cast<const AstDeferStmt*>(stmt)->body.get());
+            --deferred_depth;
+            return;
+        case AstNodeKind::AssignStmt: {
+            const auto* s = static_cast<const AstAssignStmt*>(stmt);
+            pre_expr(s->value.get());
+            if (s->target) {
+                pre_expr(s->target.get());
+            } else {
+                const int32_t v = lookup_var(s->target_name);
+                if (v >= 0) node_vars[s] = v;
+            }
+            node_points[s] = take_point();
+            return;
+        }
+        case AstNodeKind::VarDeclStmt:
+            // Variable declarations and destructuring share their kind.
+            if (const auto* s = dynamic_cast<const AstVarDeclStmt*>(stmt)) {
+                pre_expr(s->init.get());
+                check_no_ref_in_generic(s->type_text, s->line, s->column);
+                declare_var(s->name, s->type_text, s, s->line, s->column);
+            } else if (const auto* d = dynamic_cast<const AstDestructureStmt*>(stmt)) {
+                pre_expr(d->init.get());
+                for (const Binding& b : d->bindings) declare_var(b.name, "", &b, b.line, b.column);
+            }
+            return;
+        case AstNodeKind::ScopeStmt: {
+            const auto* s = static_cast<const AstScopeStmt*>(stmt);
+            pre_expr(s->value.get());
+            with_scope([&] {
+                if (!s->name.empty()) declare_var(s->name, "", &s->name, s->line, s->column);
+                pre_stmt(s->body.get());
+            });
+            return;
+        }
+        default: return;
+    }
+}
+
+namespace {
+
+// The child a chain node reads first: the left operand, the receiver, the
+// object. Chains of these (a + b + c, a.f().g()) grow down this child, as long
+// as the text is; they are pre-walked without recursion.
+const AstExpr* chain_first_child(const AstExpr* e, bool& is_chain) {
+    is_chain = true;
+    switch (e->kind) {
+        case AstNodeKind::BinaryExpr: return static_cast<const AstBinaryExpr*>(e)->lhs.get();
+        case AstNodeKind::MethodCallExpr: return static_cast<const AstMethodCallExpr*>(e)->receiver.get();
+        case AstNodeKind::MemberAccessExpr: return static_cast<const AstMemberAccessExpr*>(e)->object.get();
+        case AstNodeKind::TupleIndexExpr: return static_cast<const AstTupleIndexExpr*>(e)->object.get();
+        case AstNodeKind::IndexExpr: return static_cast<const AstIndexExpr*>(e)->base.get();
+        case AstNodeKind::SliceExpr: return static_cast<const AstSliceExpr*>(e)->base.get();
+        case AstNodeKind::UnaryExpr: return static_cast<const AstUnaryExpr*>(e)->operand.get();
+        case AstNodeKind::TryExpr: return static_cast<const AstTryExpr*>(e)->operand.get();
+        case AstNodeKind::AwaitExpr: return static_cast<const AstAwaitExpr*>(e)->operand.get();
+        case AstNodeKind::CastExpr: return static_cast<const AstCastExpr*>(e)->operand.get();
+        case AstNodeKind::OptionalChainExpr: return static_cast<const AstOptionalChainExpr*>(e)->object.get();
+        case AstNodeKind::NullCoalesceExpr: return static_cast<const AstNullCoalesceExpr*>(e)->lhs.get();
+        case AstNodeKind::RangeExpr: return static_cast<const AstRangeExpr*>(e)->start.get();
+        default: is_chain = false; return nullptr;
+    }
+}
+
+}  // namespace
+
+void OwnershipChecker::pre_expr(const AstExpr* expr) {
+    std::vector<const AstExpr*> chain;
+    const AstExpr* e = expr;
+    while (e) {
+        bool is_chain = false;
+        const AstExpr* first = chain_first_child(e, is_chain);
+        if (!is_chain) break;
+        chain.push_back(e);
+        e = first;
+    }
+    if (e) pre_expr_node(e);
+    // The rest of each chain node, innermost first: its later operands.
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const AstExpr* n = *it;
+        switch (n->kind) {
+            case AstNodeKind::BinaryExpr: pre_expr(static_cast<const AstBinaryExpr*>(n)->rhs.get()); break;
+            case AstNodeKind::MethodCallExpr:
+                for (const auto& a : static_cast<const AstMethodCallExpr*>(n)->args) pre_expr(a.get());
+                break;
+            case AstNodeKind::IndexExpr: pre_expr(static_cast<const AstIndexExpr*>(n)->index.get()); break;
+            case AstNodeKind::SliceExpr:
+                pre_expr(static_cast<const AstSliceExpr*>(n)->start.get());
+                pre_expr(static_cast<const AstSliceExpr*>(n)->end.get());
+                break;
+            case AstNodeKind::OptionalChainExpr:
+                for (const auto& a : static_cast<const AstOptionalChainExpr*>(n)->args) pre_expr(a.get());
+                break;
+            case AstNodeKind::NullCoalesceExpr: pre_expr(static_cast<const AstNullCoalesceExpr*>(n)->rhs.get()); break;
+            case AstNodeKind::RangeExpr: pre_expr(static_cast<const AstRangeExpr*>(n)->end.get()); break;
+            default: break;
+        }
+    }
+}
+
+void OwnershipChecker::pre_name_use(const AstExpr* expr, const std::string& name) {
+    const int32_t p = take_point();
+    node_points[expr] = p;
+    const int32_t v = lookup_var(name);
+    if (v < 0) return;
+    node_vars[expr] = v;
+    vars[v].use_points.push_back(p);
+    vars[v].use_positions.emplace_back(expr->line, expr->column);
+}
+
+void OwnershipChecker::pre_expr_node(const AstExpr* expr) {
+    switch (expr->kind) {
+        case AstNodeKind::IdentifierExpr:
+            pre_name_use(expr, static_cast<const AstIdentifierExpr*>(expr)->name);
+            return;
+        case AstNodeKind::SelfExpr: pre_name_use(expr, "self"); return;
+        case AstNodeKind::CallExpr: {
+            const auto* call = static_cast<const AstCallExpr*>(expr);
+            if (call->callee.find("::") == std::string::npos) {
+                const int32_t v = lookup_var(call->callee);
+                if (v >= 0) {
+                    vars[v].use_points.push_back(take_point());
+                    vars[v].use_positions.emplace_back(call->line, call->column);
+                }
+            }
+            for (const auto& a : call->args) pre_expr(a.get());
+            return;
+        }
+        case AstNodeKind::IfExpr: {
+            const auto* e = static_cast<const AstIfExpr*>(expr);
+            pre_expr(e->cond.get());
+            pre_expr(e->then_branch.get());
+            pre_expr(e->else_branch.get());
+            return;
+        }
+        case AstNodeKind::ArrayLiteralExpr: {
+            const auto* a = static_cast<const AstArrayLiteralExpr*>(expr);
+            for (const auto& el : a->elements) pre_expr(el.get());
+            pre_expr(a->repeat_value.get());
+            pre_expr(a->repeat_count.get());
+            return;
+        }
+        case AstNodeKind::TupleExpr:
+            for (const auto& el : static_cast<const AstTupleExpr*>(expr)->elements) pre_expr(el.get());
+            return;
+        case AstNodeKind::JsonObjectExpr:
+            for (const JsonEntry& entry : static_cast<const AstJsonObjectExpr*>(expr)->entries) {
+                pre_expr(entry.value.get());
+            }
+            return;
+        case AstNodeKind::StructLiteralExpr: {
+            const auto* s = static_cast<const AstStructLiteralExpr*>(expr);
+            for (const FieldInit& f : s->fields) pre_expr(f.value.get());
+            pre_expr(s->base.get());
+            return;
+        }
+        case AstNodeKind::MatchExpr: pre_match(static_cast<const AstMatchExpr*>(expr)); return;
+        case AstNodeKind::ClosureExpr: pre_closure(static_cast<const AstClosureExpr*>(expr)); return;
+        case AstNodeKind::OrExpr: pre_or(static_cast<const AstOrExpr*>(expr)); return;
+        case AstNodeKind::BlockExpr: pre_block(static_cast<const AstBlockExpr*>(expr)->block.get()); return;
+        default: return;  // literals, scope accesses, None and patterns take no point
+    }
+}
+
+std::optional<std::pair<int32_t, int32_t>> OwnershipChecker::next_use_after(int32_t var, int32_t point) const {
+    if (var < 0 || var >= static_cast<int32_t>(vars.size())) return std::nullopt;
+    const VarInfo& info = vars[var];
+    auto later = std::upper_bound(info.use_points.begin(), info.use_points.end(), point);
+    if (later != info.use_points.end()) return info.use_positions[later - info.use_points.begin()];
+    for (const auto& [first, last] : loop_ranges) {
+        if (!(first <= point && point <= last) || !(info.decl_point < first)) continue;
+        const int32_t i = first_use_within(info, first, last);
+        if (i >= 0) return info.use_positions[i];
+    }
+    return std::nullopt;
+}
+
+int32_t OwnershipChecker::first_use_within(const VarInfo& info, int32_t first, int32_t last) const {
+    auto it = std::lower_bound(info.use_points.begin(), info.use_points.end(), first);
+    if (it == info.use_points.end() || *it > last) return -1;
+    return static_cast<int32_t>(it - info.use_points.begin());
+}
+
+}  // namespace kest::frontend

@@ -1,0 +1,128 @@
+// Type-text helpers of the ownership checker: names, blanks and lifetimes.
+#include <string>
+#include <vector>
+
+#include "frontend/ownership/ownership_checker.h"
+
+namespace kest::frontend {
+
+namespace {
+
+bool is_word_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+std::string trim_spaces(std::string text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::string base_type_name(const std::string& type_text) {
+    const std::size_t lt = type_text.find('<');
+    return trim_spaces(lt == std::string::npos ? type_text : type_text.substr(0, lt));
+}
+
+std::vector<std::string> lifetimes_in(const std::string& type_text) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < type_text.size()) {
+        if (type_text[i] != '\'') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < type_text.size() && is_word_char(type_text[end])) ++end;
+        if (end > i + 1) out.push_back(type_text.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
+std::string first_lifetime(const std::string& type_text) {
+    std::vector<std::string> all = lifetimes_in(type_text);
+    return all.empty() ? "" : all.front();
+}
+
+bool is_reference_type(const std::string& type_text) {
+    const std::string t = trim_spaces(checker_text::strip_lifetimes(type_text));
+    return !t.empty() && t[0] == '&';
+}
+
+namespace checker_text {
+
+std::string strip_lifetimes(const std::string& text) {
+    if (text.find('\'') == std::string::npos) return text;
+    // Lifetimes, with a comma right after one and the blanks after that.
+    std::string a;
+    a.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '\'') {
+            a += text[i++];
+            continue;
+        }
+        ++i;
+        while (i < text.size() && is_word_char(text[i])) ++i;
+        if (i < text.size() && text[i] == ',') ++i;
+        while (i < text.size() && text[i] == ' ') ++i;
+    }
+    // A comma closing a list: ", >" and ",>" become ">".
+    std::string b;
+    b.reserve(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == ',') {
+            std::size_t j = i + 1;
+            while (j < a.size() && a[j] == ' ') ++j;
+            if (j < a.size() && a[j] == '>') {
+                i = j - 1;
+                continue;
+            }
+        }
+        b += a[i];
+    }
+    // An emptied argument list.
+    std::string c;
+    c.reserve(b.size());
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (b[i] == '<' && i + 1 < b.size() && b[i + 1] == '>') {
+            ++i;
+            continue;
+        }
+        c += b[i];
+    }
+    while (!c.empty() && c.back() == ' ') c.pop_back();
+    return c;
+}
+
+std::vector<std::string> split_top_level(const std::string& text) {
+    std::vector<std::string> out;
+    int depth = 0;
+    std::string piece;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool arrow = c == '>' && i > 0 && text[i - 1] == '-';  // "->" of a function type closes nothing
+        if (c == '(' || c == '<' || c == '[') ++depth;
+        if (c == ')' || (c == '>' && !arrow) || c == ']') --depth;
+        if (c == ',' && depth == 0) {
+            out.push_back(trim_spaces(piece));
+            piece.clear();
+            continue;
+        }
+        piece += c;
+    }
+    out.push_back(trim_spaces(piece));
+    return out;
+}
+
+std::vector<std::string> generic_args(const std::string& text) {
+    const std::size_t lt = text.find('<');
+    if (lt == std::string::npos || text.empty() || text.back() != '>' || text.size() < lt + 2) return {};
+    return split_top_level(text.substr(lt + 1, text.size() - lt - 2));
+}
+
+}  // namespace checker_text
+
+}  // namespace kest::frontend

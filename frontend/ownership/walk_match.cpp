@@ -1,0 +1,218 @@
+// The expressions whose parts do not all run, or not where they stand: matches
+// (one path per arm), if and `or` expressions, blocks and loops used as
+// values, and closures, whose bodies are checked in isolation.
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "frontend/ast.h"
+#include "frontend/diagnostics.h"
+#include "frontend/ownership/ownership_checker.h"
+
+namespace kest::frontend {
+
+namespace {
+
+bool is_generated_subject(const std::string& name) { return name.size() >= 6 && name.compare(0, 6, "__pat_") == 0; }
+
+}  // namespace
+
+bool OwnershipChecker::arm_takes_ownership(const AstMatchExpr* match, std::size_t arm_index) {
+    const MatchArm& arm = match->arms[arm_index];
+    if (is_generated_subject(arm.subject_name)) {
+        if (!arm.body) return false;
+        const std::size_t n = std::min(arm.binding_count, arm.body->stmts.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto* let = dynamic_cast<const AstVarDeclStmt*>(arm.body->stmts[i].get());
+            if (!let || is_generated_subject(let->name) || let->name == "_") continue;
+            const int32_t v = decl_var_of(let);
+            if (v >= 0 && vars[v].moves) return true;
+        }
+        return false;
+    }
+    if (binding_takes_ownership(&arm.subject_name)) return true;
+    for (const auto& pattern : arm.patterns) {
+        if (const auto* opt = dynamic_cast<const AstOptionPattern*>(pattern.get())) {
+            if (binding_takes_ownership(&opt->binding)) return true;
+        } else if (const auto* en = dynamic_cast<const AstEnumPattern*>(pattern.get())) {
+            for (const std::string& b : en->tuple_bindings) {
+                if (binding_takes_ownership(&b)) return true;
+            }
+            for (const auto& fb : en->field_bindings) {
+                if (binding_takes_ownership(&fb.second)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+OwnershipChecker::Origins OwnershipChecker::walk_match(const AstMatchExpr* match, Ctx ctx) {
+    // Whether an arm takes a value with a destructor out of the subject.
+    bool takes_drop_value = false;
+    if (match->subject_by_value && holds_drop && node_types && !match->arms.empty()) {
+        for (const MatchArm& arm : match->arms) {
+            if (is_generated_subject(arm.subject_name)) {
+                if (arm.body) {
+                    const std::size_t n = std::min(arm.binding_count, arm.body->stmts.size());
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const auto* let = dynamic_cast<const AstVarDeclStmt*>(arm.body->stmts[i].get());
+                        if (let && let->holds_drop && !is_generated_subject(let->name)) takes_drop_value = true;
+                    }
+                }
+            } else if (!arm.subject_name.empty() && binding_holds_drop(&arm.subject_name)) {
+                takes_drop_value = true;
+            }
+            for (const auto& pattern : arm.patterns) {
+                if (const auto* opt = dynamic_cast<const AstOptionPattern*>(pattern.get())) {
+                    if (binding_holds_drop(&opt->binding)) takes_drop_value = true;
+                } else if (const auto* en = dynamic_cast<const AstEnumPattern*>(pattern.get())) {
+                    for (const std::string& b : en->tuple_bindings) takes_drop_value |= binding_holds_drop(&b);
+                    for (const auto& fb : en->field_bindings) takes_drop_value |= binding_holds_drop(&fb.second);
+                }
+            }
+        }
+    }
+    walk_expr(match->subject.get(), takes_drop_value ? Ctx::Move : Ctx::Read);
+
+    // Arms that only look at a destructor value borrow the subject's place.
+    const std::size_t borrows_before = active_borrows.size();
+    if (match->subject_holds_drop && !takes_drop_value && match->subject) {
+        const AstExpr* place = match->subject.get();
+        if (place->kind == AstNodeKind::UnaryExpr) {
+            const auto* u = static_cast<const AstUnaryExpr*>(place);
+            if (u->op == "&" || u->op == "&mut") place = u->operand.get();
+        }
+        ActiveBorrow borrow;
+        if (place && place_path(place, borrow.var, borrow.path, borrow.text)) {
+            borrow.line = match->subject->line;
+            borrow.column = match->subject->column;
+            borrow.is_match = true;
+            active_borrows.push_back(std::move(borrow));
+        }
+    }
+
+    int32_t scrutinee = -1;
+    if (!takes_drop_value && match->subject && match->subject->kind == AstNodeKind::IdentifierExpr) {
+        const int32_t v = var_of_node(match->subject.get());
+        if (v >= 0 && v < static_cast<int32_t>(vars.size()) && vars[v].moves && !is_reference_type(vars[v].type)) {
+            scrutinee = v;
+        }
+    }
+
+    Origins result;
+    if (!match->arms.empty()) {
+        std::vector<Branch> branches;
+        branches.reserve(match->arms.size());
+        for (std::size_t i = 0; i < match->arms.size(); ++i) {
+            branches.push_back([this, match, i, scrutinee, ctx, &result] {
+                const MatchArm& arm = match->arms[i];
+                if (scrutinee >= 0 && node_types && arm_takes_ownership(match, i) && deferred_depth == 0 &&
+                    var_states[scrutinee].whole.state == MoveState::Owned) {
+                    check_access(scrutinee, AccessKind::Move, point_of_node(match->subject.get()), arm.line,
+                                 arm.column, "");
+                    if (var_states[scrutinee].whole.state == MoveState::Owned) set_moved(scrutinee, arm.line, arm.column);
+                }
+                const bool saved = in_pattern_test;
+                if (is_generated_subject(arm.subject_name)) in_pattern_test = true;
+                walk_expr(arm.condition.get(), Ctx::Read);
+                in_pattern_test = saved;
+                Origins value = walk_expr(arm.value.get(), ctx);
+                result.insert(result.end(), value.begin(), value.end());
+                if (arm.body) walk_block(arm.body.get());
+            });
+        }
+        walk_branches(branches, false);
+    }
+    active_borrows.resize(std::min(active_borrows.size(), borrows_before));
+    return result;
+}
+
+OwnershipChecker::Origins OwnershipChecker::walk_if_expr(const AstIfExpr* expr, Ctx ctx) {
+    walk_expr(expr->cond.get(), Ctx::Read);
+    Origins result;
+    std::vector<Branch> branches;
+    branches.push_back([this, expr, ctx, &result] {
+        Origins o = walk_expr(expr->then_branch.get(), ctx);
+        result.insert(result.end(), o.begin(), o.end());
+    });
+    if (expr->else_branch) {
+        branches.push_back([this, expr, ctx, &result] {
+            Origins o = walk_expr(expr->else_branch.get(), ctx);
+            result.insert(result.end(), o.begin(), o.end());
+        });
+    }
+    walk_branches(branches, expr->else_branch == nullptr);
+    return result;
+}
+
+OwnershipChecker::Origins OwnershipChecker::walk_or(const AstOrExpr* expr) {
+    walk_expr(expr->value.get(), Ctx::Read);
+    std::vector<Branch> branches;
+    branches.push_back([] {});
+    branches.push_back([this, expr] {
+        walk_stmt(expr->fallback_stmt.get());
+        walk_block(expr->fallback_block.get());
+        walk_expr(expr->fallback_expr.get(), Ctx::Read);
+    });
+    walk_branches(branches, false);
+    return {};
+}
+
+OwnershipChecker::Origins OwnershipChecker::walk_block_expr(const AstBlockExpr* expr) {
+    if (expr->is_loop) {
+        walk_loop(nullptr, expr->block.get(), nullptr, true, Ctx::Read);
+    } else {
+        walk_block(expr->block.get());
+    }
+    return {};
+}
+
+OwnershipChecker::Origins OwnershipChecker::walk_closure(const AstClosureExpr* closure) {
+    const CheckerState before = snapshot();
+    std::vector<LoopContext> loops = std::move(loop_stack);
+    loop_stack.clear();
+    ++deferred_depth;
+    capture_frames.push_back(CaptureFrame{deferred_depth, {}});
+    walk_expr(closure->body_expr.get(), Ctx::Read);
+    if (closure->body_block) {
+        diverged = false;
+        walk_block(closure->body_block.get());
+    }
+    const std::set<int32_t> outer = std::move(capture_frames.back().outer_vars);
+    capture_frames.pop_back();
+    --deferred_depth;
+    loop_stack = std::move(loops);
+    restore(before);
+
+    if (closure->is_c_callback && !outer.empty()) {
+        const int32_t first = *outer.begin();
+        error("a closure passed to C as a function pointer cannot use '" + vars[first].name + "' from outside it",
+              "C calls it as a plain function; pass the value through the C function's own data argument (a cptr), "
+              "or use a named function",
+              closure->line, closure->column);
+    }
+
+    std::set<int32_t> moved_in;
+    for (const Capture& capture : closure->captures) {
+        if (capture.mode != 2) continue;
+        const int32_t v = var_of_node(&capture);
+        if (v < 0 || v >= static_cast<int32_t>(vars.size())) continue;
+        moved_in.insert(v);
+        if (!vars[v].moves) continue;
+        check_mutation_while_borrowed(v, {}, vars[v].name, "move", closure->line, closure->column);
+        check_access(v, AccessKind::Move, point_of_node(closure), closure->line, closure->column, "");
+        if (deferred_depth == 0 && var_states[v].whole.state == MoveState::Owned) {
+            set_moved(v, closure->line, closure->column);
+        }
+    }
+
+    Origins result;
+    if (!holds_drop) return result;
+    for (int32_t t : outer) {
+        if (moved_in.count(t) || !holds_drop(vars[t].type)) continue;
+        result.push_back(Origin{t, false});
+    }
+    return result;
+}
+
+}  // namespace kest::frontend

@@ -1,0 +1,262 @@
+// The statement walk: every statement of a body in source order, the control
+// flow of if, loops, jumps and defer, borrows stored into variables, and at
+// each block's end the borrows that outlive what they borrow from.
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "frontend/ast.h"
+#include "frontend/diagnostics.h"
+#include "frontend/ownership/ownership_checker.h"
+
+namespace kest::frontend {
+
+void OwnershipChecker::walk_block(const AstBlockStmt* block) {
+    if (!block) return;
+    walk_blocks.push_back(block);
+    for (const auto& stmt : block->stmts) {
+        if (diverged) break;
+        walk_stmt(stmt.get());
+    }
+    walk_blocks.pop_back();
+    std::erase_if(defer_reads, [block](const DeferRead& d) { return d.block == block; });
+    end_block(block);
+}
+
+void OwnershipChecker::walk_stmt(const AstStmt* stmt) {
+    if (!stmt) return;
+    switch (stmt->kind) {
+        case AstNodeKind::BlockStmt: walk_block(static_cast<const AstBlockStmt*>(stmt)); return;
+        case AstNodeKind::IfStmt: walk_if_stmt(static_cast<const AstIfStmt*>(stmt)); return;
+        case AstNodeKind::WhileStmt: walk_while(static_cast<const AstWhileStmt*>(stmt)); return;
+        case AstNodeKind::ForStmt: {
+            const auto* s = static_cast<const AstForStmt*>(stmt);
+            walk_stmt(s->init.get());
+            walk_loop(s->cond.get(), s->body.get(), s->step.get(), s->cond == nullptr, Ctx::Read);
+            return;
+        }
+        case AstNodeKind::ForInStmt: walk_for_in(static_cast<const AstForInStmt*>(stmt)); return;
+        case AstNodeKind::LoopStmt:
+            walk_loop(nullptr, static_cast<const AstLoopStmt*>(stmt)->body.get(), nullptr, true, Ctx::Read);
+            return;
+        case AstNodeKind::BreakStmt:
+            walk_expr(static_cast<const AstBreakStmt*>(stmt)->value.get(), Ctx::Read);
+            if (!loop_stack.empty()) loop_stack.back().breaks.push_back(snapshot());
+            diverged = true;
+            return;
+        case AstNodeKind::ContinueStmt:
+            if (!loop_stack.empty()) loop_stack.back().continues.push_back(snapshot());
+            diverged = true;
+            return;
+        case AstNodeKind::ReturnStmt: {
+            const auto* s = static_cast<const AstReturnStmt*>(stmt);
+            const Origins returned = walk_expr(s->value.get(), Ctx::Move);
+            check_return(returned, s->line, s->column);
+            diverged = true;
+            return;
+        }
+        case AstNodeKind::ExprStmt: walk_expr(static_cast<const AstExprStmt*>(stmt)->expr.get(), Ctx::Read); return;
+        case AstNodeKind::ScopeStmt: {
+            const auto* s = static_cast<const AstScopeStmt*>(stmt);
+            walk_expr(s->value.get(), Ctx::Move);
+            walk_stmt(s->body.get());
+            return;
+        }
+        case AstNodeKind::VarDeclStmt:
+            // Variable declarations and destructuring share their kind.
+            if (const auto* d = dynamic_cast<const AstDestructureStmt*>(stmt)) {
+                walk_expr(d->init.get(), Ctx::Move);
+            } else if (const auto* v = dynamic_cast<const AstVarDeclStmt*>(stmt)) {
+                walk_var_decl(v);
+            }
+            return;
+        case AstNodeKind::AssignStmt: walk_assign(static_cast<const AstAssignStmt*>(stmt)); return;
+        case AstNodeKind::DeferStmt: walk_defer(static_cast<const AstDeferStmt*>(stmt)); return;
+        default: return;
+    }
+}
+
+void OwnershipChecker::walk_if_stmt(const AstIfStmt* stmt) {
+    walk_expr(stmt->subject.get(), stmt->moves_subject ? Ctx::Move : Ctx::Read);
+    walk_expr(stmt->cond.get(), Ctx::Read);
+
+    // An if let that binds a non-Copy value out of a plain owned variable moves
+    // the variable on the then path.
+    int32_t moved = -1;
+    if (!stmt->moves_subject && stmt->is_if_let && !stmt->binding.empty() && node_types && stmt->subject &&
+        stmt->subject->kind == AstNodeKind::IdentifierExpr) {
+        const int32_t v = var_of_node(stmt->subject.get());
+        if (v >= 0 && vars[v].moves && !is_reference_type(vars[v].type)) {
+            auto it = node_types->find(&stmt->binding);
+            if (it != node_types->end() && !is_copy(it->second)) moved = v;
+        }
+    }
+
+    std::vector<Branch> branches;
+    branches.push_back([this, stmt, moved] {
+        if (moved >= 0 && deferred_depth == 0) {
+            const AstExpr* subject = stmt->subject.get();
+            check_access(moved, AccessKind::Move, point_of_node(subject), subject->line, subject->column, "");
+            if (var_states[moved].whole.state == MoveState::Owned) set_moved(moved, subject->line, subject->column);
+        }
+        walk_stmt(stmt->then_block.get());
+    });
+    if (stmt->else_branch) branches.push_back([this, stmt] { walk_stmt(stmt->else_branch.get()); });
+    walk_branches(branches, stmt->else_branch == nullptr);
+}
+
+void OwnershipChecker::walk_while(const AstWhileStmt* stmt) {
+    const AstExpr* cond = stmt->is_while_let ? stmt->subject.get() : stmt->cond.get();
+    bool break_only = false;
+    if (!stmt->is_while_let && stmt->cond && stmt->cond->kind == AstNodeKind::LiteralExpr) {
+        break_only = static_cast<const AstLiteralExpr*>(stmt->cond.get())->text == "true";
+    }
+    Ctx ctx = Ctx::Read;
+    if (stmt->is_while_let && holds_drop && stmt->subject && stmt->subject->kind == AstNodeKind::IdentifierExpr &&
+        node_types) {
+        auto it = node_types->find(&stmt->binding);
+        if (it != node_types->end() && holds_drop(it->second)) ctx = Ctx::Move;
+    }
+    walk_loop(cond, stmt->body.get(), nullptr, break_only, ctx);
+}
+
+void OwnershipChecker::walk_for_in(const AstForInStmt* stmt) {
+    walk_expr(stmt->iterable.get(), stmt->consumes_iterable ? Ctx::Move : Ctx::Read);
+    const std::size_t borrows_before = active_borrows.size();
+    register_iteration(stmt->iterable.get());
+    if (stmt->is_tuple) {
+        for (const std::string& name : stmt->tuple_names) {
+            const int32_t v = decl_var_of(&name);
+            if (v >= 0) loop_rebound_vars.push_back(v);
+        }
+    } else {
+        const int32_t v = decl_var_of(&stmt->var_name);
+        if (v >= 0) loop_rebound_vars.push_back(v);
+    }
+    walk_loop(nullptr, stmt->body.get(), nullptr, false, Ctx::Read);
+    active_borrows.resize(std::min(active_borrows.size(), borrows_before));
+}
+
+void OwnershipChecker::walk_var_decl(const AstVarDeclStmt* stmt) {
+    Origins value_origins;
+    if (stmt->init) {
+        // A generated binding of a destructor value only reads it out of the subject.
+        const bool read_only = stmt->is_generated && stmt->holds_drop;
+        const bool saved = in_pattern_test;
+        in_pattern_test = read_only;
+        value_origins = walk_expr(stmt->init.get(), read_only ? Ctx::Read : Ctx::Move);
+        in_pattern_test = saved;
+    }
+    const int32_t v = decl_var_of(stmt);
+    if (v < 0) return;
+    var_states.mut(v) = VarState{};
+    clear_origins(v);
+    if (!value_origins.empty()) {
+        const AstNode* at = stmt->init ? static_cast<const AstNode*>(stmt->init.get()) : stmt;
+        add_origins(v, value_origins, at->line, at->column);
+    }
+}
+
+void OwnershipChecker::walk_assign(const AstAssignStmt* stmt) {
+    const Origins value_origins = walk_expr(stmt->value.get(), Ctx::Move);
+    const AstNode* at = stmt->value ? static_cast<const AstNode*>(stmt->value.get()) : stmt;
+    if (!stmt->target) {
+        const int32_t v = var_of_node(stmt);
+        if (v < 0) return;
+        check_mutation_while_borrowed(v, {}, vars[v].name, "assign to", stmt->line, stmt->column);
+        var_states.mut(v) = VarState{};
+        check_access(v, AccessKind::Assign, point_of_node(stmt), stmt->line, stmt->column, "");
+        clear_origins(v);
+        if (!value_origins.empty()) add_origins(v, value_origins, at->line, at->column);
+        return;
+    }
+    bool through_reference = false;
+    const AstExpr* root = place_root(stmt->target.get(), through_reference);
+    if (!root) {
+        walk_expr(stmt->target.get(), Ctx::Read);
+        return;
+    }
+    walk_place_indices(stmt->target.get());
+    const int32_t v = var_of_node(root);
+    if (v < 0) return;
+    check_place_write(stmt->target.get(), "assign to", stmt->line, stmt->column);
+    const std::string part = through_reference ? "" : place_text(stmt->target.get(), v, nullptr);
+    check_access(v, through_reference ? AccessKind::Use : AccessKind::Assign, point_of_node(root), root->line,
+                 root->column, part);
+    if (!part.empty() && !var_states[v].moved_parts.empty()) {
+        // The part is whole again, with everything below it.
+        std::erase_if(var_states.mut(v).moved_parts, [&part](const auto& entry) {
+            const std::string& key = entry.first;
+            return key == part ||
+                   (key.size() > part.size() && key.compare(0, part.size(), part) == 0 && key[part.size()] == '.');
+        });
+    }
+    if (!through_reference && !value_origins.empty()) add_origins(v, value_origins, at->line, at->column);
+}
+
+void OwnershipChecker::walk_defer(const AstDeferStmt* stmt) {
+    const CheckerState before = snapshot();
+    std::vector<LoopContext> loops = std::move(loop_stack);
+    loop_stack.clear();
+    ++deferred_depth;
+    capture_frames.push_back(CaptureFrame{deferred_depth, {}});
+    walk_stmt(stmt->body.get());
+    const std::set<int32_t> outer = std::move(capture_frames.back().outer_vars);
+    capture_frames.pop_back();
+    --deferred_depth;
+    loop_stack = std::move(loops);
+    restore(before);
+    if (!holds_drop || walk_blocks.empty()) return;
+    for (int32_t v : outer) {
+        if (holds_drop(vars[v].type)) defer_reads.push_back(DeferRead{v, walk_blocks.back(), stmt->line, stmt->column});
+    }
+}
+
+void OwnershipChecker::end_block(const AstBlockStmt* block) {
+    auto found = block_vars.find(block);
+    if (found == block_vars.end()) return;
+    const std::set<int32_t> declared(found->second.begin(), found->second.end());
+    auto end_it = block_end_points.find(block);
+    const int32_t end = end_it == block_end_points.end() ? next_point : end_it->second;
+
+    if (!diverged) {
+        for (const Loan& loan : loans) {
+            if (!declared.count(loan.owner) || declared.count(loan.holder)) continue;
+            if (loan.holder < 0 || loan.holder >= static_cast<int32_t>(vars.size())) continue;
+            if (loan.owner < 0 || loan.owner >= static_cast<int32_t>(vars.size())) continue;
+            const VarInfo& holder = vars[loan.holder];
+            // The later use: after the block, or in a later pass of a loop
+            // around it that began after the holder was declared.
+            int32_t use = -1;
+            auto later = std::upper_bound(holder.use_points.begin(), holder.use_points.end(), end);
+            if (later != holder.use_points.end()) {
+                use = static_cast<int32_t>(later - holder.use_points.begin());
+            } else {
+                for (const auto& [first, last] : loop_ranges) {
+                    if (!(first <= end && end <= last) || !(holder.decl_point < first)) continue;
+                    use = first_use_within(holder, first, last);
+                    if (use >= 0) break;
+                }
+            }
+            if (use < 0) continue;
+            const std::string& owner = vars[loan.owner].name;
+            if (error("'" + owner + "' does not live long enough",
+                      "'" + holder.name + "' still uses this borrow after '" + owner +
+                          "' goes out of scope; declare '" + owner + "' in an outer scope, or stop using '" +
+                          holder.name + "' after this block",
+                      loan.line, loan.col)) {
+                const auto& pos = holder.use_positions[use];
+                if (pos.first > 0 && last_error_emitted) {
+                    engine->add_related(pos.first, pos.second, 1, "borrow later used here, after '" + owner + "' is gone");
+                }
+            }
+        }
+    }
+    std::erase_if(loans, [&declared](const Loan& l) { return declared.count(l.owner) || declared.count(l.holder); });
+    for (int32_t v : declared) origins.erase(v);
+    for (auto& [holder, list] : origins) {
+        std::erase_if(list, [&declared](const Origin& o) { return declared.count(o.var) > 0; });
+    }
+}
+
+}  // namespace kest::frontend

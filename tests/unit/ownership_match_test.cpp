@@ -1,0 +1,321 @@
+// The ownership walk of matches, closures and defer, the places protected
+// while a loop iterates them or a match arm borrows them, and the rules on
+// values with destructors. Programs are clean for semantic analysis; the
+// annotations analysis would leave are set by hand.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/ast.h"
+#include "support/ownership_run.h"
+
+namespace kest::frontend {
+namespace {
+
+using kest::testing::check_ownership;
+using kest::testing::nth_node;
+using kest::testing::OwnershipSetup;
+
+// A type with a destructor, as analysis would report it.
+const char* const kRes =
+    "struct Res { id: i32 }\n"
+    "impl Drop for Res { fn drop(&mut self) { } }\n"
+    "fn take(r: Res) { }\n";
+
+void with_res(AstModule&, OwnershipSetup& setup) { setup.drop_types = {"Res"}; }
+
+TEST(OwnershipIteration, MutatingTheIteratedCollection) {
+    EXPECT_EQ(check_ownership("fn main() {\n"
+                              "    let mut v: Vec<i32> = vec![1, 2]\n"
+                              "    for x in v.iter() {\n"
+                              "        v.push(x)\n"
+                              "    }\n"
+                              "    v.push(3)\n"
+                              "}\n"),
+              "4:10 cannot call 'push' on 'v' while iterating over it\n"
+              "  note 3:15 the loop iterates over 'v' here");
+}
+
+TEST(OwnershipIteration, AssigningAnElementOrTheOwnerOfAField) {
+    EXPECT_EQ(check_ownership("struct Bag { items: Vec<i32>, count: i32 }\n"
+                              "fn main() {\n"
+                              "    let mut v: Vec<i32> = vec![1, 2]\n"
+                              "    for x in &v {\n"
+                              "        v[0] = x\n"
+                              "    }\n"
+                              "    let mut a: Bag = Bag { items: vec![1], count: 0 }\n"
+                              "    for x in a.items.iter().rev() {\n"
+                              "        a.count = x\n"
+                              "        a = Bag { items: vec![], count: 1 }\n"
+                              "    }\n"
+                              "}\n"),
+              "5:10 cannot assign to 'v' while iterating over it\n"
+              "  note 4:14 the loop iterates over 'v' here\n"
+              "10:9 cannot assign to 'a' while iterating over 'a.items'\n"
+              "  note 8:28 the loop iterates over 'a.items' here");
+}
+
+TEST(OwnershipIteration, LoopsThatProtectNothing) {
+    EXPECT_EQ(check_ownership("fn make() -> Vec<i32> { return vec![1] }\n"
+                              "fn main() {\n"
+                              "    let mut v: Vec<i32> = vec![1, 2]\n"
+                              "    for x in v.filter(|y| y > 1) {\n"
+                              "        v.push(x)\n"
+                              "    }\n"
+                              "    for i in 0..3 {\n"
+                              "        v.push(i)\n"
+                              "    }\n"
+                              "    for x in make() {\n"
+                              "        v.push(x)\n"
+                              "    }\n"
+                              "}\n"),
+              "");
+}
+
+TEST(OwnershipMatch, AssigningTheBorrowedSubjectInAnArm) {
+    auto annotate = [](AstModule& m, OwnershipSetup& setup) {
+        setup.drop_types = {"Res"};
+        nth_node<AstMatchExpr>(m)->subject_holds_drop = true;
+    };
+    EXPECT_EQ(check_ownership(std::string(kRes) +
+                                  "fn main() {\n"
+                                  "    let mut opt: Option<Res> = None\n"
+                                  "    match &opt {\n"
+                                  "        Some(r) => { opt = None },\n"
+                                  "        None => { }\n"
+                                  "    }\n"
+                                  "    opt = None\n"
+                                  "}\n",
+                              annotate),
+              "7:22 cannot assign to 'opt' while a match arm borrows 'opt'\n"
+              "  note 6:11 the match borrows 'opt' here");
+}
+
+TEST(OwnershipMatch, ArmThatTakesTheSubjectMovesItOnItsPath) {
+    auto annotate = [](AstModule& m, OwnershipSetup& setup) {
+        auto* match = nth_node<AstMatchExpr>(m);
+        auto* some = dynamic_cast<AstOptionPattern*>(match->arms[0].patterns[0].get());
+        setup.node_types[&some->binding] = "string";
+    };
+    EXPECT_EQ(check_ownership("fn main() {\n"
+                              "    let o: Option<string> = Some(\"a\")\n"
+                              "    match o {\n"
+                              "        Some(s) => print(s),\n"
+                              "        None => print(0)\n"
+                              "    }\n"
+                              "    print(o)\n"
+                              "}\n",
+                              annotate),
+              "7:11 use of possibly-moved value: 'o'\n"
+              "  note 4:9 value moved here, on a path that may have run");
+}
+
+TEST(OwnershipMatch, MatchOnDestructorPayloadMovesTheSubject) {
+    auto annotate = [](AstModule& m, OwnershipSetup& setup) {
+        setup.drop_types = {"Res"};
+        auto* match = nth_node<AstMatchExpr>(m);
+        match->subject_holds_drop = true;
+        match->subject_by_value = true;
+        auto* some = dynamic_cast<AstOptionPattern*>(match->arms[0].patterns[0].get());
+        setup.node_types[&some->binding] = "Res";
+    };
+    EXPECT_EQ(check_ownership(std::string(kRes) +
+                                  "fn main() {\n"
+                                  "    let o: Option<Res> = None\n"
+                                  "    match o {\n"
+                                  "        Some(r) => take(r),\n"
+                                  "        None => { }\n"
+                                  "    }\n"
+                                  "    match o {\n"
+                                  "        Some(r) => take(r),\n"
+                                  "        None => { }\n"
+                                  "    }\n"
+                                  "}\n",
+                              [&](AstModule& m, OwnershipSetup& setup) {
+                                  annotate(m, setup);
+                                  auto* second = nth_node<AstMatchExpr>(m, 1);
+                                  second->subject_holds_drop = true;
+                                  second->subject_by_value = true;
+                                  auto* some = dynamic_cast<AstOptionPattern*>(second->arms[0].patterns[0].get());
+                                  setup.node_types[&some->binding] = "Res";
+                              }),
+              "10:11 use of moved value: 'o'\n"
+              "  note 6:11 value moved here");
+}
+
+TEST(OwnershipClosures, MoveCaptureThenUse) {
+    EXPECT_EQ(check_ownership("fn main() {\n"
+                              "    let s: string = \"a\"\n"
+                              "    let f = [move s] || s.len()\n"
+                              "    print(s)\n"
+                              "    let g = [move s] || s.len()\n"
+                              "}\n"),
+              "4:11 use of moved value: 's'\n"
+              "  note 3:13 value moved here\n"
+              // The second body reads the value the first closure took.
+              "5:25 use of moved value: 's'\n"
+              "  note 3:13 value moved here\n"
+              "5:13 use of moved value: 's'\n"
+              "  note 3:13 value moved here");
+}
+
+TEST(OwnershipClosures, BodyIsCheckedInIsolation) {
+    EXPECT_EQ(check_ownership("fn take(x: string) { }\n"
+                              "fn main() {\n"
+                              "    let s: string = \"a\"\n"
+                              "    let n: i32 = 2\n"
+                              "    let f = |x: i32| x + n\n"
+                              "    let g = || { take(s) }\n"
+                              "    let mut i: i32 = 0\n"
+                              "    while i < 3 {\n"
+                              "        let h = || { print(i) }\n"
+                              "        i = i + 1\n"
+                              "    }\n"
+                              "    take(s)\n"
+                              "    print(f(1))\n"
+                              "}\n"),
+              "");
+}
+
+TEST(OwnershipClosures, ClosurePassedToC) {
+    EXPECT_EQ(check_ownership("fn main() {\n"
+                              "    let a: i32 = 1\n"
+                              "    let b: i32 = 2\n"
+                              "    let f = || b + a\n"
+                              "}\n",
+                              [](AstModule& m, OwnershipSetup&) { nth_node<AstClosureExpr>(m)->is_c_callback = true; }),
+              "4:13 a closure passed to C as a function pointer cannot use 'a' from outside it");
+}
+
+TEST(OwnershipDestructors, DeferReadsThenMove) {
+    EXPECT_EQ(check_ownership(std::string(kRes) +
+                                  "fn main() {\n"
+                                  "    let r: Res = Res { id: 1 }\n"
+                                  "    defer { print(r.id) }\n"
+                                  "    take(r)\n"
+                                  "}\n",
+                              with_res),
+              "7:10 cannot move 'r': a `defer` in this scope still reads it\n"
+              "  note 6:11 the defer that reads 'r'");
+}
+
+TEST(OwnershipDestructors, DeferReaderEndsWithItsBlock) {
+    EXPECT_EQ(check_ownership(std::string(kRes) +
+                                  "fn main() {\n"
+                                  "    let r: Res = Res { id: 1 }\n"
+                                  "    {\n"
+                                  "        defer { print(r.id) }\n"
+                                  "    }\n"
+                                  "    take(r)\n"
+                                  "}\n",
+                              with_res),
+              "");
+}
+
+TEST(OwnershipDestructors, DropOfABorrow) {
+    EXPECT_EQ(check_ownership(std::string(kRes) +
+                                  "fn main() {\n"
+                                  "    let x: Res = Res { id: 1 }\n"
+                                  "    let r: &Res = &x\n"
+                                  "    drop(r)\n"
+                                  "    drop(x)\n"
+                                  "    print(x.id)\n"
+                                  "}\n",
+                              with_res),
+              "7:5 drop() takes ownership of a value; 'r' is a borrow\n"
+              "9:11 use of moved value: 'x'\n"
+              "  note 8:10 value moved here");
+}
+
+TEST(OwnershipDestructors, MovesOutOfPlacesAndBorrows) {
+    auto annotate = [](AstModule& m, OwnershipSetup& setup) {
+        setup.drop_types = {"Res"};
+        setup.drop_places.insert(nth_node<AstIndexExpr>(m));
+        setup.drop_places.insert(nth_node<AstUnaryExpr>(m, 1));  // the dereference
+    };
+    EXPECT_EQ(check_ownership(std::string(kRes) +
+                                  "fn keep(r: &Res) {\n"
+                                  "    take(r)\n"
+                                  "}\n"
+                                  "fn main() {\n"
+                                  "    let v: Vec<Res> = vec![]\n"
+                                  "    let first: Res = v[0]\n"
+                                  "    let x: Res = Res { id: 1 }\n"
+                                  "    let b: &Res = &x\n"
+                                  "    let y: Res = *b\n"
+                                  "}\n",
+                              annotate),
+              "5:10 cannot move 'r': it is a borrow of a value with a destructor\n"
+              "9:23 cannot move a value with a destructor out of a field, element or reference\n"
+              "12:18 cannot move a value with a destructor out of a reference");
+}
+
+TEST(OwnershipDestructors, MoveInsideClosureAndStructBase) {
+    EXPECT_EQ(check_ownership(std::string(kRes) +
+                                  "fn rebuild(old: &Res) -> Res {\n"
+                                  "    return Res { id: 2, ..old }\n"
+                                  "}\n"
+                                  "fn main() {\n"
+                                  "    let r: Res = Res { id: 1 }\n"
+                                  "    let f = || { take(r) }\n"
+                                  "    let g = [move r] || r.id\n"
+                                  "}\n",
+                              with_res),
+              "5:27 cannot build a value from '..old': it is borrowed, and its type has a destructor\n"
+              "9:23 cannot move 'r' inside a closure or defer: it has a destructor");
+}
+
+TEST(OwnershipDestructors, SelfOfADestructorTypeIsNotMoved) {
+    EXPECT_EQ(check_ownership(std::string(kRes) +
+                                  "impl Res {\n"
+                                  "    fn finish(self) { take(self) }\n"
+                                  "}\n",
+                              with_res),
+              "5:28 cannot move 'self' out of a method: its type has a destructor");
+}
+
+TEST(OwnershipClean, IteratesMatchesByReferenceAndUsesClosures) {
+    auto annotate = [](AstModule& m, OwnershipSetup& setup) {
+        setup.drop_types = {"Res"};
+        for (std::size_t i = 0; auto* match = nth_node<AstMatchExpr>(m, i); ++i) match->subject_holds_drop = true;
+        for (std::size_t i = 0; auto* call = nth_node<AstMethodCallExpr>(m, i); ++i) {
+            if (call->method == "describe") call->lookup_type = "Res";
+        }
+    };
+    EXPECT_EQ(check_ownership(std::string(kRes) +
+                                  "impl Res { fn describe(&self) -> i32 { return self.id } }\n"
+                                  "fn total(items: &Vec<Res>) -> i32 {\n"
+                                  "    let mut sum: i32 = 0\n"
+                                  "    for r in items.iter() {\n"
+                                  "        sum = sum + r.describe()\n"
+                                  "    }\n"
+                                  "    return sum\n"
+                                  "}\n"
+                                  "fn main() {\n"
+                                  "    let mut items: Vec<Res> = vec![]\n"
+                                  "    items.push(Res { id: 1 })\n"
+                                  "    let n: i32 = total(&items)\n"
+                                  "    let best: Option<Res> = None\n"
+                                  "    match &best {\n"
+                                  "        Some(r) => print(r.id),\n"
+                                  "        None => print(n)\n"
+                                  "    }\n"
+                                  "    let count = items.len()\n"
+                                  "    let scale = |x: i32| x * 2\n"
+                                  "    for i in 0..count {\n"
+                                  "        print(scale(i))\n"
+                                  "    }\n"
+                                  "    let names: Vec<string> = vec![\"a\"]\n"
+                                  "    let shout = |s: &string| s.len()\n"
+                                  "    for name in &names {\n"
+                                  "        print(shout(name))\n"
+                                  "    }\n"
+                                  "    items.clear()\n"
+                                  "    take(Res { id: 2 })\n"
+                                  "}\n",
+                              annotate),
+              "");
+}
+
+}  // namespace
+}  // namespace kest::frontend
