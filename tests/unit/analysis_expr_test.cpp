@@ -197,6 +197,16 @@ TEST(AnalysisExprMends, LetUnderscoreParsesAndBindsNothing) {
                       {"error 2:13 use of undeclared identifier 'missing_value'"}});
 }
 
+// The parser reads one tuple pattern through several generated tuple indexes
+// at the pattern's position: a pattern that does not fit is reported once,
+// and not at all when the matched value is already unknown.
+TEST(AnalysisExprMends, TuplePatternFaultReportedOnce) {
+    expect_published({in_main("    let p = 5\n    match p {\n        (a, b) => print(a, b),\n        _ => print(0),\n    }\n"
+                              "    match missing_value {\n        (c, 1) => print(c),\n        _ => print(0),\n    }\n"),
+                      {"error 4:9 tuple index on non-tuple type i32",
+                       "error 7:11 use of undeclared identifier 'missing_value'"}});
+}
+
 TEST(AnalysisExprMends, PatternBindingsAreNotUnusedVariables) {
     expect_published({"enum Shape { Circle(f64), Square(f64) }\nfn area(s: Shape) -> f64 {\n    match s {\n"
                       "        Shape::Circle(r) => 3.14 * r * r,\n        Shape::Square(w) => w * w,\n    }\n}\n"
