@@ -116,6 +116,20 @@ TEST(AnalysisExprBlocks, PublishedLists) {
     for (const auto& row : rows) expect_published(row);
 }
 
+// A block whose last statement is an if/else (or a lowered if-let) with a
+// value on every path is not void: `let n: i32 = { if c { 1 } else { 2 } }`
+// is ordinary code.
+TEST(AnalysisExprBlocks, TrailingIfElseGivesAValue) {
+    expect_published({in_main("    let c = true\n    let t = (1, 2)\n    let n: i32 = {\n        if c { 1 } else { 2 }\n    }\n"
+                              "    let m: i32 = match c {\n        true => {\n            if c { 3 } else { 4 }\n        }\n"
+                              "        false => 5,\n    }\n    let k: i32 = {\n        if let (a, 2) = t { a } else { 0 }\n    }\n"
+                              "    print(n, m, k)\n"),
+                      {}});
+    // Without an else there is no value on every path.
+    expect_published({in_main("    let c = true\n    let n: i32 = {\n        if c { 1 }\n    }\n    print(n)\n"),
+                      {"error 3:9 type mismatch in variable initialization: expected i32, got void"}});
+}
+
 TEST(AnalysisExprClosures, PublishedLists) {
     const PublishedCase rows[] = {
         // The closure's type is inferred from its annotations and its body.
