@@ -48,6 +48,10 @@ TEST(AnalysisExprOperators, PublishedLists) {
         {in_main("    let b = nothing_here || true\n    print(b)\n"),
          {"error 2:13 use of undeclared identifier 'nothing_here'",
           "error 2:26 left operand of '||' must be bool, got <unknown>"}},
+        // A refused operand is reported once along a chain, which stays bool.
+        {in_main("    let c = true\n    let b = 1 && c && c && c\n    let s: string = b\n    print(s)\n"),
+         {"error 3:15 left operand of '&&' must be bool, got i32",
+          "error 4:9 type mismatch in variable initialization: expected string, got bool"}},
         // A literal adapts to the other operand; a float literal widens an integer.
         {in_main("    let x: i64 = 5\n    let y = x + 1\n    let s: string = y\n    print(s)\n"),
          {"error 4:9 type mismatch in variable initialization: expected string, got i64"}},
