@@ -338,17 +338,6 @@ std::string replace_inline_make(std::string_view line, OffsetMap* map) {
     return std::move(out.text);
 }
 
-bool contains_fn_main(std::string_view text) {
-    for (std::size_t i = text.find("fn"); i != npos; i = text.find("fn", i + 1)) {
-        if (!word_start(text, i)) continue;
-        std::size_t p = skip_spaces(text, i + 2);
-        if (p == i + 2 || !at(text, p, "main")) continue;
-        std::size_t q = skip_spaces(text, p + 4);
-        if (q < text.size() && text[q] == '(') return true;
-    }
-    return false;
-}
-
 std::optional<std::size_t> match_module_prefix(std::string_view text) {
     const std::size_t n = text.size();
     // (?:[ \t]*(?://[^\r\n]*)?\r?\n)* : blank and comment lines; each either matches
@@ -389,36 +378,6 @@ std::optional<std::size_t> match_module_prefix(std::string_view text) {
         if (text[blank_end] == '\n') return blank_end + 1;
     }
     return std::nullopt;
-}
-
-bool starts_with_declaration(std::string_view text) {
-    const std::size_t n = text.size();
-    std::size_t p = 0;
-    // (?:\s*//[^\n]*\n)*
-    for (;;) {
-        std::size_t q = skip_spaces(text, p);
-        if (!at(text, q, "//")) break;
-        std::size_t e = text.find('\n', q);
-        if (e == npos) break;
-        p = e + 1;
-    }
-    std::size_t q = skip_spaces(text, p);
-    if (at(text, q, "#[")) return true;
-    if (at(text, q, "pub")) {
-        std::size_t r = skip_spaces(text, q + 3);
-        if (r > q + 3) q = r;
-    }
-    if (at(text, q, "async")) {
-        std::size_t r = skip_spaces(text, q + 5);
-        if (r > q + 5) q = r;
-    }
-    static constexpr std::string_view keywords[] = {"fn",     "struct", "enum",   "variant", "trait",
-                                                     "impl",   "type",   "extern", "import",  "use",
-                                                     "const",  "static"};
-    for (std::string_view keyword : keywords) {
-        if (at(text, q, keyword) && (q + keyword.size() == n || !is_word(text[q + keyword.size()]))) return true;
-    }
-    return false;
 }
 
 bool has_import_or_use_line(std::string_view text) {

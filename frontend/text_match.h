@@ -50,13 +50,9 @@ std::string replace_inline_make(std::string_view line, OffsetMap* map = nullptr)
 
 // Searches over a whole text (as std::regex_search).
 
-// \bfn\s+main\s*\(
-bool contains_fn_main(std::string_view text);
 // ^((?:[ \t]*(?://[^\r\n]*)?\r?\n)*[ \t]*module\s+[A-Za-z_][A-Za-z0-9_]*(?:::[A-Za-z_][A-Za-z0-9_]*)*\s*;?[ \t]*(?:\n|$))
 // Answers the length of the match (group 1 is the whole match), or nullopt.
 std::optional<std::size_t> match_module_prefix(std::string_view text);
-// ^(?:\s*//[^\n]*\n)*\s*(?:#\[|(?:pub\s+)?(?:async\s+)?(?:fn|struct|enum|variant|trait|impl|type|extern|import|use|const|static)\b)
-bool starts_with_declaration(std::string_view text);
 // (^|\n)\s*(?:pub\s+)?(?:import|use)\s
 bool has_import_or_use_line(std::string_view text);
 

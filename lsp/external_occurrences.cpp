@@ -82,6 +82,11 @@ bool holds_word_at(const std::vector<std::string>& lines, const Occurrence& o, c
 std::vector<Occurrence> find_external_occurrences(const std::string& text, const std::string& name) {
     frontend::SourceMap positions;
     std::vector<Token> tokens = lex_document(text, &positions);
+    return find_external_occurrences(text, tokens, positions, name);
+}
+
+std::vector<Occurrence> find_external_occurrences(const std::string& text, const std::vector<Token>& tokens,
+                                                  const frontend::SourceMap& positions, const std::string& name) {
     std::vector<TopLevelDecl> decls;
     collect_top_level_decls(tokens, decls, &positions);
     if (std::any_of(decls.begin(), decls.end(), [&](const TopLevelDecl& d) { return d.name == name; })) return {};

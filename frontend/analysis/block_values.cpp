@@ -15,8 +15,20 @@ Type SemanticAnalyzer::block_type(AstBlockStmt* block) {
     block_tail_type = Type::of_kind(TypeKind::Void);
     visit_stmt(block);
     block_tail_stmt = saved_tail;
-    if (ends_in_expression) return block_tail_type;
+    if (ends_in_expression) {
+        // An `if let` made into a match is checked as a statement, so its Type
+        // says nothing of the values its arms end with.
+        const auto* tail = static_cast<const AstExprStmt*>(last)->expr.get();
+        const bool lowered_if_let = tail && tail->kind == AstNodeKind::MatchExpr &&
+                                    static_cast<const AstMatchExpr*>(tail)->match_origin != 0;
+        if (lowered_if_let && block_tail_type.kind == TypeKind::Void && ends_with_value(block)) return Type{};
+        return block_tail_type;
+    }
     if (stmt_diverges(block)) return Type{};
+    // A block that ends with `if c { a } else { b }` produces a value on every
+    // path; its branches are checked as statements, so the value's Type is not
+    // known here, but it is no void (that would refuse `let n: i32 = { if .. }`).
+    if (ends_with_value(block)) return Type{};
     return Type::of_kind(TypeKind::Void);
 }
 

@@ -23,7 +23,40 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
+// Whether a tuple index reads the value a destructuring arm bound to its
+// generated "__pat_N" name: the parser makes several such reads of one
+// pattern, all at the pattern's position.
+bool reads_generated_pattern(const AstExpr* expr) {
+    while (expr) {
+        switch (expr->kind) {
+            case AstNodeKind::TupleIndexExpr: expr = static_cast<const AstTupleIndexExpr*>(expr)->object.get(); break;
+            case AstNodeKind::MemberAccessExpr:
+                expr = static_cast<const AstMemberAccessExpr*>(expr)->object.get();
+                break;
+            case AstNodeKind::MethodCallExpr:
+                expr = static_cast<const AstMethodCallExpr*>(expr)->receiver.get();
+                break;
+            case AstNodeKind::IdentifierExpr:
+                return static_cast<const AstIdentifierExpr*>(expr)->name.compare(0, 6, "__pat_") == 0;
+            default: return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+// A fault of a pattern is reported once for all the generated reads of it, and
+// not at all when the matched value is already unknown (its own fault was
+// reported where it was written).
+void SemanticAnalyzer::report_tuple_index_error(const AstTupleIndexExpr* expr, const Type& object,
+                                                const std::string& message) {
+    if (reads_generated_pattern(expr->object.get())) {
+        if (object.is_unknown()) return;
+        if (!reported_pattern_errors.emplace(expr->line, expr->column, message).second) return;
+    }
+    engine->error(message, expr->line, expr->column, 1);
+}
 
 bool is_integer_literal(const AstExpr* expr) {
     if (!expr || expr->kind != AstNodeKind::LiteralExpr) return false;
@@ -195,9 +228,9 @@ Type SemanticAnalyzer::visit_tuple_index(AstTupleIndexExpr* expr) {
                 expr->is_struct_field = true;
                 return resolve_type(fields[static_cast<size_t>(index)].type_text);
             }
-            engine->error("'" + object.name + "' has no field " + std::to_string(index) + " (it has " +
-                              std::to_string(fields.size()) + ")",
-                          expr->line, expr->column, 1);
+            report_tuple_index_error(expr, object,
+                                     "'" + object.name + "' has no field " + std::to_string(index) + " (it has " +
+                                         std::to_string(fields.size()) + ")");
             return Type{};
         }
     }
@@ -211,14 +244,14 @@ Type SemanticAnalyzer::visit_tuple_index(AstTupleIndexExpr* expr) {
             }
         }
         if (index < 0 || static_cast<size_t>(index) >= elements.size()) {
-            engine->error("tuple index out of bounds: index " + std::to_string(index) + " on tuple with " +
-                              std::to_string(elements.size()) + " elements",
-                          expr->line, expr->column, 1);
+            report_tuple_index_error(expr, object,
+                                     "tuple index out of bounds: index " + std::to_string(index) + " on tuple with " +
+                                         std::to_string(elements.size()) + " elements");
             return Type{};
         }
         return resolve_type(elements[static_cast<size_t>(index)]);
     }
-    engine->error("tuple index on non-tuple type " + object.to_string(), expr->line, expr->column, 1);
+    report_tuple_index_error(expr, object, "tuple index on non-tuple type " + object.to_string());
     return Type{};
 }
 

@@ -149,16 +149,16 @@ Type SemanticAnalyzer::binary_result(AstBinaryExpr* expr, Type left, Type right)
 
     if (is_comparison(op)) return Type::of_kind(TypeKind::Bool);
 
+    // A logical operator gives a bool even after refusing an operand, so that
+    // one bad operand of `a && b && c` is reported once, not again by every
+    // operator after it.
     if (op == "&&" || op == "||") {
         if (l.kind != TypeKind::Bool) {
             engine->error("left operand of '" + op + "' must be bool, got " + l.to_string(), expr->line,
                           expr->column, 1);
-            return Type{};
-        }
-        if (r.kind != TypeKind::Bool) {
+        } else if (r.kind != TypeKind::Bool) {
             engine->error("right operand of '" + op + "' must be bool, got " + r.to_string(), expr->line,
                           expr->column, 1);
-            return Type{};
         }
         return Type::of_kind(TypeKind::Bool);
     }

@@ -268,6 +268,7 @@ public:
     void check_slice_bound(AstExpr* bound, const char* wording);
     Type visit_member_access(AstMemberAccessExpr* expr);
     Type visit_tuple_index(AstTupleIndexExpr* expr);
+    void report_tuple_index_error(const AstTupleIndexExpr* expr, const Type& object, const std::string& message);
     // expr_blocks.cpp
     Type visit_block_expr(AstBlockExpr* expr);
     Type visit_loop_expr(AstBlockExpr* expr);

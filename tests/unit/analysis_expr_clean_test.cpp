@@ -1,7 +1,7 @@
 // Realistic programs that are correct publish nothing: a false error is the
-// fault users meet first. Method calls and matches are typed by stand-ins
-// until their own cases land; these programs keep using them so that a false
-// error from those cases shows up here as soon as they do.
+// fault users meet first. They use structs, loops, closures, Vec and string
+// methods, matches and Option values, so a false error of any of those cases
+// shows up here.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -171,14 +171,78 @@ fn main() {
 }
 )kest";
 
+const char* const kStudents = R"kest(struct Student {
+    name: string,
+    grades: Vec<i32>,
+}
+
+impl Student {
+    fn new(name: string) -> Student {
+        Student { name: name, grades: Vec::new() }
+    }
+    fn add(&mut self, g: i32) {
+        self.grades.push(g)
+    }
+    fn average(&self) -> f64 {
+        if self.grades.len() == 0 {
+            return 0.0
+        }
+        let mut sum = 0
+        for g in self.grades.iter() {
+            sum += g
+        }
+        (sum as f64) / (self.grades.len() as f64)
+    }
+}
+
+fn find(students: &Vec<Student>, name: string) -> Option<i32> {
+    let mut i = 0
+    while i < students.len() {
+        if students[i].name == name {
+            return Some(i)
+        }
+        i += 1
+    }
+    None
+}
+
+fn main() {
+    let mut s = Student::new("ann")
+    s.add(90)
+    s.add(80)
+    let mut all: Vec<Student> = Vec::new()
+    all.push(s)
+    let idx = find(&all, "ann")
+    match idx {
+        Some(k) => print(all[k].average()),
+        None => print("missing"),
+    }
+    let mut counts: HashMap<string, i32> = HashMap::new()
+    for w in "a b a".split(" ") {
+        let n = counts.get(w).unwrap_or(0)
+        counts.insert(w, n + 1)
+    }
+    let doubled = vec![1, 2, 3].iter().map(|x| x * 2).collect()
+    let evens = vec![1, 2, 3, 4].iter().filter(|x| x % 2 == 0).count()
+    let mut names = vec!["b", "a"]
+    names.sort()
+    let upper = "abc".to_upper()
+    let first = names[0]
+    print(doubled, evens, upper, first, counts.len())
+    let text = if evens > 1 { "many" } else { "few" }
+    let sized = text.len() + 1
+    print(sized)
+}
+)kest";
+
 TEST(AnalysisExprClean, RealisticProgramsPublishNothing) {
-    for (const char* source : {kInventory, kLoops, kClosures, kStrings}) expect_published({source, {}});
+    for (const char* source : {kInventory, kLoops, kClosures, kStrings, kStudents}) expect_published({source, {}});
 }
 
 // The same programs with one wrong line at the end of main publish that one
 // error: the walk reached every statement before it without a false one.
 TEST(AnalysisExprClean, OneWrongLineIsTheOnlyError) {
-    for (const char* source : {kInventory, kLoops, kClosures, kStrings}) {
+    for (const char* source : {kInventory, kLoops, kClosures, kStrings, kStudents}) {
         std::string text = source;
         const size_t end = text.rfind("}\n");
         text.insert(end, "    let _wrong: bool = 1\n");

@@ -48,6 +48,10 @@ TEST(AnalysisExprOperators, PublishedLists) {
         {in_main("    let b = nothing_here || true\n    print(b)\n"),
          {"error 2:13 use of undeclared identifier 'nothing_here'",
           "error 2:26 left operand of '||' must be bool, got <unknown>"}},
+        // A refused operand is reported once along a chain, which stays bool.
+        {in_main("    let c = true\n    let b = 1 && c && c && c\n    let s: string = b\n    print(s)\n"),
+         {"error 3:15 left operand of '&&' must be bool, got i32",
+          "error 4:9 type mismatch in variable initialization: expected string, got bool"}},
         // A literal adapts to the other operand; a float literal widens an integer.
         {in_main("    let x: i64 = 5\n    let y = x + 1\n    let s: string = y\n    print(s)\n"),
          {"error 4:9 type mismatch in variable initialization: expected string, got i64"}},
@@ -114,6 +118,20 @@ TEST(AnalysisExprBlocks, PublishedLists) {
          {"error 6:9 type mismatch in variable initialization: expected string, got i32"}},
     };
     for (const auto& row : rows) expect_published(row);
+}
+
+// A block whose last statement is an if/else (or a lowered if-let) with a
+// value on every path is not void: `let n: i32 = { if c { 1 } else { 2 } }`
+// is ordinary code.
+TEST(AnalysisExprBlocks, TrailingIfElseGivesAValue) {
+    expect_published({in_main("    let c = true\n    let t = (1, 2)\n    let n: i32 = {\n        if c { 1 } else { 2 }\n    }\n"
+                              "    let m: i32 = match c {\n        true => {\n            if c { 3 } else { 4 }\n        }\n"
+                              "        false => 5,\n    }\n    let k: i32 = {\n        if let (a, 2) = t { a } else { 0 }\n    }\n"
+                              "    print(n, m, k)\n"),
+                      {}});
+    // Without an else there is no value on every path.
+    expect_published({in_main("    let c = true\n    let n: i32 = {\n        if c { 1 }\n    }\n    print(n)\n"),
+                      {"error 3:9 type mismatch in variable initialization: expected i32, got void"}});
 }
 
 TEST(AnalysisExprClosures, PublishedLists) {
@@ -195,6 +213,16 @@ TEST(AnalysisExprMends, LetUnderscoreParsesAndBindsNothing) {
     // The value is still typed.
     expect_published({"fn main() {\n    let _ = missing_value\n}\n",
                       {"error 2:13 use of undeclared identifier 'missing_value'"}});
+}
+
+// The parser reads one tuple pattern through several generated tuple indexes
+// at the pattern's position: a pattern that does not fit is reported once,
+// and not at all when the matched value is already unknown.
+TEST(AnalysisExprMends, TuplePatternFaultReportedOnce) {
+    expect_published({in_main("    let p = 5\n    match p {\n        (a, b) => print(a, b),\n        _ => print(0),\n    }\n"
+                              "    match missing_value {\n        (c, 1) => print(c),\n        _ => print(0),\n    }\n"),
+                      {"error 4:9 tuple index on non-tuple type i32",
+                       "error 7:11 use of undeclared identifier 'missing_value'"}});
 }
 
 TEST(AnalysisExprMends, PatternBindingsAreNotUnusedVariables) {

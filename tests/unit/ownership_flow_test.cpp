@@ -4,6 +4,9 @@
 // analysis would leave are set by hand where a case needs them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "frontend/ast.h"
@@ -515,6 +518,24 @@ TEST(OwnershipFlowBranches, IfLetMovesThePlainSubject) {
                               annotate),
               "6:11 use of possibly-moved value: 'o'\n"
               "  note 3:22 value moved here, on a path that may have run");
+}
+
+// The realistic programs of the corpus that list no error: the checker finds
+// nothing in them either (no false error on clean code).
+TEST(OwnershipClean, CorpusPrograms) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(KEST_FIXTURES_DIR) / "programs", ec)) {
+        if (entry.path().extension() != ".kest") continue;
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        if (text.str().find("//~ error") != std::string::npos) continue;
+        EXPECT_EQ(check_ownership(text.str()), "") << entry.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -153,13 +153,6 @@ TEST(TextMatch, InlineMakeReplacement) {
     });
 }
 
-TEST(TextMatch, FnMainSearch) {
-    const std::regex re(R"(\bfn\s+main\s*\()", std::regex::ECMAScript);
-    for_each_sequence({"fn", "main", "(", " ", "\n", "x", "_"}, 5, [&](const std::string& text) {
-        ASSERT_EQ(std::regex_search(text, re), kf::contains_fn_main(text)) << show(text);
-    });
-}
-
 TEST(TextMatch, ModulePrefix) {
     const std::regex re(
         R"(^((?:[ \t]*(?://[^\r\n]*)?\r?\n)*[ \t]*module\s+[A-Za-z_][A-Za-z0-9_]*(?:::[A-Za-z_][A-Za-z0-9_]*)*\s*;?[ \t]*(?:\n|$)))",
@@ -179,20 +172,6 @@ TEST(TextMatch, ModulePrefix) {
         check(text);
     }
     for_each_sequence({"module", " a", "::b", "\n", "\r", ";", "//", " ", "\t"}, 5, check);
-}
-
-TEST(TextMatch, DeclarationStart) {
-    const std::regex re(
-        R"(^(?:\s*//[^\n]*\n)*\s*(?:#\[|(?:pub\s+)?(?:async\s+)?(?:fn|struct|enum|variant|trait|impl|type|extern|import|use|const|static)\b))",
-        std::regex::ECMAScript);
-    for (std::string text : {"fn area() {}", "// c\n\n  pub async fn f", "pub\nstruct P", "structure", "#[test]",
-                             "// only a comment", "say 1\nfn f", "pubfn", "pub pub fn", "async pub fn",
-                             "use_x", "static", "// a\r\n//b\n  impl"}) {
-        ASSERT_EQ(std::regex_search(text, re), kf::starts_with_declaration(text)) << show(text);
-    }
-    for_each_sequence({"//", "\n", " ", "pub", "async", "fn", "#[", "x", "type"}, 5, [&](const std::string& text) {
-        ASSERT_EQ(std::regex_search(text, re), kf::starts_with_declaration(text)) << show(text);
-    });
 }
 
 TEST(TextMatch, ImportOrUseLine) {
