@@ -58,6 +58,33 @@ void SemanticAnalyzer::check_trait_decl(AstTraitDecl* trait) {
 
 namespace {
 
+bool is_word_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// `Self` and `Self::N` stand for the impl's type and bindings wherever they
+// occur in a signature type (`&Self`, `Vec<Self::Item>`), not only as the whole
+// text, so that the trait's and the impl's spelling of one type compare equal.
+std::string concrete_signature_type(const std::string& text, const std::string& type_name,
+                                    const std::vector<Binding>& bindings) {
+    std::string t = text;
+    for (const Binding& b : bindings) {
+        const std::string path = "Self::" + b.name;
+        std::size_t at = 0;
+        while ((at = t.find(path, at)) != std::string::npos) {
+            const std::size_t end = at + path.size();
+            const bool whole = (at == 0 || !is_word_char(t[at - 1])) && (end >= t.size() || !is_word_char(t[end]));
+            if (!whole) {
+                at = end;
+                continue;
+            }
+            t.replace(at, path.size(), b.type_text);
+            at += b.type_text.size();
+        }
+    }
+    return substitute_self(t, type_name);
+}
+
 // Conformance of an impl to the user trait it names.
 void check_conformance(SemanticAnalyzer& a, const AstImplDecl& impl, const AstTraitDecl& trait) {
     const std::string& t = trait.name;
@@ -104,8 +131,10 @@ void check_conformance(SemanticAnalyzer& a, const AstImplDecl& impl, const AstTr
         }
         if (tm.params.size() == f.params.size()) {
             for (std::size_t i = 0; i < tm.params.size(); ++i) {
-                const std::string expected = normalize_type_name(subst, a, tm.params[i].type_text);
-                const std::string actual = normalize_type_name(subst, a, f.params[i].type_text);
+                const std::string expected =
+                    normalize_type_name(subst, a, concrete_signature_type(tm.params[i].type_text, x, impl.assoc_types));
+                const std::string actual =
+                    normalize_type_name(subst, a, concrete_signature_type(f.params[i].type_text, x, impl.assoc_types));
                 if (expected == actual) continue;
                 const Param& fp = f.params[i];
                 a.engine->error(p + ": parameter '" + fp.name + "' has type '" + actual + "' but the trait declares '" +
@@ -117,8 +146,8 @@ void check_conformance(SemanticAnalyzer& a, const AstImplDecl& impl, const AstTr
                                 std::to_string(tm.params.size()),
                             f.line, f.column, 1);
         }
-        const std::string r1 = normalize_type_name(subst, a, tm.return_type);
-        const std::string r2 = normalize_type_name(subst, a, f.return_type);
+        const std::string r1 = normalize_type_name(subst, a, concrete_signature_type(tm.return_type, x, impl.assoc_types));
+        const std::string r2 = normalize_type_name(subst, a, concrete_signature_type(f.return_type, x, impl.assoc_types));
         if (r1 != r2) a.engine->error(p + " returns '" + r2 + "' but the trait declares '" + r1 + "'", f.line, f.column, 1);
     }
     for (const auto& m : impl.methods)
