@@ -97,6 +97,24 @@ TEST(AnalysisConformance, SelfInsideSignatureTypes) {
     });
 }
 
+// In a generic impl Self is the target with its arguments, as the impl's bodies
+// see it; the bare name is accepted too.
+TEST(AnalysisConformance, SelfInGenericImpls) {
+    const char* trait = "trait Make {\n fn make(x: i32) -> Self\n fn same(self, o: Self) -> bool\n}\nstruct W<T> { v: T }\n";
+    expect_rows({
+        {(std::string(trait) +
+          "impl<T> Make for W<T> {\n fn make(x: i32) -> W<T> { W { v: x } }\n fn same(self, o: W) -> bool { true }\n}\n"
+          "fn main() { }\n")
+             .c_str(),
+         {}},
+        {(std::string(trait) +
+          "impl<T> Make for W<T> {\n fn make(x: i32) -> i32 { x }\n fn same(self, o: W<T>) -> bool { true }\n}\n"
+          "fn main() { }\n")
+             .c_str(),
+         {"error 7:5 method 'make' in impl of 'Make' for 'W' returns 'i32' but the trait declares 'W<T>'"}},
+    });
+}
+
 TEST(AnalysisConformance, AssociatedTypes) {
     const char* iter = "trait Iter {\n type Item\n fn next(mut self) -> Self::Item\n}\nstruct C { n: i32 }\n";
     expect_rows({
