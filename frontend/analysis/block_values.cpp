@@ -15,7 +15,9 @@ Type SemanticAnalyzer::block_type(AstBlockStmt* block) {
     block_tail_type = Type::of_kind(TypeKind::Void);
     visit_stmt(block);
     block_tail_stmt = saved_tail;
-    if (ends_in_expression) {
+    // The last statement is read again: checking may have rewritten it.
+    last = block->stmts.empty() ? nullptr : block->stmts.back().get();
+    if (ends_in_expression && last && last->kind == AstNodeKind::ExprStmt) {
         // An `if let` made into a match is checked as a statement, so its Type
         // says nothing of the values its arms end with.
         const auto* tail = static_cast<const AstExprStmt*>(last)->expr.get();

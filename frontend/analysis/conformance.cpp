@@ -58,6 +58,33 @@ void SemanticAnalyzer::check_trait_decl(AstTraitDecl* trait) {
 
 namespace {
 
+bool is_word_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// `Self` and `Self::N` stand for the impl's type and bindings wherever they
+// occur in a signature type (`&Self`, `Vec<Self::Item>`), not only as the whole
+// text, so that the trait's and the impl's spelling of one type compare equal.
+std::string concrete_signature_type(const std::string& text, const std::string& type_name,
+                                    const std::vector<Binding>& bindings) {
+    std::string t = text;
+    for (const Binding& b : bindings) {
+        const std::string path = "Self::" + b.name;
+        std::size_t at = 0;
+        while ((at = t.find(path, at)) != std::string::npos) {
+            const std::size_t end = at + path.size();
+            const bool whole = (at == 0 || !is_word_char(t[at - 1])) && (end >= t.size() || !is_word_char(t[end]));
+            if (!whole) {
+                at = end;
+                continue;
+            }
+            t.replace(at, path.size(), b.type_text);
+            at += b.type_text.size();
+        }
+    }
+    return substitute_self(t, type_name);
+}
+
 // Conformance of an impl to the user trait it names.
 void check_conformance(SemanticAnalyzer& a, const AstImplDecl& impl, const AstTraitDecl& trait) {
     const std::string& t = trait.name;
@@ -73,9 +100,23 @@ void check_conformance(SemanticAnalyzer& a, const AstImplDecl& impl, const AstTr
         if (!declared)
             a.engine->error("unknown associated type '" + b.name + "' in impl for " + t, b.line, b.column, 1);
     }
-    std::unordered_map<std::string, std::string> subst;
-    subst["Self"] = x;
-    for (const Binding& b : impl.assoc_types) subst["Self::" + b.name] = b.type_text;
+    // Self is the impl's type name; in a generic impl it is also the target
+    // with its arguments (`W<T>`), which is how the impl's own bodies see it.
+    const std::string full = impl.type_text.empty() ? x : impl.type_text;
+    auto normalized = [&](const std::string& text, const std::string& self_text) {
+        std::unordered_map<std::string, std::string> subst;
+        subst["Self"] = self_text;
+        for (const Binding& b : impl.assoc_types) subst["Self::" + b.name] = b.type_text;
+        return normalize_type_name(subst, a, concrete_signature_type(text, self_text, impl.assoc_types));
+    };
+    // The trait's text as the impl may spell it; "" when the impl's text matches.
+    auto differs = [&](const std::string& trait_text, const std::string& impl_text, std::string& expected,
+                       std::string& actual) {
+        actual = normalized(impl_text, full);
+        expected = normalized(trait_text, full);
+        if (actual == expected) return false;
+        return full == x || actual != normalized(trait_text, x);
+    };
 
     std::unordered_map<std::string, const AstFuncDecl*> impl_methods;
     for (const auto& m : impl.methods) impl_methods.emplace(m->name, m.get());
@@ -104,9 +145,8 @@ void check_conformance(SemanticAnalyzer& a, const AstImplDecl& impl, const AstTr
         }
         if (tm.params.size() == f.params.size()) {
             for (std::size_t i = 0; i < tm.params.size(); ++i) {
-                const std::string expected = normalize_type_name(subst, a, tm.params[i].type_text);
-                const std::string actual = normalize_type_name(subst, a, f.params[i].type_text);
-                if (expected == actual) continue;
+                std::string expected, actual;
+                if (!differs(tm.params[i].type_text, f.params[i].type_text, expected, actual)) continue;
                 const Param& fp = f.params[i];
                 a.engine->error(p + ": parameter '" + fp.name + "' has type '" + actual + "' but the trait declares '" +
                                     expected + "'",
@@ -117,9 +157,9 @@ void check_conformance(SemanticAnalyzer& a, const AstImplDecl& impl, const AstTr
                                 std::to_string(tm.params.size()),
                             f.line, f.column, 1);
         }
-        const std::string r1 = normalize_type_name(subst, a, tm.return_type);
-        const std::string r2 = normalize_type_name(subst, a, f.return_type);
-        if (r1 != r2) a.engine->error(p + " returns '" + r2 + "' but the trait declares '" + r1 + "'", f.line, f.column, 1);
+        std::string r1, r2;
+        if (differs(tm.return_type, f.return_type, r1, r2))
+            a.engine->error(p + " returns '" + r2 + "' but the trait declares '" + r1 + "'", f.line, f.column, 1);
     }
     for (const auto& m : impl.methods)
         if (!trait_methods.count(m->name))

@@ -1,5 +1,6 @@
 // Where control splits and where it repeats: alternative paths joined into
 // one state, and loop bodies walked until what one iteration leaves is stable.
+#include <algorithm>
 #include <utility>
 
 #include "frontend/ast.h"
@@ -31,18 +32,23 @@ void OwnershipChecker::walk_branches(const std::vector<Branch>& branches, bool i
 bool OwnershipChecker::loop_state_stable(const CheckerState& merged, const CheckerState& top) const {
     if (merged.loans.size() != top.loans.size()) return false;
     if (merged.var_states.size() != top.var_states.size()) return false;
-    for (std::size_t i = 0; i < merged.var_states.size(); ++i) {
-        const std::size_t c = i / VarStateTable::kChunk;
-        if (i % VarStateTable::kChunk == 0 && merged.var_states.chunk(c) == top.var_states.chunk(c)) {
-            i += VarStateTable::kChunk - 1;  // a shared chunk is equal throughout
+    for (std::size_t c = 0; c < merged.var_states.chunk_count(); ++c) {
+        if (c % VarStateTable::kGroup == 0 &&
+            merged.var_states.group(c / VarStateTable::kGroup) == top.var_states.group(c / VarStateTable::kGroup)) {
+            c += VarStateTable::kGroup - 1;  // a shared group is equal throughout
             continue;
         }
-        const VarState& m = merged.var_states[i];
-        const VarState& t = top.var_states[i];
-        if (m.whole.state != t.whole.state || m.moved_parts.size() != t.moved_parts.size()) return false;
-        for (const auto& [path, info] : m.moved_parts) {
-            auto it = t.moved_parts.find(path);
-            if (it == t.moved_parts.end() || it->second.state != info.state) return false;
+        if (merged.var_states.chunk(c) == top.var_states.chunk(c)) continue;
+        const std::size_t first = c * VarStateTable::kChunk;
+        const std::size_t last = std::min(first + VarStateTable::kChunk, merged.var_states.size());
+        for (std::size_t i = first; i < last; ++i) {
+            const VarState& m = merged.var_states[i];
+            const VarState& t = top.var_states[i];
+            if (m.whole.state != t.whole.state || m.moved_parts.size() != t.moved_parts.size()) return false;
+            for (const auto& [path, info] : m.moved_parts) {
+                auto it = t.moved_parts.find(path);
+                if (it == t.moved_parts.end() || it->second.state != info.state) return false;
+            }
         }
     }
     return true;

@@ -1,5 +1,6 @@
 // The flow state: copies of it, the join of alternative paths, and what each
 // variable borrows from.
+#include <algorithm>
 #include <set>
 
 #include "frontend/ownership/ownership_checker.h"
@@ -7,31 +8,45 @@
 namespace kest::frontend {
 
 void OwnershipChecker::VarStateTable::assign(std::size_t n) {
-    chunks.clear();
+    groups.clear();
     count = n;
+    chunks = 0;
     // Full chunks start equal, so they share one until written; the last one
     // holds only what is left.
     std::shared_ptr<Chunk> fresh;
     for (std::size_t first = 0; first < n; first += kChunk) {
+        if (chunks % kGroup == 0) groups.push_back(std::make_shared<Group>());
         if (n - first < kChunk) {
-            chunks.push_back(std::make_shared<Chunk>(n - first));
-            break;
+            groups.back()->push_back(std::make_shared<Chunk>(n - first));
+        } else {
+            if (!fresh) fresh = std::make_shared<Chunk>(kChunk);
+            groups.back()->push_back(fresh);
         }
-        if (!fresh) fresh = std::make_shared<Chunk>(kChunk);
-        chunks.push_back(fresh);
+        ++chunks;
     }
 }
 
+OwnershipChecker::VarStateTable::Group& OwnershipChecker::VarStateTable::own_group(std::size_t g) {
+    std::shared_ptr<Group>& group = groups[g];
+    if (group.use_count() > 1) group = std::make_shared<Group>(*group);
+    return *group;
+}
+
 OwnershipChecker::VarState& OwnershipChecker::VarStateTable::mut(std::size_t i) {
-    std::shared_ptr<Chunk>& c = chunks[i / kChunk];
+    std::shared_ptr<Chunk>& c = own_group(i / (kChunk * kGroup))[(i / kChunk) % kGroup];
     if (c.use_count() > 1) c = std::make_shared<Chunk>(*c);
     return (*c)[i % kChunk];
 }
 
 bool OwnershipChecker::VarStateTable::operator==(const VarStateTable& other) const {
-    if (count != other.count || chunks.size() != other.chunks.size()) return false;
-    for (std::size_t c = 0; c < chunks.size(); ++c) {
-        if (chunks[c] != other.chunks[c] && *chunks[c] != *other.chunks[c]) return false;
+    if (count != other.count || chunks != other.chunks) return false;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g] == other.groups[g]) continue;
+        for (std::size_t k = 0; k < groups[g]->size(); ++k) {
+            const auto& mine = (*groups[g])[k];
+            const auto& theirs = (*other.groups[g])[k];
+            if (mine != theirs && *mine != *theirs) return false;
+        }
     }
     return true;
 }
@@ -103,20 +118,29 @@ OwnershipChecker::CheckerState OwnershipChecker::join_states(const std::vector<C
     }
     CheckerState result = *live.front();
     const std::size_t count = result.var_states.size();
-    for (std::size_t c = 0; c < result.var_states.chunk_count(); ++c) {
-        // A chunk every path still shares is the same after the join.
-        bool shared = true;
+    for (std::size_t g = 0; g < result.var_states.group_count(); ++g) {
+        // A group or chunk every path still shares is the same after the join.
+        bool group_shared = true;
         for (const CheckerState* e : live) {
-            if (e->var_states.chunk_count() <= c || e->var_states.chunk(c) != result.var_states.chunk(c)) shared = false;
+            if (e->var_states.group(g) != result.var_states.group(g)) group_shared = false;
         }
-        if (shared) continue;
-        auto joined = std::make_shared<VarStateTable::Chunk>(*result.var_states.chunk(c));
-        for (std::size_t k = 0; k < joined->size(); ++k) {
-            const std::size_t i = c * VarStateTable::kChunk + k;
-            if (i >= count) break;
-            (*joined)[k] = join_var(live, i);
+        if (group_shared) continue;
+        const std::size_t first_chunk = g * VarStateTable::kGroup;
+        const std::size_t last_chunk = std::min(first_chunk + VarStateTable::kGroup, result.var_states.chunk_count());
+        for (std::size_t c = first_chunk; c < last_chunk; ++c) {
+            bool shared = true;
+            for (const CheckerState* e : live) {
+                if (e->var_states.chunk(c) != result.var_states.chunk(c)) shared = false;
+            }
+            if (shared) continue;
+            auto joined = std::make_shared<VarStateTable::Chunk>(*result.var_states.chunk(c));
+            for (std::size_t k = 0; k < joined->size(); ++k) {
+                const std::size_t i = c * VarStateTable::kChunk + k;
+                if (i >= count) break;
+                (*joined)[k] = join_var(live, i);
+            }
+            result.var_states.set_chunk(c, std::move(joined));
         }
-        result.var_states.set_chunk(c, std::move(joined));
     }
     // Loans and origins of the other paths, without repeating one already there.
     std::set<Loan> have(result.loans.begin(), result.loans.end());

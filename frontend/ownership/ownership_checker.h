@@ -98,33 +98,40 @@ public:
         bool operator==(const VarState&) const = default;
     };
 
-    // The move states of a function's variables, kept in chunks that copies
-    // share until one of them changes a chunk: a snapshot costs one pointer per
-    // chunk rather than one state per variable, and a join passes over the
-    // chunks that no path changed.
+    // The move states of a function's variables, kept in chunks of 64 and
+    // groups of 64 chunks that copies share until one of them changes a part:
+    // a snapshot costs one pointer per group rather than one state per
+    // variable, and a join passes over the groups and chunks no path changed.
     class VarStateTable {
     public:
         static constexpr std::size_t kChunk = 64;
+        static constexpr std::size_t kGroup = 64;  // chunks per group
         using Chunk = std::vector<VarState>;
+        using Group = std::vector<std::shared_ptr<Chunk>>;
 
         std::size_t size() const { return count; }
         void clear() {
-            chunks.clear();
+            groups.clear();
             count = 0;
+            chunks = 0;
         }
         // n fresh states: owned, no moved parts.
         void assign(std::size_t n);
-        const VarState& operator[](std::size_t i) const { return (*chunks[i / kChunk])[i % kChunk]; }
-        // The state to change; its chunk is copied first when another table shares it.
+        const VarState& operator[](std::size_t i) const { return (*chunk(i / kChunk))[i % kChunk]; }
+        // The state to change; what another table shares with this one is copied first.
         VarState& mut(std::size_t i);
-        std::size_t chunk_count() const { return chunks.size(); }
-        const std::shared_ptr<Chunk>& chunk(std::size_t c) const { return chunks[c]; }
-        void set_chunk(std::size_t c, std::shared_ptr<Chunk> chunk) { chunks[c] = std::move(chunk); }
+        std::size_t chunk_count() const { return chunks; }
+        const std::shared_ptr<Chunk>& chunk(std::size_t c) const { return (*groups[c / kGroup])[c % kGroup]; }
+        void set_chunk(std::size_t c, std::shared_ptr<Chunk> chunk) { own_group(c / kGroup)[c % kGroup] = std::move(chunk); }
+        std::size_t group_count() const { return groups.size(); }
+        const std::shared_ptr<Group>& group(std::size_t g) const { return groups[g]; }
         bool operator==(const VarStateTable& other) const;
 
     private:
-        std::vector<std::shared_ptr<Chunk>> chunks;
+        Group& own_group(std::size_t g);
+        std::vector<std::shared_ptr<Group>> groups;
         std::size_t count = 0;
+        std::size_t chunks = 0;
     };
 
     struct Loan {

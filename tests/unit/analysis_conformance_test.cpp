@@ -77,6 +77,44 @@ TEST(AnalysisConformance, Signatures) {
     });
 }
 
+// Self and Self::N inside a signature type stand for the impl's type and binding.
+TEST(AnalysisConformance, SelfInsideSignatureTypes) {
+    const char* trait = "trait Pairing {\n type Item\n fn both(self, other: &Self) -> bool\n fn items(self) -> Vec<Self::Item>\n}\n"
+                        "struct N { v: i32 }\nstruct M { }\n";
+    expect_rows({
+        {(std::string(trait) +
+          "impl Pairing for N {\n type Item = i32\n fn both(self, other: &N) -> bool { true }\n"
+          " fn items(self) -> Vec<i32> { vec![self.v] }\n}\nfn main() { }\n")
+             .c_str(),
+         {}},
+        {(std::string(trait) +
+          "impl Pairing for N {\n type Item = i32\n fn both(self, other: &M) -> bool { true }\n"
+          " fn items(self) -> Vec<bool> { vec![true] }\n}\nfn main() { }\n")
+             .c_str(),
+         {"error 10:16 method 'both' in impl of 'Pairing' for 'N': parameter 'other' has type '&M' but the trait "
+          "declares '&N'",
+          "error 11:5 method 'items' in impl of 'Pairing' for 'N' returns 'Vec<bool>' but the trait declares 'Vec<i32>'"}},
+    });
+}
+
+// In a generic impl Self is the target with its arguments, as the impl's bodies
+// see it; the bare name is accepted too.
+TEST(AnalysisConformance, SelfInGenericImpls) {
+    const char* trait = "trait Make {\n fn make(x: i32) -> Self\n fn same(self, o: Self) -> bool\n}\nstruct W<T> { v: T }\n";
+    expect_rows({
+        {(std::string(trait) +
+          "impl<T> Make for W<T> {\n fn make(x: i32) -> W<T> { W { v: x } }\n fn same(self, o: W) -> bool { true }\n}\n"
+          "fn main() { }\n")
+             .c_str(),
+         {}},
+        {(std::string(trait) +
+          "impl<T> Make for W<T> {\n fn make(x: i32) -> i32 { x }\n fn same(self, o: W<T>) -> bool { true }\n}\n"
+          "fn main() { }\n")
+             .c_str(),
+         {"error 7:5 method 'make' in impl of 'Make' for 'W' returns 'i32' but the trait declares 'W<T>'"}},
+    });
+}
+
 TEST(AnalysisConformance, AssociatedTypes) {
     const char* iter = "trait Iter {\n type Item\n fn next(mut self) -> Self::Item\n}\nstruct C { n: i32 }\n";
     expect_rows({

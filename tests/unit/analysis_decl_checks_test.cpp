@@ -71,6 +71,11 @@ TEST(AnalysisDeclChecks, AllPathsReturn) {
         {"fn f() -> i32 { panic(\"no\") }\nfn main() { }\n", {}},
         {"fn f(c: bool) -> i32 { if c { return 1 } else { return 2 } }\nfn main() { }\n", {}},
         {"fn main() -> i32 { }\n", {}},
+        // The generated return of a void call.
+        {"fn f() -> i32 { println(\"x\") }\nfn main() { }\n", {"error 1:17 function does not return a value on all code paths"}},
+        {"fn g(o: Option<i32>) -> i32 { if let Some(v) = o { v } else { 0 } }\n"
+         "fn h(n: i32) -> i32 { match n { 1 => 10, _ => 20 } }\nfn main() { println(g(None) + h(1)) }\n",
+         {}},
         {"fn g() -> i32 { }\nfn main() { }\n", {"error 1:4 function 'g' does not return a value on all code paths"}},
         // Mend: a trailing if statement with an else, and nested blocks, end the function with values.
         {"fn f(c: bool) -> i32 { if c { 1 } else { 2 } }\nfn main() { }\n", {}},

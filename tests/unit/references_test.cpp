@@ -169,3 +169,29 @@ TEST_F(References, RenameOfAMacroParameterStaysInItsDefinition) {
     EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":4,\"result\":[" + loc(uri("main.kest"), 0, 10, 1) + "," +
                            loc(uri("main.kest"), 0, 23, 1) + "," + loc(uri("main.kest"), 0, 28, 1) + "]}");
 }
+
+// A workspace file in beginner syntax is renamed whole, each edit at the bytes the user
+// wrote: a say line, a line below a make block that the rewriting joins, and an
+// interpolation inside a triple-quoted string; asked twice, the answer stays the same.
+TEST_F(References, RenameReachesEveryUseInABeginnerFile) {
+    server.documents[uri("main.kest")] = kMain;
+    write("game.kest",
+          "let v = make 2 {\n"
+          "    area(1.0)\n"
+          "}\n"
+          "say area(2.0)\n"
+          "report = \"\"\"\n"
+          "total: {area(3.0)}\n"
+          "\"\"\"\n");
+    const std::string expected = "\"" + uri("game.kest") +
+                                 "\":[{\"range\":{\"start\":{\"line\":1,\"character\":4},\"end\":{\"line\":1,"
+                                 "\"character\":8}},\"newText\":\"surface\"},{\"range\":{\"start\":{\"line\":3,"
+                                 "\"character\":4},\"end\":{\"line\":3,\"character\":8}},\"newText\":\"surface\"},"
+                                 "{\"range\":{\"start\":{\"line\":5,\"character\":8},\"end\":{\"line\":5,"
+                                 "\"character\":12}},\"newText\":\"surface\"}]";
+    for (int id : {4, 5}) {
+        server.handle_rename(id, position(uri("main.kest"), 0, 8) + ",\"newName\":\"surface\"}");
+        std::string body = reply();
+        EXPECT_NE(body.find(expected), std::string::npos) << body;
+    }
+}
