@@ -94,7 +94,4 @@ void SemanticAnalyzer::analyze(AstModule* module) {
     pop_scope();
 }
 
-// Stand-in until the thread-entry rules are written.
-void SemanticAnalyzer::check_thread_entries() {}
-
 }  // namespace kest::frontend

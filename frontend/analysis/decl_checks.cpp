@@ -252,7 +252,4 @@ void SemanticAnalyzer::check_alias_decl(const AstTypeAliasDecl* alias) {
     generic_params = saved_generics;
 }
 
-// Stand-in until the rules for values that cross threads are written.
-std::string SemanticAnalyzer::why_not_sendable(const Type&) { return ""; }
-
 }  // namespace kest::frontend

@@ -286,8 +286,7 @@ public:
     // argument is typed, so that the call's type text reuses it instead of typing
     // the argument again (which would repeat its errors and grow with nesting).
     std::unordered_map<const AstExpr*, std::optional<Type>> some_argument_types;
-    // Members of the thread rules (library owner) that these walks call; stubs in
-    // expr_pending.cpp stand in until the library owner defines and declares them.
+    // Members of the thread rules (library owner: threads.cpp, spawn.cpp) that these walks call.
     void check_mutable_global_use(const std::string& name, int line, int column);
     std::size_t scope_level_of(const std::string& name) const;
     bool is_task_capture(const std::string& name) const;
@@ -368,12 +367,12 @@ public:
     std::unordered_map<const std::vector<Param>*, std::unordered_map<std::string, std::size_t>> param_index;
 
     // ---- library: time types, heaps, constructors, spawn, threads
-    // (analyze calls this one; a stub in analyzer.cpp stands in until threads.cpp defines it)
+    // threads.cpp (analyze calls this one)
     void check_thread_entries();
-    // (the async rules call this one; a stub in decl_checks.cpp stands in until spawn.cpp defines it)
+    // spawn.cpp (the async rules call this one)
     std::string why_not_sendable(const Type& type);
     // --- library: add below
-    // Reached from the call case (stubs in library_pending.cpp until defined).
+    // Reached from the call case: spawn.cpp, constructors.cpp, time_types.cpp, binary_heap.cpp.
     Type visit_spawn(AstCallExpr* call);
     Type visit_mutex_new(AstCallExpr* call);
     Type visit_arc_new(AstCallExpr* call);
@@ -382,13 +381,31 @@ public:
     Type visit_collection_new(AstCallExpr* call, const std::string& name);
     Type check_time_type_function_call(AstCallExpr* call);
     Type check_binary_heap_function_call(AstCallExpr* call);
-    // Records a use of a name by the current function and every open task (stub
-    // in library_pending.cpp until the thread rules define it).
+    // threads.cpp: records a use of a name by the current function and every open task.
     void note_name_use(const std::string& name);
-    // Reached from method calls (stubs in library_methods_pending.cpp until defined).
+    // Reached from method calls: time_types.cpp, binary_heap.cpp.
     Type check_time_type_method_call(AstMethodCallExpr* call, const std::string& type_name,
                                      const std::vector<Type>& arg_types);
     bool type_has_order(const std::string& type_text, int depth);
+    // spawn.cpp: spawned tasks and the types that may cross threads
+    // (check_mutable_global_use, scope_level_of and is_task_capture are declared
+    // with the walks that call them, above; threads.cpp and spawn.cpp define them)
+    Type visit_spawn_closure(AstCallExpr* call, AstClosureExpr* closure);
+    Type visit_spawn_function(AstCallExpr* call, const AstFuncDecl& fn);
+    void check_task_capture(const AstCallExpr* call, AstClosureExpr* closure, const std::string& name);
+    Type spawned_task_result(const AstCallExpr* call, const Type& task);
+    void begin_spawn_closure(const AstClosureExpr* closure, int line, int column);
+    std::string find_unsendable_part(const std::string& type_text, bool inside_arc, int depth);
+    std::string find_unsendable_part_uncached(const std::string& type_text, bool inside_arc, int depth);
+    const std::vector<std::string>& trait_implementors_of(const std::string& trait);
+    // Reasons per (type text, inside an Arc, depth), valid while the aliases and
+    // the generic parameters in scope are the ones they were found under.
+    std::map<std::tuple<std::string, bool, int>, std::string> unsendable_memo;
+    std::size_t unsendable_memo_aliases = 0;
+    std::vector<std::string> unsendable_memo_generics;
+    // Trait name to the sorted names of the types implementing it, built on first use.
+    std::unordered_map<std::string, std::vector<std::string>> trait_implementors;
+    bool trait_implementors_built = false;
 
     // ---- methods: method calls, receivers, builtin methods, match
     // (the fixed entry points between owners are declared here already)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_stmtexpr_helpers.h"
 #include "support/published_diagnostics.h"
 
 namespace kest::testing {
@@ -222,6 +223,20 @@ const MethodCase kCollectionCases[] = {
      "}\n",
      {"error 3:12 use of undeclared identifier 'nowhere'", "error 2:13 cannot infer the element type of 'v'",
       "error 4:13 cannot infer the element type of 'u'"}},
+    // The heap is still declared after its element was refused.
+    {"heap_element_needs_an_order",
+     "struct P { n: i32 }\n"
+     "fn main() {\n"
+     "    let mut h = BinaryHeap::new()\n"
+     "    h.push(P { n: 1 })\n"
+     "    let mut g = BinaryHeap::new()\n"
+     "    g.push(3)\n"
+     "    let _t: string = g.pop().unwrap()\n"
+     "    let _u: string = h.len()\n"
+     "}\n",
+     {"error 4:6 BinaryHeap<P> needs an order for its values",
+      "error 7:9 type mismatch in variable initialization: expected string, got i32",
+      "error 8:9 type mismatch in variable initialization: expected string, got i32"}},
     {"is_ok_on_any_receiver",
      "fn main() {\n"
      "    let n = 3\n"
@@ -233,6 +248,42 @@ const MethodCase kCollectionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Collections, MethodCallDiagnostics, ::testing::ValuesIn(kCollectionCases));
+
+// The declaration is rewritten for later passes, and a heap's constructor
+// keeps its element type.
+TEST(MethodCallRewrites, EmptyCollectionsTakeTheirElementType) {
+    using namespace frontend;
+    const auto run = analyze_source(
+        "fn main() {\n"
+        "    let mut m = HashMap::new()\n"
+        "    m.insert(\"a\", 1)\n"
+        "    let mut h = BinaryHeap::new()\n"
+        "    h.push(2.5)\n"
+        "    let v = vec![1, 2]\n"
+        "    let _w = v.map(|x| x + 1)\n"
+        "    println(\"{m} {h}\")\n"
+        "}\n");
+    ASSERT_EQ(run->published(), std::vector<std::string>{});
+    const auto* fn = dynamic_cast<const AstFuncDecl*>(run->module->decls.front().get());
+    ASSERT_NE(fn, nullptr);
+    const auto& stmts = fn->body->stmts;
+    const auto* map = dynamic_cast<const AstVarDeclStmt*>(stmts[0].get());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->type_text, "HashMap<string, i32>");
+    const auto* heap = dynamic_cast<const AstVarDeclStmt*>(stmts[2].get());
+    ASSERT_NE(heap, nullptr);
+    EXPECT_EQ(heap->type_text, "BinaryHeap<f32>");
+    const auto* constructor = dynamic_cast<const AstCallExpr*>(heap->init.get());
+    ASSERT_NE(constructor, nullptr);
+    EXPECT_EQ(constructor->type_args, "f32");
+    const auto* mapped = dynamic_cast<const AstVarDeclStmt*>(stmts[5].get());
+    ASSERT_NE(mapped, nullptr);
+    const auto* call = dynamic_cast<const AstMethodCallExpr*>(mapped->init.get());
+    ASSERT_NE(call, nullptr);
+    const auto* closure = dynamic_cast<const AstClosureExpr*>(call->args[0].get());
+    ASSERT_NE(closure, nullptr);
+    EXPECT_EQ(closure->params[0].type_text, "i32");
+}
 
 }  // namespace
 }  // namespace kest::testing

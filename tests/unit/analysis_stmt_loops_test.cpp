@@ -27,6 +27,18 @@ TEST(AnalysisStmtConditions, PublishedLists) {
          {"error 4:13 type mismatch in variable initialization: expected string, got i32"}},
         {"fn main() {\n    for i in 0..10 {\n        let s: string = i\n        print(s)\n    }\n}\n",
          {"error 3:13 type mismatch in variable initialization: expected string, got i32"}},
+        // With an `i` in scope the initialiser stays an assignment to it.
+        {"fn main() {\n    let mut i = 5\n    for i = 0; i < 3; i = i + 1 {\n    }\n    print(i)\n}\n", {}},
+        {"fn main() {\n    let i = 5\n    for i = 0; i < 3; i = i + 1 {\n    }\n    print(i)\n}\n",
+         {"error 3:9 cannot assign to immutable variable 'i'", "error 3:23 cannot assign to immutable variable 'i'"}},
+        // while-let and tuple loop bindings take the payload and element types.
+        {"fn main() {\n    let mut stack = vec![1, 2]\n    while let Some(top) = stack.pop() {\n        let s: string = top\n"
+         "        print(s)\n    }\n}\n",
+         {"error 4:13 type mismatch in variable initialization: expected string, got i32"}},
+        {"fn main() {\n    let names = vec![\"a\", \"b\"]\n    for (i, n) in names.enumerate() {\n        let k: string = i\n"
+         "        let m: i32 = n\n        print(k, m)\n    }\n}\n",
+         {"error 4:13 type mismatch in variable initialization: expected string, got i32",
+          "error 5:13 type mismatch in variable initialization: expected i32, got string"}},
         // if-let bindings are immutable.
         {"fn main() {\n    let o: Option<i32> = Some(1)\n    if let Some(v) = o {\n        v = 2\n    }\n}\n",
          {"error 4:9 cannot assign to immutable variable 'v'"}},
