@@ -11,6 +11,10 @@
 // In message and reply lines, {{file:NAME}} becomes the JSON-escaped contents of
 // tests/fixtures/NAME and {{raw:NAME}} its bytes as they are (without one final
 // line feed), for replies that span lines.
+//
+// KEST_UPDATE_TRANSCRIPTS=1 writes the actual replies back into each transcript whose
+// reply count matches, for the `<--` lines that hold no {{...}} substitution; review the
+// result as a diff.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -153,6 +157,23 @@ std::vector<fs::path> transcript_files() {
     return files;
 }
 
+// Replaces the body of every `<--` line without a substitution by the actual reply
+// of the same index.
+void rewrite_replies(const fs::path& path, const std::vector<std::string>& actual) {
+    std::istringstream in(read_whole(path));
+    std::ostringstream out;
+    std::string line;
+    size_t reply = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("<--", 0) == 0) {
+            if (line.find("{{") == std::string::npos && reply < actual.size()) line = "<-- " + actual[reply];
+            ++reply;
+        }
+        out << line << '\n';
+    }
+    std::ofstream(path, std::ios::binary) << out.str();
+}
+
 class Transcripts : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(Transcripts, RepliesMatch) {
@@ -179,6 +200,9 @@ TEST_P(Transcripts, RepliesMatch) {
         same = false;
         report << "message " << (i + 1) << ":\n  expected: " << (want ? *want : "(nothing)")
                << "\n  actual:   " << (got ? *got : "(nothing)") << "\n";
+    }
+    if (!same && std::getenv("KEST_UPDATE_TRANSCRIPTS") && actual.size() == t.expected.size()) {
+        rewrite_replies(GetParam(), actual);
     }
     EXPECT_TRUE(same) << report.str();
 }
