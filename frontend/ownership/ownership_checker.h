@@ -36,6 +36,7 @@ struct AstForStmt;
 struct AstForInStmt;
 struct AstAssignStmt;
 struct AstVarDeclStmt;
+struct AstDestructureStmt;
 struct AstDeferStmt;
 struct AstNode;
 
@@ -262,6 +263,7 @@ private:
     void walk_while(const AstWhileStmt* stmt);
     void walk_for_in(const AstForInStmt* stmt);
     void walk_var_decl(const AstVarDeclStmt* stmt);
+    void walk_destructure(const AstDestructureStmt* stmt);
     void walk_assign(const AstAssignStmt* stmt);
     void walk_defer(const AstDeferStmt* stmt);
 
