@@ -14,7 +14,8 @@ rm -f "$out"/obj/*.o
 
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined
        -fno-sanitize-recover=undefined -I.)
-sources=(frontend/*.cpp fmt/*.cpp lsp/*.cpp tests/fuzz/fuzz_document.cpp)
+sources=(frontend/*.cpp frontend/analysis/*.cpp frontend/ownership/*.cpp fmt/*.cpp lsp/*.cpp
+         tests/fuzz/fuzz_document.cpp)
 
 # Compile in parallel; every object is rebuilt, so a changed header never leaves a stale one.
 printf '%s\n' "${sources[@]}" | xargs -P "${FUZZ_JOBS:-8}" -I{} sh -c \
