@@ -1,0 +1,348 @@
+// The builtin library types, spawned tasks and the thread rules through the
+// server: each program publishes exactly the listed diagnostics (errors, then
+// warnings).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/published_diagnostics.h"
+
+namespace kest::testing {
+namespace {
+
+struct LibraryCase {
+    const char* name;
+    const char* source;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const LibraryCase& c, std::ostream* os) { *os << c.name; }
+
+class LibraryDiagnostics : public ::testing::TestWithParam<LibraryCase> {};
+
+TEST_P(LibraryDiagnostics, PublishesExactly) {
+    EXPECT_EQ(published_diagnostics(GetParam().source), GetParam().expected) << GetParam().source;
+}
+
+std::string case_name(const ::testing::TestParamInfo<LibraryCase>& info) { return info.param.name; }
+
+const LibraryCase kTimeTypes[] = {
+    {"function_arguments",
+     "fn main() {\n"
+     "    let a = Duration::seconds(5)\n"
+     "    let b = Duration::seconds(1.5)\n"
+     "    let c = Instant::now(1)\n"
+     "    let d = Duration::days()\n"
+     "    let e = DateTime::from_parts(2024, 1, 2)\n"
+     "    let f: i64 = a.as_secs() + b.as_secs() + d.as_secs()\n"
+     "    println(\"{f} {c} {e}\")\n"
+     "}\n",
+     {"error 3:31 argument 1 of 'Duration::seconds' must be i64, got f32",
+      "error 4:13 'Instant::now' takes 0 arguments, got 1", "error 5:13 'Duration::days' takes 1 argument, got 0",
+      "error 6:13 'DateTime::from_parts' takes 6 arguments, got 3"}},
+    // The unknown function is reported with the type's list; its argument is still typed.
+    {"unknown_function_lists_the_functions",
+     "fn main() {\n"
+     "    let w = Duration::weeks(missing)\n"
+     "    let n = Instant::later()\n"
+     "    let t = DateTime::today()\n"
+     "}\n",
+     {"error 2:29 use of undeclared identifier 'missing'", "error 2:13 'Duration' has no function 'weeks'",
+      "error 3:13 'Instant' has no function 'later'", "error 4:13 'DateTime' has no function 'today'",
+      "warning 2:9 unused variable 'w' (prefix with '_' to silence)",
+      "warning 3:9 unused variable 'n' (prefix with '_' to silence)",
+      "warning 4:9 unused variable 't' (prefix with '_' to silence)"}},
+    {"methods",
+     "fn main() {\n"
+     "    let d = Duration::millis(20)\n"
+     "    let n: i64 = d.as_secs(1)\n"
+     "    let e = d.plus(5)\n"
+     "    let t = DateTime::now()\n"
+     "    let y = t.years()\n"
+     "    let s = Instant::now()\n"
+     "    let q = s.elapsed().is_zero()\n"
+     "    println(\"{n} {e} {y} {q}\")\n"
+     "}\n",
+     {"error 3:19 'as_secs' takes 0 arguments, got 1", "error 4:20 argument 1 of 'plus' must be Duration, got i32",
+      "error 6:14 no method named 'years' for type 'DateTime'"}},
+    // Two wrong arguments: two errors, each at its argument.
+    {"each_argument_at_its_place",
+     "fn main() {\n"
+     "    let t = DateTime::from_parts(1, true, 3, \"x\", 5, 6)\n"
+     "    println(\"{t}\")\n"
+     "}\n",
+     {"error 2:37 argument 2 of 'DateTime::from_parts' must be i32, got bool",
+      "error 2:46 argument 4 of 'DateTime::from_parts' must be i32, got string"}},
+    // A program's own Duration is an ordinary struct.
+    {"user_duration_is_not_builtin",
+     "struct Duration { n: i32 }\n"
+     "impl Duration {\n"
+     "    fn seconds(n: i32) -> Duration { return Duration { n: n } }\n"
+     "}\n"
+     "fn main() {\n"
+     "    let d = Duration::seconds(1)\n"
+     "    println(d.n)\n"
+     "}\n",
+     {}},
+};
+INSTANTIATE_TEST_SUITE_P(TimeTypes, LibraryDiagnostics, ::testing::ValuesIn(kTimeTypes), case_name);
+
+const LibraryCase kHeaps[] = {
+    {"element_type_not_known",
+     "fn main() {\n"
+     "    let a = BinaryHeap::new_min()\n"
+     "    let v = vec![1, 2]\n"
+     "    let b = BinaryHeap::from_vec(5)\n"
+     "    let c = BinaryHeap::from_vec(v)\n"
+     "    let d = BinaryHeap::with_order(5)\n"
+     "    println(\"{a} {b} {c} {d}\")\n"
+     "}\n",
+     {"error 2:13 the element type of this BinaryHeap is not known",
+      "error 4:13 'BinaryHeap::from_vec' takes a Vec, got i32",
+      "error 6:13 'BinaryHeap::with_order' takes a function of two values"}},
+    {"unknown_function_and_arity",
+     "fn main() {\n"
+     "    let a = BinaryHeap::peek()\n"
+     "    let b = BinaryHeap::new(1)\n"
+     "    let c = BinaryHeap::from_vec()\n"
+     "    println(\"{a} {b} {c}\")\n"
+     "}\n",
+     {"error 2:13 'BinaryHeap' has no function 'peek'", "error 3:13 'BinaryHeap::new' takes 0 arguments, got 1",
+      "error 4:13 'BinaryHeap::from_vec' takes 1 argument, got 0"}},
+    {"orders",
+     "struct Point { x: i32 }\n"
+     "struct Job { priority: i32 }\n"
+     "impl Job {\n"
+     "    fn lt(&self, other: &Job) -> bool { return self.priority < other.priority }\n"
+     "}\n"
+     "type Score = i64\n"
+     "fn main() {\n"
+     "    let a: BinaryHeap<Point> = BinaryHeap::new()\n"
+     "    let b: BinaryHeap<Job> = BinaryHeap::new()\n"
+     "    let c: BinaryHeap<(i32, string)> = BinaryHeap::new()\n"
+     "    let d: BinaryHeap<(i32, Point)> = BinaryHeap::new()\n"
+     "    let e: BinaryHeap<Vec<i32>> = BinaryHeap::new()\n"
+     "    let f: BinaryHeap<Score> = BinaryHeap::new()\n"
+     "    let g: BinaryHeap<Point> = BinaryHeap::<i32>::new()\n"
+     "    println(\"{a} {b} {c} {d} {e} {f} {g}\")\n"
+     "}\n",
+     {"error 8:32 BinaryHeap<Point> needs an order for Point",
+      "error 11:39 BinaryHeap<(i32, Point)> needs an order for (i32, Point)",
+      "error 12:35 BinaryHeap<Vec<i32>> needs an order for Vec<i32>"}},
+    // An order function makes any element type usable, but must give a bool.
+    {"with_order",
+     "struct Job { priority: i32 }\n"
+     "fn main() {\n"
+     "    let mut a = BinaryHeap::with_order(|x: Job, y: Job| x.priority < y.priority)\n"
+     "    let mut b = BinaryHeap::with_order(|x: Job, y: Job| x.priority - y.priority)\n"
+     "    a.push(Job { priority: 1 })\n"
+     "    b.push(Job { priority: 2 })\n"
+     "}\n",
+     {"error 4:17 the order given to 'BinaryHeap::with_order' must return bool, not i32"}},
+};
+INSTANTIATE_TEST_SUITE_P(Heaps, LibraryDiagnostics, ::testing::ValuesIn(kHeaps), case_name);
+
+const LibraryCase kConstructors[] = {
+    {"argument_counts",
+     "fn main() {\n"
+     "    let a = Mutex::new()\n"
+     "    let b = Mutex::new(1, 2)\n"
+     "    let c = Arc::new()\n"
+     "    let d = Box::new()\n"
+     "    let e = Vec::<i32>::new(3)\n"
+     "    println(\"{a} {b} {c} {d} {e}\")\n"
+     "}\n",
+     {"error 2:13 'Mutex::new' takes the starting value", "error 3:13 'Mutex::new' takes the starting value",
+      "error 4:13 'Arc::new' takes the value to share", "error 5:13 'Box::new' takes 1 argument(s) but 0 were given",
+      "error 6:13 'Vec::new' takes no arguments"}},
+    {"channels_need_their_element_type",
+     "fn main() {\n"
+     "    let a: Channel<i32> = Channel::new()\n"
+     "    let b = Channel::new()\n"
+     "    let c = Channel::new(5)\n"
+     "    a.send(1)\n"
+     "    println(\"{b} {c}\")\n"
+     "}\n",
+     {"error 3:13 cannot infer the element type of the channel", "error 4:13 'Channel::new' takes no arguments",
+      "error 4:13 cannot infer the element type of the channel"}},
+    {"arc_of_a_reference",
+     "fn main() {\n"
+     "    let x = 5\n"
+     "    let a = Arc::new(&x)\n"
+     "    println(\"{a}\")\n"
+     "}\n",
+     {"error 3:13 an Arc must own its value, not a reference (&i32)"}},
+    // The element types the constructors give reach the methods called later.
+    {"element_types_reach_the_methods",
+     "fn main() {\n"
+     "    let m = Mutex::new(0)\n"
+     "    m.set(\"x\")\n"
+     "    let ch: Channel<string> = Channel::new()\n"
+     "    ch.send(1)\n"
+     "}\n",
+     {"error 3:6 this Mutex holds i32, got string", "error 5:7 this channel carries string, got i32"}},
+};
+INSTANTIATE_TEST_SUITE_P(Constructors, LibraryDiagnostics, ::testing::ValuesIn(kConstructors), case_name);
+
+const LibraryCase kSpawn[] = {
+    // Every refused capture gives its own error, all at the spawn.
+    {"captures_that_cannot_cross",
+     "fn main() { }\n"
+     "fn start(p: *i32) {\n"
+     "    let n = 5\n"
+     "    let r = &n\n"
+     "    let f = |x: i32| x + 1\n"
+     "    let m = Mutex::new(0)\n"
+     "    let t = spawn(|| {\n"
+     "        println(r)\n"
+     "        println(p)\n"
+     "        println(f(1))\n"
+     "        println(m.get())\n"
+     "    })\n"
+     "    t.await\n"
+     "}\n",
+     {"error 7:13 spawned task cannot capture 'r': it is a reference (&i32); the task may run after the value it "
+      "points to is gone",
+      "error 7:13 spawned task cannot capture 'p': it is a raw pointer",
+      "error 7:13 spawned task cannot capture 'f': it is a function value, which can refer to the caller's variables",
+      "error 7:13 spawned task cannot capture 'm': it is a Mutex; a task cannot share it directly"}},
+    {"captures_with_parts_that_cannot_cross",
+     "struct Holder { lock: Mutex<i32> }\n"
+     "struct View<'a> { text: &'a string }\n"
+     "enum Slot { Empty, Ptr(*i32) }\n"
+     "fn keep<T>(value: T) {\n"
+     "    let t = spawn(|| value)\n"
+     "}\n"
+     "fn main() {\n"
+     "    let h = Holder { lock: Mutex::new(1) }\n"
+     "    let s = Slot::Empty\n"
+     "    let locks: Vec<Mutex<i32>> = Vec::new()\n"
+     "    let t = spawn(|| {\n"
+     "        println(h.lock.get())\n"
+     "        println(locks.len())\n"
+     "        match s {\n"
+     "            Slot::Empty => println(\"empty\"),\n"
+     "            Slot::Ptr(q) => println(q),\n"
+     "        }\n"
+     "    })\n"
+     "    t.await\n"
+     "}\n",
+     {"error 5:13 spawned task cannot capture 'value': it has the generic type 'T', which may hold references or "
+      "native handles",
+      "error 5:13 a task cannot return 'T': it has the generic type 'T', which may hold references or native "
+      "handles",
+      "error 11:13 spawned task cannot capture 'h': its field 'lock' holds a Mutex that is not inside an Arc",
+      "error 11:13 spawned task cannot capture 'locks': it holds a Mutex that is not inside an Arc",
+      "error 11:13 spawned task cannot capture 's': its variant 'Ptr' holds a raw pointer (*i32)"}},
+    {"capture_list_and_forms",
+     "fn worker(n: i32) -> i32 { return n }\n"
+     "fn job() { }\n"
+     "fn main() {\n"
+     "    let x = 1\n"
+     "    let a = spawn([x] || x)\n"
+     "    let b = spawn(worker)\n"
+     "    let job = 3\n"
+     "    let c = spawn(job)\n"
+     "    let d = spawn(5)\n"
+     "    println(\"{a} {b} {c} {d}\")\n"
+     "}\n",
+     {"error 5:13 a closure passed to spawn cannot have a capture list",
+      "error 6:13 spawn runs 'worker' with no arguments, but it takes 1",
+      "error 8:13 spawn needs a closure written in place or the name of a function",
+      "error 9:13 spawn needs a closure written in place or the name of a function"}},
+    {"self_mutable_global_and_the_result",
+     "COUNT: i32 = 0\n"
+     "struct Box2 { v: i32 }\n"
+     "impl Box2 {\n"
+     "    fn run(&self) {\n"
+     "        let t = spawn(|| println(self.v))\n"
+     "        t.await\n"
+     "    }\n"
+     "}\n"
+     "fn main() {\n"
+     "    let n = 5\n"
+     "    let t = spawn(|| COUNT + 1)\n"
+     "    let u = spawn(|| { return &n })\n"
+     "    t.await\n"
+     "    u.await\n"
+     "}\n",
+     {"error 5:34 spawned task cannot use 'self': it refers to the caller's value, which may be gone or changing "
+      "while the task runs",
+      "error 11:22 a spawned task cannot use the mutable global 'COUNT': other threads could change it at the same "
+      "time",
+      "error 12:13 a task cannot return '&i32': it holds a reference (&i32)"}},
+    {"moved_from_outside_the_enclosing_closure",
+     "fn consume(v: Vec<i32>) { }\n"
+     "fn main() {\n"
+     "    let buf = vec![1, 2]\n"
+     "    let items = vec![1, 2, 3]\n"
+     "    items.for_each(|it| {\n"
+     "        let t = spawn(|| consume(buf))\n"
+     "        t.await\n"
+     "    })\n"
+     "}\n",
+     {"error 6:17 spawned task cannot take 'buf' from outside the closure it is started in: the task moves the "
+      "value, and the closure can run again after it is gone"}},
+};
+INSTANTIATE_TEST_SUITE_P(Spawn, LibraryDiagnostics, ::testing::ValuesIn(kSpawn), case_name);
+
+const LibraryCase kThreadEntries[] = {
+    {"async_fn_uses_the_global_itself",
+     "COUNTER: i32 = 0\n"
+     "async fn bump() {\n"
+     "    COUNTER = COUNTER + 1\n"
+     "}\n"
+     "fn main() { }\n",
+     {"error 2:10 async fn 'bump' cannot use the mutable global 'COUNTER': it runs on another thread, and other "
+      "threads could change it at the same time"}},
+    {"async_fn_through_a_chain",
+     "COUNTER: i32 = 0\n"
+     "fn update() { COUNTER = 1 }\n"
+     "fn step() { update() }\n"
+     "async fn worker() { step() }\n"
+     "fn main() { }\n",
+     {"error 4:10 async fn 'worker' cannot use the mutable global 'COUNTER': it calls worker -> step -> update, "
+      "which uses it, and other threads could change it at the same time"}},
+    // The first callee in name order wins; the global is the smallest name.
+    {"spawned_task_through_calls_and_methods",
+     "Z: i32 = 0\n"
+     "A: i32 = 0\n"
+     "struct Counter { n: i32 }\n"
+     "impl Counter {\n"
+     "    fn bump(&self) { Z = self.n }\n"
+     "}\n"
+     "fn b() { Z = 1 }\n"
+     "fn a() { Z = 2\n A = 3 }\n"
+     "fn main() {\n"
+     "    let c = Counter { n: 1 }\n"
+     "    let t = spawn(|| { b()\n a() })\n"
+     "    let u = spawn(|| c.bump())\n"
+     "    t.await\n"
+     "    u.await\n"
+     "}\n",
+     {"error 12:13 a spawned task cannot use the mutable global 'A': it calls a, which uses it, and other threads "
+      "could change it at the same time",
+      "error 14:13 a spawned task cannot use the mutable global 'Z': it calls Counter::bump, which uses it, and "
+      "other threads could change it at the same time"}},
+    {"spawned_function_and_recursion",
+     "G: i32 = 0\n"
+     "fn touch() { G = 1 }\n"
+     "fn spin(n: i32) -> i32 { if n == 0 { return 0 }\n return spin(n - 1) }\n"
+     "fn main() {\n"
+     "    let t = spawn(touch)\n"
+     "    let u = spawn(|| spin(3))\n"
+     "    let local_g = 2\n"
+     "    let v = spawn(|| local_g)\n"
+     "    G = 5\n"
+     "    t.await\n"
+     "    u.await\n"
+     "    v.await\n"
+     "}\n",
+     {"error 6:13 a task cannot use the mutable global 'G': it calls touch, which uses it, and other threads could "
+      "change it at the same time"}},
+};
+INSTANTIATE_TEST_SUITE_P(ThreadEntries, LibraryDiagnostics, ::testing::ValuesIn(kThreadEntries), case_name);
+
+}  // namespace
+}  // namespace kest::testing
