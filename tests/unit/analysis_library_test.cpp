@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_frame_helpers.h"
 #include "support/published_diagnostics.h"
 
 namespace kest::testing {
@@ -235,6 +236,59 @@ const LibraryCase kSpawn[] = {
       "error 11:13 spawned task cannot capture 'h': its field 'lock' holds a Mutex that is not inside an Arc",
       "error 11:13 spawned task cannot capture 'locks': it holds a Mutex that is not inside an Arc",
       "error 11:13 spawned task cannot capture 's': its variant 'Ptr' holds a raw pointer (*i32)"}},
+    // Each reason a part of a type gives, found through fields, payloads,
+    // arguments and the types implementing a trait (Circle passes, Probe not).
+    {"reasons_found_inside_types",
+     "trait Shape { fn area(&self) -> f64 }\n"
+     "struct Circle { r: f64 }\n"
+     "struct Probe { at: *i32 }\n"
+     "impl Shape for Circle { fn area(&self) -> f64 { return self.r } }\n"
+     "impl Shape for Probe { fn area(&self) -> f64 { return 0.0 } }\n"
+     "struct View<'a> { text: &'a string }\n"
+     "struct Hook { call: fn(i32) -> i32 }\n"
+     "struct W<T> { v: T }\n"
+     "struct Node { next: Option<Box<Node>> }\n"
+     "fn run(view: View, hook: Hook, w: W, node: Node, refs: Vec<&i32>, shape: Box<dyn Shape>, rc: Rc<i32>,\n"
+     "       ok: W<i32>, shared: Arc<Mutex<Vec<i32>>>) {\n"
+     "    let t = spawn(|| {\n"
+     "        println(view.text)\n"
+     "        println(hook.call(1))\n"
+     "        println(w.v)\n"
+     "        println(node.next)\n"
+     "        println(refs.len())\n"
+     "        println(shape.area())\n"
+     "        println(rc)\n"
+     "        println(ok.v)\n"
+     "        println(shared.get().len())\n"
+     "    })\n"
+     "    t.await\n"
+     "}\n"
+     "fn main() { }\n",
+     {"error 12:13 spawned task cannot capture 'view': it holds references (struct View has lifetimes)",
+      "error 12:13 spawned task cannot capture 'hook': its field 'call' holds a function value, which can refer to "
+      "the caller's variables",
+      "error 12:13 spawned task cannot capture 'w': its field 'v' has the generic type 'T', which may hold "
+      "references or native handles",
+      "error 12:13 spawned task cannot capture 'node': its field 'next.next.next.next.next.next' is nested too "
+      "deeply to be checked (Box<Node>)",
+      "error 12:13 spawned task cannot capture 'refs': it holds a reference (&i32)",
+      "error 12:13 spawned task cannot capture 'shape': it holds a trait object (dyn Shape), and 'Probe' implements "
+      "it: its field 'at' holds a raw pointer (*i32)",
+      // Rc has no Type of its own in the analysis, so it cannot be judged.
+      "error 12:13 spawned task cannot capture 'rc': it has a type the compiler could not determine, so it cannot "
+      "be checked; give it a type annotation"}},
+    // The parameters and the result of an async function cross threads too.
+    {"async_parameters_and_result",
+     "async fn fetch(a: &i32, c: Vec<Mutex<i32>>, d: Arc<Mutex<i32>>, e: i32, f: string) -> &i32 {\n"
+     "    return a\n"
+     "}\n"
+     "fn main() { }\n",
+     {"error 1:16 async fn 'fetch' runs on another thread, so its parameter 'a' cannot be passed to it: it is a "
+      "reference (&i32); the other thread may use it after the value is gone",
+      "error 1:25 async fn 'fetch' runs on another thread, so its parameter 'c' cannot be passed to it: it holds a "
+      "Mutex that is not inside an Arc",
+      "error 1:10 async fn 'fetch' cannot return '&i32' from another thread: it is a reference (&i32); the other "
+      "thread may use it after the value is gone"}},
     {"capture_list_and_forms",
      "fn worker(n: i32) -> i32 { return n }\n"
      "fn job() { }\n"
@@ -343,6 +397,79 @@ const LibraryCase kThreadEntries[] = {
       "change it at the same time"}},
 };
 INSTANTIATE_TEST_SUITE_P(ThreadEntries, LibraryDiagnostics, ::testing::ValuesIn(kThreadEntries), case_name);
+
+}  // namespace
+}  // namespace kest::testing
+
+namespace kest::testing {
+namespace {
+
+// The closure given to the spawn call that initialises `let <name>` in main.
+const frontend::AstClosureExpr* spawned_closure(const frontend::AstModule& module, const std::string& name) {
+    for (const auto& decl : module.decls) {
+        const auto* fn = dynamic_cast<const frontend::AstFuncDecl*>(decl.get());
+        if (fn == nullptr || fn->name != "main" || !fn->body) continue;
+        for (const auto& stmt : fn->body->stmts) {
+            const auto* let = dynamic_cast<const frontend::AstVarDeclStmt*>(stmt.get());
+            if (let == nullptr || let->name != name) continue;
+            const auto* call = dynamic_cast<const frontend::AstCallExpr*>(let->init.get());
+            if (call == nullptr || call->callee != "spawn" || call->args.size() != 1) return nullptr;
+            return dynamic_cast<const frontend::AstClosureExpr*>(call->args[0].get());
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> captures_of(const frontend::AstClosureExpr& closure) {
+    std::vector<std::string> out;
+    for (const frontend::Capture& c : closure.captures)
+        out.push_back(c.name + (c.mode == 1 ? " copy" : c.mode == 2 ? " move" : " borrow"));
+    return out;
+}
+
+// The task's closure becomes a moving closure listing the outer variables it
+// uses, in the order of first use: numbers, Arc and Channel handles are
+// copied, everything else moved; its own locals and functions are not listed.
+TEST(SpawnedClosure, BecomesAMovingClosureWithItsCaptures) {
+    const auto program = analyze_program(
+        "fn work(n: i32) -> i32 { return n }\n"
+        "fn main() {\n"
+        "    let x = 5\n"
+        "    let v = vec![1, 2]\n"
+        "    let c: Channel<i32> = Channel::new()\n"
+        "    let shared = Arc::new(Mutex::new(0))\n"
+        "    let name = \"job\"\n"
+        "    let t = spawn(|| {\n"
+        "        let local = work(x)\n"
+        "        c.send(local + v.len())\n"
+        "        shared.update(|n| n + x)\n"
+        "        println(name)\n"
+        "    })\n"
+        "    t.await\n"
+        "}\n");
+    ASSERT_TRUE(program->diagnostics().empty()) << program->diagnostics()[0];
+    const frontend::AstClosureExpr* closure = spawned_closure(*program->module, "t");
+    ASSERT_NE(closure, nullptr);
+    EXPECT_TRUE(closure->has_capture_list);
+    EXPECT_FALSE(closure->by_ref);
+    EXPECT_EQ(captures_of(*closure),
+              (std::vector<std::string>{"x copy", "c copy", "v move", "shared copy", "name move"}));
+}
+
+// A refused capture gets no entry; the others are still listed.
+TEST(SpawnedClosure, ARefusedCaptureIsLeftOut) {
+    const auto program = analyze_program(
+        "fn main() {\n"
+        "    let n = 1\n"
+        "    let r = &n\n"
+        "    let t = spawn(|| n + *r)\n"
+        "    t.await\n"
+        "}\n");
+    ASSERT_EQ(program->diagnostics().size(), 1u);
+    const frontend::AstClosureExpr* closure = spawned_closure(*program->module, "t");
+    ASSERT_NE(closure, nullptr);
+    EXPECT_EQ(captures_of(*closure), (std::vector<std::string>{"n copy"}));
+}
 
 }  // namespace
 }  // namespace kest::testing
