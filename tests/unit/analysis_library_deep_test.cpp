@@ -72,8 +72,8 @@ std::string nested_struct_program(const std::string& innermost_field) {
     std::string text;
     for (int level = 0; level < 15; ++level) {
         const std::string next = "S" + std::to_string(level + 1);
-        text += "struct S" + std::to_string(level) + " { a: " + next + ", b: " + next + ", c: " + next + ", d: " + next +
-                " }\n";
+        text += "struct S" + std::to_string(level) + " { a: " + next + ", b: " + next + ", c: " + next +
+                ", d: " + next + " }\n";
     }
     text += "struct S15 { " + innermost_field + " }\n";
     text += "fn share(s: S0) {\n"

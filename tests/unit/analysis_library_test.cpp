@@ -473,3 +473,75 @@ TEST(SpawnedClosure, ARefusedCaptureIsLeftOut) {
 
 }  // namespace
 }  // namespace kest::testing
+
+namespace kest::testing {
+namespace {
+
+struct HelpCase {
+    const char* source;
+    const char* message;
+    const char* help;
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.message; }
+
+class LibraryHelp : public ::testing::TestWithParam<HelpCase> {};
+
+// The help text that goes with a message, read from the analysis itself.
+TEST_P(LibraryHelp, CarriesItsHelp) {
+    const auto program = analyze_program(GetParam().source);
+    std::string help = "<no such diagnostic>";
+    for (const auto& d : program->engine.diagnostics) {
+        if (d.message == GetParam().message) help = d.help;
+    }
+    EXPECT_EQ(help, GetParam().help) << GetParam().source;
+}
+
+const HelpCase kHelps[] = {
+    {"fn main() { let d = Duration::weeks(2) }", "'Duration' has no function 'weeks'",
+     "Duration functions: days, hours, micros, millis, minutes, nanos, seconds"},
+    {"fn main() { let d = Instant::then() }", "'Instant' has no function 'then'", "Instant functions: now"},
+    {"fn main() { let d = DateTime::at(1) }", "'DateTime' has no function 'at'",
+     "DateTime functions: from_parts, from_unix, from_unix_millis, now, parse"},
+    {"fn main() { let d = Duration::days(1).weeks() }", "no method named 'weeks' for type 'Duration'",
+     "Duration methods: abs, as_hours, as_micros, as_millis, as_minutes, as_nanos, as_secs, as_secs_f64, clone, div, "
+     "is_negative, is_zero, minus, plus, times, to_string"},
+    {"fn main() { let d = Instant::now().later() }", "no method named 'later' for type 'Instant'",
+     "Instant methods: clone, duration_since, elapsed, minus, plus"},
+    {"fn main() { let d = DateTime::now().years() }", "no method named 'years' for type 'DateTime'",
+     "DateTime methods: clone, date_string, day, day_of_year, hour, minus, minute, month, nanosecond, plus, second, "
+     "since, to_iso, to_string, unix, unix_millis, weekday, year"},
+    {"fn main() { let h = BinaryHeap::peek() }", "'BinaryHeap' has no function 'peek'",
+     "BinaryHeap is made with new(), new_min(), from_vec(v) or with_order(|a, b| ...)"},
+    {"fn main() { let h = BinaryHeap::new_min() }", "the element type of this BinaryHeap is not known",
+     "declare it: 'let h: BinaryHeap<i32> = BinaryHeap::new_min()'"},
+    {"fn main() { let h = BinaryHeap::with_order(|a, b| true) }", "the element type of this BinaryHeap is not known",
+     "declare it: 'let h: BinaryHeap<i32> = BinaryHeap::with_order(...)'"},
+    {"struct P { x: i32 }\nfn main() { let h: BinaryHeap<P> = BinaryHeap::new() }", "BinaryHeap<P> needs an order for P",
+     "implement 'lt' for it, or use BinaryHeap::with_order(|a, b| ...)"},
+    {"fn main() { let c = Channel::new() }", "cannot infer the element type of the channel",
+     "write the type: 'let ch: Channel<string> = Channel::new()'"},
+    {"fn main() {\n let m = Mutex::new(0)\n let t = spawn(|| m.get())\n}",
+     "spawned task cannot capture 'm': it is a Mutex; a task cannot share it directly",
+     "share it: 'let m = Arc::new(Mutex::new(...))', then each task uses its own copy of the Arc"},
+    {"fn main() {\n let n = 1\n let r = &n\n let t = spawn(|| *r)\n}",
+     "spawned task cannot capture 'r': it is a reference (&i32); the task may run after the value it points to is gone",
+     "move the value itself into the task (clone it first if you still need it), or share it with Arc"},
+    {"fn f(p: *i32) {\n let t = spawn(|| p)\n}\nfn main() { }", "spawned task cannot capture 'p': it is a raw pointer",
+     "move an owned value into the task, or share it with Arc::new(...)"},
+    {"fn main() {\n let x = 1\n let t = spawn([x] || x)\n}", "a closure passed to spawn cannot have a capture list",
+     "drop the list: the variables it uses move into the task"},
+    {"fn w(n: i32) { }\nfn main() { let t = spawn(w) }", "spawn runs 'w' with no arguments, but it takes 1",
+     "write 'spawn(|| w(...))'"},
+    {"G: i32 = 0\nfn main() { let t = spawn(|| G) }",
+     "a spawned task cannot use the mutable global 'G': other threads could change it at the same time",
+     "pass the value into the task, or keep it in an Arc<Mutex<T>>"},
+    {"G: i32 = 0\nasync fn a() { G = 1 }\nfn main() { }",
+     "async fn 'a' cannot use the mutable global 'G': it runs on another thread, and other threads could change it "
+     "at the same time",
+     "pass the value in and return the result, or keep it in an Arc<Mutex<T>>"},
+};
+INSTANTIATE_TEST_SUITE_P(Helps, LibraryHelp, ::testing::ValuesIn(kHelps));
+
+}  // namespace
+}  // namespace kest::testing
