@@ -129,8 +129,11 @@ void SemanticAnalyzer::check_task_capture(const AstCallExpr* call, AstClosureExp
     const bool copies = begins(text, "Arc<") || begins(text, "Channel<") || type.kind == TypeKind::Int ||
                         type.kind == TypeKind::Float || type.kind == TypeKind::Bool;
     const int mode = copies ? 1 : 2;
-    // A closure can run again after its task took the value away.
-    if (mode == 2 && !closure_scopes.empty() && scope_level_of(name) < closure_scopes.back()) {
+    // A closure can run again after its task took the value away; the closure
+    // of an enclosing task runs once, and that task takes the value itself.
+    const bool in_task_closure = !task_stack.empty() && !closure_scopes.empty() &&
+                                 closure_scopes.back() == task_stack.back().scope_depth;
+    if (mode == 2 && !closure_scopes.empty() && !in_task_closure && scope_level_of(name) < closure_scopes.back()) {
         engine->error_with_help("spawned task cannot take '" + name +
                                     "' from outside the closure it is started in: the task moves the value, and the "
                                     "closure can run again after it is gone",

@@ -338,6 +338,28 @@ const LibraryCase kSpawn[] = {
      "}\n",
      {"error 6:17 spawned task cannot take 'buf' from outside the closure it is started in: the task moves the "
       "value, and the closure can run again after it is gone"}},
+    // A task started inside another task's closure may take what that task
+    // took: a task's closure runs once.
+    {"task_inside_a_task",
+     "fn main() {\n"
+     "    let v = vec![1, 2]\n"
+     "    let t = spawn(|| {\n"
+     "        let u = spawn(|| v.len())\n"
+     "        u.await\n"
+     "    })\n"
+     "    let n = t.await\n"
+     "    let items = vec![3]\n"
+     "    items.for_each(|it| {\n"
+     "        let w = spawn(|| {\n"
+     "            let z = spawn(|| v.len() + it)\n"
+     "            z.await\n"
+     "        })\n"
+     "        w.await\n"
+     "    })\n"
+     "    println(n)\n"
+     "}\n",
+     {"error 10:17 spawned task cannot take 'v' from outside the closure it is started in: the task moves the "
+      "value, and the closure can run again after it is gone"}},
 };
 INSTANTIATE_TEST_SUITE_P(Spawn, LibraryDiagnostics, ::testing::ValuesIn(kSpawn), case_name);
 
