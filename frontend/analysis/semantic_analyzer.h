@@ -504,7 +504,8 @@ public:
     std::unordered_map<const AstStmt*, ExitFlagsEntry> exit_flag_memo[2];
 
     // ---- coverage: match coverage
-    // (the match case calls this one; a stub in match_expr.cpp stands in until coverage.cpp defines it)
+    // Warnings only: unreachable arms, `if let` / `while let` patterns that
+    // always match, and one missing pattern of a match that is not exhaustive.
     void check_match_coverage(AstMatchExpr* match);
     // --- coverage: add below
 };
