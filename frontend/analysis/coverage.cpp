@@ -58,6 +58,15 @@ struct Siblings {
     std::unordered_map<std::string, std::size_t> arity;
 };
 
+Siblings builtin_siblings(std::initializer_list<Sibling> entries) {
+    Siblings siblings;
+    for (const Sibling& entry : entries) {
+        siblings.list.push_back(entry);
+        siblings.arity.emplace(entry.name, entry.arity);
+    }
+    return siblings;
+}
+
 const PatShape& wildcard_cell() {
     static const PatShape wildcard;
     return wildcard;
@@ -182,14 +191,7 @@ bool CoverageSearch::spend(std::size_t units) {
 
 const Siblings* CoverageSearch::fixed_siblings(const std::string& key, std::initializer_list<Sibling> entries) {
     auto [slot, inserted] = sibling_store_.try_emplace(key);
-    if (inserted) {
-        Siblings siblings;
-        for (const Sibling& entry : entries) {
-            siblings.list.push_back(entry);
-            siblings.arity.emplace(entry.name, entry.arity);
-        }
-        slot->second = std::move(siblings);
-    }
+    if (inserted) slot->second = builtin_siblings(entries);
     return slot->second ? &*slot->second : nullptr;
 }
 
@@ -214,9 +216,12 @@ const Siblings* CoverageSearch::enum_siblings(const std::string& enum_name) {
 
 // The constructors of the type `name` belongs to; null when they are not known.
 const Siblings* CoverageSearch::constructor_siblings(const std::string& name) {
-    if (name == "Ok" || name == "Err") return fixed_siblings("Ok", {{"Ok", 1}, {"Err", 1}});
-    if (name == "Some" || name == "None") return fixed_siblings("Some", {{"Some", 1}, {"None", 0}});
-    if (name == "true" || name == "false") return fixed_siblings("true", {{"true", 0}, {"false", 0}});
+    static const Siblings results = builtin_siblings({{"Ok", 1}, {"Err", 1}});
+    static const Siblings options = builtin_siblings({{"Some", 1}, {"None", 0}});
+    static const Siblings bools = builtin_siblings({{"true", 0}, {"false", 0}});
+    if (name == "Ok" || name == "Err") return &results;
+    if (name == "Some" || name == "None") return &options;
+    if (name == "true" || name == "false") return &bools;
     if (starts_with(name, "=")) return nullptr;
     const std::size_t path = name.find("::");
     if (name.size() > 1 && path != std::string::npos) return enum_siblings(name.substr(0, path));

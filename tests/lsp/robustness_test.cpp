@@ -86,6 +86,34 @@ std::string binary_bytes(size_t bytes) {
     return text;
 }
 
+// A match on a tuple of 24 bools whose every column is complete and whose one
+// missing value, all false, the coverage search reaches last: each arm fixes
+// one column and the last, as (true, true), (true, false) and (false, true).
+std::string match_on_many_bools() {
+    const int n = 24;
+    std::string text = "fn f(v: (";
+    for (int c = 0; c < n; ++c) text += c == 0 ? "bool" : ", bool";
+    text += ")) -> i32 {\n    return match v {\n";
+    const char* const pairs[][2] = {{"true", "true"}, {"true", "false"}, {"false", "true"}};
+    for (int i = 0; i < n - 1; ++i) {
+        for (const auto& pair : pairs) {
+            text += "        (";
+            for (int c = 0; c < n; ++c) text += std::string(c == 0 ? "" : ", ") + (c == i ? pair[0] : c == n - 1 ? pair[1] : "_");
+            text += ") => 1,\n";
+        }
+    }
+    return text + "    }\n}\n";
+}
+
+// An enum of 500 unit variants and a match that names all but the last.
+std::string match_on_many_variants() {
+    std::string text = "enum E {";
+    for (int i = 0; i < 500; ++i) text += (i == 0 ? " V" : ", V") + std::to_string(i);
+    text += " }\nfn f(v: E) -> i32 {\n    return match v {\n";
+    for (int i = 0; i < 499; ++i) text += "        E::V" + std::to_string(i) + " => " + std::to_string(i) + ",\n";
+    return text + "    }\n}\n";
+}
+
 struct HostileDocument {
     const char* name;
     std::function<std::string()> text;
@@ -204,6 +232,10 @@ const std::vector<HostileDocument>& hostile_documents() {
                     "}\n";
          },
          ""},
+        // Match coverage, exponential by nature: past its work bound a match
+        // reports nothing; a wide enum stays within it.
+        {"match_on_24_bools", [] { return match_on_many_bools(); }, "\"diagnostics\": []"},
+        {"match_on_500_variants", [] { return match_on_many_variants(); }, "non-exhaustive match: missing E::V499"},
         // Bytes that are not text.
         {"binary_bytes", [] { return binary_bytes(200000); }, "", true},
         {"nul_bytes", [] { return "x = 1\n" + std::string(1000, '\0') + "\ny = \"\0\"\n"; }, "", true},
