@@ -297,21 +297,17 @@ void CoverageSearch::normalize_pat_shape(PatShape& cell) {
             cell.field_names.clear();
             return;
         }
-        std::vector<PatShape> ordered(declared_names->size());
-        std::vector<bool> taken(cell.args.size(), false);
+        // A field written twice takes its last sub-pattern.
+        std::unordered_map<std::string_view, std::size_t> last_written;
         const std::size_t written = std::min(cell.args.size(), cell.field_names.size());
+        for (std::size_t i = 0; i < written; ++i) last_written[cell.field_names[i]] = i;
+        std::vector<PatShape> ordered(declared_names->size());
+        std::unordered_map<std::size_t, std::size_t> placed;  // written position -> declared position
         for (std::size_t j = 0; j < declared_names->size(); ++j) {
-            // A field written twice takes its last sub-pattern.
-            for (std::size_t i = written; i-- > 0;) {
-                if (cell.field_names[i] != (*declared_names)[j]) continue;
-                if (taken[i]) {
-                    ordered[j] = cell.args[i];
-                } else {
-                    ordered[j] = std::move(cell.args[i]);
-                    taken[i] = true;
-                }
-                break;
-            }
+            const auto found = last_written.find((*declared_names)[j]);
+            if (found == last_written.end()) continue;
+            const auto [earlier, first_time] = placed.try_emplace(found->second, j);
+            ordered[j] = first_time ? std::move(cell.args[found->second]) : ordered[earlier->second];
         }
         cell.args = std::move(ordered);
         cell.field_names.clear();
