@@ -208,6 +208,16 @@ const std::vector<CoverageCase>& unknown_cases() {
          "    let b = match m {\n        Mode::Fast => 1,\n        Mode::Slow => 2,\n    }\n"
          "    return a + b\n}\n",
          {}},
+        // Paths through `Self` and through an alias name no declared enum.
+        {"self_and_alias_paths",
+         std::string(kColor) +
+             "impl Color {\n    fn name(&self) -> string {\n        return match self {\n"
+             "            Self::Red => \"red\",\n            Self::Green => \"green\",\n"
+             "            Self::Blue => \"blue\",\n        }\n    }\n}\n"
+             "type C = Color\n"
+             "fn alias(c: C) -> i32 {\n    return match c {\n        C::Red => 1,\n        C::Green => 2,\n"
+             "        C::Blue => 3,\n    }\n}\n",
+         {}},
         {"strings_with_wildcard",
          in_function("", "v: string", "        \"a\" => println(\"a\"),\n        \"b\" => println(\"b\"),\n"
                                      "        _ => println(\"other\"),\n"),
