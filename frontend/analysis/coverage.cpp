@@ -35,8 +35,8 @@ constexpr int kMaxUsefulnessDepth = 64;
 constexpr int kMaxWitnessDepth = 65;
 
 // Work of one match's searches, in rows visited and cells written by
-// specialising, defaulting and head collection. A 500-variant enum match
-// takes under half of it.
+// specialising, defaulting and head collection: a few milliseconds. A match
+// naming 499 of 500 variants takes about a fifth of it.
 constexpr std::size_t kCoverageWorkBudget = 2'000'000;
 
 // A tuple shape's arity is written after "()"; no real tuple comes near this.
@@ -378,7 +378,10 @@ bool CoverageSearch::has_wildcard_row(const Matrix& rows) {
                 break;
             }
         }
-        if (all) return spend(seen);
+        if (all) {
+            spend(seen);
+            return true;
+        }
     }
     spend(seen);
     return false;
