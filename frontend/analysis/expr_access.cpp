@@ -210,14 +210,13 @@ Type SemanticAnalyzer::visit_member_access(AstMemberAccessExpr* expr) {
     if (found == structs.end() || !found->second) return Type{};
     const AstStructDecl& decl = *found->second;
 
-    for (const FieldDecl& field : decl.fields) {
-        if (field.name != expr->member) continue;
-        check_field_visible(decl, field, expr->line, expr->column);
-        if (decl.type_params.empty()) return resolve_type(field.type_text);
+    if (const FieldDecl* field = find_field(decl, expr->member)) {
+        check_field_visible(decl, *field, expr->line, expr->column);
+        if (decl.type_params.empty()) return resolve_type(field->type_text);
         if (args.empty()) return Type{};
         std::unordered_map<std::string, std::string> map;
         for (size_t i = 0; i < decl.type_params.size() && i < args.size(); ++i) map[decl.type_params[i]] = args[i];
-        return resolve_type(substitute_type_params(field.type_text, map));
+        return resolve_type(substitute_type_params(field->type_text, map));
     }
     engine->error("unknown struct member '" + expr->member + "' on type " + object.to_string(), expr->line,
                   expr->column, 1);

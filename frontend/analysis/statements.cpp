@@ -281,10 +281,7 @@ void SemanticAnalyzer::visit_destructure(AstDestructureStmt* stmt) {
             if (i < elements.size()) type = resolve_type(elements[i]);
         } else if (stmt->is_brace) {
             if (decl) {
-                const FieldDecl* field = nullptr;
-                for (const FieldDecl& candidate : decl->fields)
-                    if (candidate.name == binding.type_text) field = &candidate;
-                if (field) {
+                if (const FieldDecl* field = find_field(*decl, binding.type_text)) {
                     type = resolve_type(field->type_text);
                 } else {
                     std::string names;
