@@ -417,6 +417,21 @@ const LibraryCase kThreadEntries[] = {
      "}\n",
      {"error 6:13 a task cannot use the mutable global 'G': it calls touch, which uses it, and other threads could "
       "change it at the same time"}},
+    // a1 is searched first: through f it meets g, whose only callee f is then
+    // on the path, so g learns nothing there; a2, which starts at g, still
+    // reaches G through f and is reported with the shortest chain.
+    {"a_call_cycle_does_not_hide_a_global",
+     "G: i32 = 0\n"
+     "fn f() { g()\n h() }\n"
+     "fn g() { f() }\n"
+     "fn h() { G = 1 }\n"
+     "async fn a1() { f() }\n"
+     "async fn a2() { g() }\n"
+     "fn main() { }\n",
+     {"error 6:10 async fn 'a1' cannot use the mutable global 'G': it calls a1 -> f -> h, which uses it, and other "
+      "threads could change it at the same time",
+      "error 7:10 async fn 'a2' cannot use the mutable global 'G': it calls a2 -> g -> f -> h, which uses it, and "
+      "other threads could change it at the same time"}},
 };
 INSTANTIATE_TEST_SUITE_P(ThreadEntries, LibraryDiagnostics, ::testing::ValuesIn(kThreadEntries), case_name);
 
