@@ -113,6 +113,34 @@ std::string nested_loops_moving(bool assign_again) {
     return text + (assign_again ? "    println(s)\n}\n" : "}\n");
 }
 
+// A match on a tuple of 24 bools whose every column is complete and whose one
+// missing value, all false, the coverage search reaches last: each arm fixes
+// one column and the last, as (true, true), (true, false) and (false, true).
+std::string match_on_many_bools() {
+    const int n = 24;
+    std::string text = "fn f(v: (";
+    for (int c = 0; c < n; ++c) text += c == 0 ? "bool" : ", bool";
+    text += ")) -> i32 {\n    return match v {\n";
+    const char* const pairs[][2] = {{"true", "true"}, {"true", "false"}, {"false", "true"}};
+    for (int i = 0; i < n - 1; ++i) {
+        for (const auto& pair : pairs) {
+            text += "        (";
+            for (int c = 0; c < n; ++c) text += std::string(c == 0 ? "" : ", ") + (c == i ? pair[0] : c == n - 1 ? pair[1] : "_");
+            text += ") => 1,\n";
+        }
+    }
+    return text + "    }\n}\n";
+}
+
+// An enum of 500 unit variants and a match that names all but the last.
+std::string match_on_many_variants() {
+    std::string text = "enum E {";
+    for (int i = 0; i < 500; ++i) text += (i == 0 ? " V" : ", V") + std::to_string(i);
+    text += " }\nfn f(v: E) -> i32 {\n    return match v {\n";
+    for (int i = 0; i < 499; ++i) text += "        E::V" + std::to_string(i) + " => " + std::to_string(i) + ",\n";
+    return text + "    }\n}\n";
+}
+
 struct HostileDocument {
     const char* name;
     std::function<std::string()> text;
@@ -295,7 +323,7 @@ const std::vector<HostileDocument>& hostile_documents() {
          "\"diagnostics\": []"},
         // Match coverage of 24 bools: the exhaustive match is proved or left alone,
         // and the one without its last arm must not make the search explode.
-        {"match_on_24_bools",
+        {"exhaustive_match_on_24_bools",
          [] { return bool_tuple_match(true); }, "\"diagnostics\": []"},
         {"match_on_24_bools_without_the_last_arm", [] { return bool_tuple_match(false); }, ""},
         {"enum_of_500_variants",
@@ -359,6 +387,10 @@ const std::vector<HostileDocument>& hostile_documents() {
              return text + "}\n";
          },
          "use of undeclared identifier 'name_1999'"},
+        // Match coverage, exponential by nature: past its work bound a match
+        // reports nothing; a wide enum stays within it.
+        {"match_on_24_bools", [] { return match_on_many_bools(); }, "\"diagnostics\": []"},
+        {"match_on_500_variants", [] { return match_on_many_variants(); }, "non-exhaustive match: missing E::V499"},
         // Bytes that are not text.
         {"binary_bytes", [] { return binary_bytes(200000); }, "", true},
         {"nul_bytes", [] { return "x = 1\n" + std::string(1000, '\0') + "\ny = \"\0\"\n"; }, "", true},
