@@ -14,7 +14,11 @@ rm -f "$out"/obj/*.o
 
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined
        -fno-sanitize-recover=undefined -I.)
-sources=(frontend/*.cpp frontend/analysis/*.cpp frontend/ownership/*.cpp fmt/*.cpp lsp/*.cpp tests/fuzz/fuzz_document.cpp)
+# Every component folder the CMake build globs, so the analysis and the checker are fuzzed too.
+shopt -s nullglob
+sources=(frontend/*.cpp frontend/analysis/*.cpp frontend/ownership/*.cpp fmt/*.cpp lsp/*.cpp
+         tests/fuzz/fuzz_document.cpp)
+shopt -u nullglob
 
 # Compile in parallel; every object is rebuilt, so a changed header never leaves a stale one.
 printf '%s\n' "${sources[@]}" | xargs -P "${FUZZ_JOBS:-8}" -I{} sh -c \
