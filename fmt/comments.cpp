@@ -26,17 +26,31 @@ bool is_dropped_byte(const std::string& s, std::size_t p) {
     return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == '@' || c == '\\' || c == '`' || c >= 0x7F;
 }
 
-// Moves past the literal that starts at `p` (a quote, or the `r` of a raw string) and
-// returns the offset after it; counts the line feeds passed over into `newlines`.
-// Returns p + 1 when nothing literal starts at `p`.
-std::size_t skip_literal(const std::string& s, std::size_t p, int64_t& newlines) {
+// Moves past the literal that starts at `p` (a quote, or the `r` or `f` of a raw string
+// or an f-string) and returns the offset after it; counts the line feeds passed over into
+// `newlines`. Returns p + 1 when nothing literal starts at `p`. Strings are read as the
+// lexer reads them: a backslash hides the next byte, a line feed among them, and an
+// interpolation (found by the scanner the lexer uses) is passed whole, so the quotes of a
+// string inside it do not end the outer one.
+std::size_t skip_literal(const std::string& s, std::size_t p, int64_t& newlines,
+                         frontend::InterpolationScanner& scanner) {
     const std::size_t n = s.size();
     const char c = s[p];
+    auto pass_interpolation = [&](std::size_t open) {
+        std::size_t close = frontend::no_position;
+        if (!scanner.match(open, &close) || close == frontend::no_position || close >= n) return open + 1;
+        newlines += std::count(s.begin() + static_cast<std::ptrdiff_t>(open), s.begin() + static_cast<std::ptrdiff_t>(close), '\n');
+        return close + 1;
+    };
     if (c == '"') {
         if (p + 2 < n && s[p + 1] == '"' && s[p + 2] == '"') {
             std::size_t q = p + 3;
             while (q < n) {
                 if (q + 2 < n && s[q] == '"' && s[q + 1] == '"' && s[q + 2] == '"') return q + 3;
+                if (s[q] == '{') {
+                    q = pass_interpolation(q);
+                    continue;
+                }
                 if (s[q] == '\n') ++newlines;
                 ++q;
             }
@@ -44,12 +58,31 @@ std::size_t skip_literal(const std::string& s, std::size_t p, int64_t& newlines)
         }
         std::size_t q = p + 1;
         while (q < n) {
-            if (s[q] == '\\' && q + 1 < n && s[q + 1] != '\n') {
+            if (s[q] == '\\') {
+                if (q + 1 < n && s[q + 1] == '\n') ++newlines;
                 q += 2;
                 continue;
             }
             if (s[q] == '"') return q + 1;
             if (s[q] == '\n') return q;  // an unclosed string ends at its line
+            if (s[q] == '{') {
+                q = pass_interpolation(q);
+                continue;
+            }
+            ++q;
+        }
+        return n;
+    }
+    if (c == 'f' && p + 1 < n && s[p + 1] == '"' && (p == 0 || !is_word_byte(static_cast<unsigned char>(s[p - 1])))) {
+        std::size_t q = p + 2;
+        while (q < n) {
+            if (s[q] == '\\') {
+                if (q + 1 < n && s[q + 1] == '\n') ++newlines;
+                q += 2;
+                continue;
+            }
+            if (s[q] == '"') return q + 1;
+            if (s[q] == '\n') ++newlines;
             ++q;
         }
         return n;
@@ -101,6 +134,7 @@ std::size_t skip_literal(const std::string& s, std::size_t p, int64_t& newlines)
 }  // namespace
 
 bool has_dropped_bytes(const std::string& text) {
+    frontend::InterpolationScanner scanner(text);
     std::size_t p = 0;
     const std::size_t n = text.size();
     while (p < n) {
@@ -114,18 +148,12 @@ bool has_dropped_bytes(const std::string& text) {
             p = end == std::string::npos ? n : end + 2;
             continue;
         }
-        if (c == '"' && !(p + 2 < n && text[p + 1] == '"' && text[p + 2] == '"')) {
-            // Interpolations may hold quoted strings of their own.
-            std::size_t end = frontend::find_string_end(text, p);
-            p = end == std::string::npos ? std::min(text.find('\n', p), n) : end + 1;
-            continue;
-        }
         // The lexer keeps one byte of a character literal: the rest of a multi-byte
         // character would be lost.
         if (c == '\'' && p + 1 < n && static_cast<unsigned char>(text[p + 1]) >= 0x80) return true;
-        if (c == '"' || c == '\'' || c == 'r') {
+        if (c == '"' || c == '\'' || c == 'r' || c == 'f') {
             int64_t ignored = 0;
-            p = skip_literal(text, p, ignored);
+            p = skip_literal(text, p, ignored, scanner);
             continue;
         }
         if (is_dropped_byte(text, p)) return true;
@@ -135,6 +163,7 @@ bool has_dropped_bytes(const std::string& text) {
 }
 
 std::size_t first_newline_outside_literals(const std::string& text) {
+    frontend::InterpolationScanner scanner(text);
     std::size_t p = 0;
     const std::size_t n = text.size();
     while (p < n) {
@@ -150,9 +179,9 @@ std::size_t first_newline_outside_literals(const std::string& text) {
             p = end + 2;
             continue;
         }
-        if (c == '"' || c == '\'' || c == 'r') {
+        if (c == '"' || c == '\'' || c == 'r' || c == 'f') {
             int64_t ignored = 0;
-            p = skip_literal(text, p, ignored);
+            p = skip_literal(text, p, ignored, scanner);
             continue;
         }
         ++p;
@@ -171,6 +200,7 @@ void Formatter::collect_comments() {
 
     const std::string& s = source;
     const std::size_t n = s.size();
+    frontend::InterpolationScanner scanner(s);
     int64_t line = 1;
     std::size_t p = 0;
     auto own_line_at = [&](std::size_t pos) {
@@ -217,9 +247,9 @@ void Formatter::collect_comments() {
             p = stop;
             continue;
         }
-        if (c == '"' || c == '\'' || c == 'r') {
+        if (c == '"' || c == '\'' || c == 'r' || c == 'f') {
             int64_t newlines = 0;
-            p = skip_literal(s, p, newlines);
+            p = skip_literal(s, p, newlines, scanner);
             line += newlines;
             continue;
         }
@@ -253,6 +283,16 @@ void Formatter::emit_comments_before(int64_t target_line, int level, std::string
             g = comments[next_comment].line;
         }
         if (static_cast<int64_t>(comment.end_line) + 1 < g && is_blank_line(comment.end_line + 1)) out += "\n";
+    }
+}
+
+void Formatter::emit_leading_comments(int32_t line, int level, std::string& out) {
+    while (next_comment < comments.size()) {
+        const Comment& comment = comments[next_comment];
+        if (comment.line != line || !comment.own_line) break;
+        out += indent(level) + comment.text + "\n";
+        last_emitted_line = std::max(last_emitted_line, comment.end_line);
+        ++next_comment;
     }
 }
 

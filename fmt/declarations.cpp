@@ -263,7 +263,7 @@ std::string Formatter::impl_decl(const AstImplDecl* node) {
             std::string out = member_indent + func_decl(item.method, 1, true) + "\n";
             impl_generic_count = 0;
             return out;
-        });
+        }, item.method != nullptr ? item.method->attr_line : 0);
     }
     return close_body(node->end_line, text);
 }

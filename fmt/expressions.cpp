@@ -37,10 +37,66 @@ struct Restore {
     ~Restore() { ref = saved; }
 };
 
+// An `if`, a block or a `loop` that begins a statement is read as a statement, so one
+// used as an operand at the left of its expression keeps parentheses.
+bool reads_as_statement(const AstExpr* e) {
+    return e != nullptr && (e->kind == AstNodeKind::IfExpr || e->kind == AstNodeKind::BlockExpr);
+}
+
 // A `?` directly followed by `.` or `?` would read back as `?.` or `??`.
 std::string after_try(std::string text, const AstExpr* object) {
-    if (dynamic_cast<const AstTryExpr*>(object) != nullptr) return "(" + text + ")";
+    if (dynamic_cast<const AstTryExpr*>(object) != nullptr || reads_as_statement(object)) return "(" + text + ")";
     return text;
+}
+
+// The object of a postfix form: an `if` or a block would begin a statement; before a
+// tuple index, `5.0` and `t.0.1` would read back as float literals and `x?.0` as an
+// optional chain.
+std::string postfix_object(std::string text, const AstExpr* object, bool tuple_index) {
+    if (reads_as_statement(object)) return "(" + text + ")";
+    if (tuple_index && object != nullptr) {
+        if (object->kind == AstNodeKind::TryExpr) return "(" + text + ")";
+        auto literal = dynamic_cast<const AstLiteralExpr*>(object);
+        if (object->kind == AstNodeKind::TupleIndexExpr ||
+            (literal != nullptr && !literal->is_string && !literal->is_char && !text.empty() && text[0] != '(')) {
+            return "(" + text + ")";
+        }
+    }
+    return text;
+}
+
+bool is_word_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether the printed operand `text` of `e` ends with a cast, following the operands that
+// end it unparenthesised (a parenthesised one ends the text with ')').
+bool ends_with_cast(const AstExpr* e) {
+    while (e != nullptr) {
+        switch (e->kind) {
+            case AstNodeKind::CastExpr: return true;
+            case AstNodeKind::BinaryExpr: e = static_cast<const AstBinaryExpr*>(e)->rhs.get(); break;
+            case AstNodeKind::UnaryExpr: e = static_cast<const AstUnaryExpr*>(e)->operand.get(); break;
+            case AstNodeKind::NullCoalesceExpr: e = static_cast<const AstNullCoalesceExpr*>(e)->rhs.get(); break;
+            case AstNodeKind::RangeExpr: e = static_cast<const AstRangeExpr*>(e)->end.get(); break;
+            default: return false;
+        }
+    }
+    return false;
+}
+
+// Whether the left operand printed as `text` must keep parentheses before the operator
+// `op`, because the parser's look-ahead would read the two otherwise: after a range
+// without an end any operator would be taken for its end; before '<', an upper-case
+// name would start type arguments of a struct literal, and so would the type of a cast.
+bool guards_left_operand(const std::string& text, const AstExpr* operand, const std::string& op) {
+    if (text.empty() || text.back() == ')') return false;
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "..") == 0) return true;
+    if (op != "<" || !is_word_char(text.back())) return false;
+    std::size_t start = text.size();
+    while (start > 0 && is_word_char(text[start - 1])) --start;
+    if (start > 0 && text[start - 1] == '.') return false;  // a member name or a tuple index
+    return (text[start] >= 'A' && text[start] <= 'Z') || ends_with_cast(operand);
 }
 
 // Binary operators and method calls (a call of a value too) form the chains that may be
@@ -64,6 +120,7 @@ int link_precedence(const AstExpr* e) {
 // bitwise operators, or where the bare text would read back as another form.
 bool wraps_spine_child(const AstExpr* e, int child_precedence, bool child_starts_paren) {
     const AstExpr* child = spine_child(e);
+    if (reads_as_statement(child)) return true;
     if (e->kind == AstNodeKind::BinaryExpr) {
         auto node = static_cast<const AstBinaryExpr*>(e);
         const int min = node->op == "**" ? kPrefix : binary_precedence(node->op);
@@ -177,16 +234,18 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
     }
     if (auto node = dynamic_cast<const AstIndexExpr*>(e)) {
         precedence = kPostfix;
-        return format_expr(node->base.get(), kPostfix) + "[" + format_expr(node->index.get(), 0) + "]";
+        return postfix_object(format_expr(node->base.get(), kPostfix), node->base.get(), false) + "[" +
+               format_expr(node->index.get(), 0) + "]";
     }
     if (auto node = dynamic_cast<const AstSliceExpr*>(e)) {
         precedence = kPostfix;
-        return format_expr(node->base.get(), kPostfix) + "[" + format_expr(node->start.get(), 11) +
+        return postfix_object(format_expr(node->base.get(), kPostfix), node->base.get(), false) + "[" +
+               format_expr(node->start.get(), 11) +
                (node->inclusive ? "..=" : "..") + format_expr(node->end.get(), 11) + "]";
     }
     if (auto node = dynamic_cast<const AstTupleIndexExpr*>(e)) {
         precedence = kPostfix;
-        return after_try(format_expr(node->object.get(), kPostfix), node->object.get()) + "." +
+        return postfix_object(format_expr(node->object.get(), kPostfix), node->object.get(), true) + "." +
                std::to_string(node->index);
     }
     if (auto node = dynamic_cast<const AstTryExpr*>(e)) {
@@ -205,15 +264,20 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
     }
     if (auto node = dynamic_cast<const AstCastExpr*>(e)) {
         precedence = kPostfix;
-        return format_expr(node->operand.get(), kPostfix) + " as " + node->type_text;
+        return postfix_object(format_expr(node->operand.get(), kPostfix), node->operand.get(), false) + " as " +
+               node->type_text;
     }
     if (auto node = dynamic_cast<const AstNullCoalesceExpr*>(e)) {
         precedence = 2;
-        return format_expr(node->lhs.get(), 2) + " ?? " + format_expr(node->rhs.get(), 3);
+        std::string left = postfix_object(format_expr(node->lhs.get(), 2), node->lhs.get(), false);
+        if (guards_left_operand(left, node->lhs.get(), "??")) left = "(" + left + ")";
+        return left + " ?? " + format_expr(node->rhs.get(), 3);
     }
     if (auto node = dynamic_cast<const AstOrExpr*>(e)) {
         precedence = 1;
-        std::string text = format_expr(node->value.get(), 2) + " or ";
+        std::string text = postfix_object(format_expr(node->value.get(), 2), node->value.get(), false);
+        if (guards_left_operand(text, node->value.get(), "or")) text = "(" + text + ")";
+        text += " or ";
         if (node->fallback_expr) return text + format_expr(node->fallback_expr.get(), 2);
         if (node->fallback_block) return text + block(node->fallback_block.get(), indent_level);
         if (node->fallback_stmt) return text + stmt(node->fallback_stmt.get(), indent_level);
@@ -311,40 +375,44 @@ std::string Formatter::chain(const AstExpr* top, int& precedence) {
         leaf = spine_child(leaf);
     }
     int leaf_precedence = kAtom;
-    std::string leaf_text = expr(leaf, leaf_precedence);
+    std::string body = expr(leaf, leaf_precedence);
 
-    std::vector<char> wraps(links.size(), 0);
+    // `body` is the text so far without the opening parentheses, which all come first.
     std::size_t opening = 0;
     int child_precedence = leaf_precedence;
-    bool starts_paren = !leaf_text.empty() && leaf_text[0] == '(';
-    for (std::size_t i = links.size(); i-- > 0;) {
-        wraps[i] = wraps_spine_child(links[i], child_precedence, starts_paren) ? 1 : 0;
-        opening += wraps[i];
-        starts_paren = starts_paren || wraps[i] != 0;
-        child_precedence = link_precedence(links[i]);
-    }
-
-    std::string out(opening, '(');
-    out += leaf_text;
+    const AstExpr* child = leaf;
+    bool starts_paren = !body.empty() && body[0] == '(';
     const char* gap = options.spaces_around_binary_ops ? " " : "";
     for (std::size_t i = links.size(); i-- > 0;) {
-        if (wraps[i]) out += ')';
-        if (auto node = dynamic_cast<const AstBinaryExpr*>(links[i])) {
+        const AstExpr* link = links[i];
+        auto node = dynamic_cast<const AstBinaryExpr*>(link);
+        const bool wrap = wraps_spine_child(link, child_precedence, starts_paren) ||
+                          (node != nullptr && guards_left_operand(body, child, node->op));
+        if (wrap) {
+            ++opening;
+            body += ')';
+            starts_paren = true;
+        }
+        if (node != nullptr) {
             std::string right = format_expr(node->rhs.get(), node->op == "**" ? 13 : binary_precedence(node->op) + 1);
             add_clarifying_parens(node, node->rhs.get(), right);
-            out += gap;
-            out += node->op;
-            out += gap;
-            out += right;
+            body += gap;
+            body += node->op;
+            body += gap;
+            body += right;
         } else {
-            auto call = static_cast<const AstMethodCallExpr*>(links[i]);
+            auto call = static_cast<const AstMethodCallExpr*>(link);
             if (call->method != "__call") {
-                out += '.';
-                out += call->method;
+                body += '.';
+                body += call->method;
             }
-            out += call_args(call->args, call->arg_names);
+            body += call_args(call->args, call->arg_names);
         }
+        child_precedence = link_precedence(link);
+        child = link;
     }
+    std::string out(opening, '(');
+    out += body;
     precedence = link_precedence(top);
     return out;
 }
@@ -429,14 +497,16 @@ std::string Formatter::closure(const AstClosureExpr* node) {
     if (body == nullptr) return head + " {}";
 
     const int level = indent_level;
-    const bool no_comment_inside = next_comment >= comments.size() || body->end_line <= 0 ||
-                                   comments[next_comment].line > body->end_line;
     const bool single = body->stmts.size() == 1 && (dynamic_cast<const AstExprStmt*>(body->stmts[0].get()) != nullptr ||
                                                     dynamic_cast<const AstReturnStmt*>(body->stmts[0].get()) != nullptr);
     // The block form is printed once and also decides the inline form: its one statement,
     // when it comes out on one short line, is the same text the inline form would hold.
     // Printing the statement a second time for a trial would double the work per nesting level.
+    // Inline only when the block printed no comment: what it leaves pending is printed
+    // after the statement, where the next formatting finds it outside the closure too.
+    const std::size_t comments_before = next_comment;
     std::string text = block(body, level);
+    const bool no_comment_inside = next_comment == comments_before;
     if (no_comment_inside && single) {
         const std::string prefix = "{\n" + indent(level + 1);
         const std::string suffix = "\n" + indent(level) + "}";
@@ -451,7 +521,13 @@ std::string Formatter::closure(const AstClosureExpr* node) {
 
 std::string Formatter::match_expr(const AstMatchExpr* node) {
     std::string out = node->is_when ? "when" : "match";
-    if (node->check_coverage) out += " " + format_expr(node->subject.get(), 3);
+    if (node->check_coverage) {
+        // A subject that begins with '(' or '{' would be read as the parenthesised form
+        // (ending at its first ')') or as a missing subject.
+        std::string subject = format_expr(node->subject.get(), 3);
+        if (!subject.empty() && (subject[0] == '(' || subject[0] == '{')) subject = "(" + subject + ")";
+        out += " " + subject;
+    }
     out += " {\n";
     const int level = indent_level;
     const std::string arrow = node->is_when ? " -> " : " => ";
@@ -460,7 +536,10 @@ std::string Formatter::match_expr(const AstMatchExpr* node) {
     for (std::size_t i = 0; i < node->arms.size(); ++i) {
         const MatchArm& arm = node->arms[i];
         emit_comments_before(arm.line, level + 1, out, i > 0, false);
-        std::string trailing = trailing_comment(arm.line);
+        emit_leading_comments(arm.line, level + 1, out);
+        const std::size_t trailing_first = next_comment;
+        trailing_comment(arm.line);
+        const std::size_t trailing_end = next_comment;
         last_emitted_line = std::max(last_emitted_line, arm.line);
         indent_level = level + 1;
 
@@ -510,19 +589,12 @@ std::string Formatter::match_expr(const AstMatchExpr* node) {
             starts_as_continuation(pattern, 'a')) {
             out.insert(previous_code_end, ",");
         }
-        if (!trailing.empty()) {
-            std::size_t at = first_newline_outside_literals(line);
-            if (at == std::string::npos) {
-                line += trailing;
-            } else {
-                line.insert(at, trailing);
-            }
-        }
+        const std::size_t plain_length = line.size();
+        std::string comment_lines;
+        place_trailing(line, comment_lines, level + 1, trailing_first, trailing_end);
+        out += comment_lines;
         std::size_t code_end = out.size() + line.size();
-        if (!trailing.empty()) {
-            std::size_t at = line.rfind(trailing);
-            if (at != std::string::npos && line.find('\n', at) == std::string::npos) code_end = out.size() + at;
-        }
+        if (line.size() != plain_length && line.find('\n') == std::string::npos) code_end = out.size() + plain_length;
         out += line + "\n";
         previous_code_end = code_end;
         previous_expression_like = expression_like;

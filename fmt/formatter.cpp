@@ -50,27 +50,68 @@ std::string Formatter::indent(int level) const {
 }
 
 void Formatter::emit_item(std::string& out, int32_t line, int level, bool allow_blank,
-                          const std::function<std::string()>& producer) {
-    emit_comments_before(line, level, out, allow_blank, false);
-    std::string trailing = trailing_comment(line);
+                          const std::function<std::string()>& producer, int32_t first_line) {
+    std::size_t first_from = next_comment;
+    std::size_t first_to = next_comment;
+    if (first_line > 0 && first_line < line) {
+        emit_comments_before(first_line, level, out, allow_blank, false);
+        allow_blank = false;
+        first_from = next_comment;
+        trailing_comment(first_line);
+        first_to = next_comment;
+    }
+    std::string between;
+    const std::size_t between_from = next_comment;
+    emit_comments_before(line, level, between, allow_blank, false);
+    emit_leading_comments(line, level, between);
+    const std::size_t between_to = next_comment;
+    const std::size_t line_from = next_comment;
+    trailing_comment(line);
+    const std::size_t line_to = next_comment;
     std::string text = producer();
     last_emitted_line = std::max(last_emitted_line, line);
-    if (!trailing.empty()) {
-        if (text.empty()) {
-            text = trailing;
-        } else {
-            std::size_t at = first_newline_outside_literals(text);
-            if (at == std::string::npos) {
-                // Only the closing line of a multi-line literal is left: end the item with it.
-                std::size_t last = text.size();
-                while (last > 0 && text[last - 1] == '\n') --last;
-                text.insert(last, trailing);
-            } else {
-                text.insert(at, trailing);
-            }
-        }
+
+    // Comments on the first attribute line end the item's first printed line. With more
+    // comments further down the head (between the attributes, on the line of `fn`), they
+    // would be joined into one line there or printed out of order: then all of them go on
+    // lines of their own before the item.
+    const bool spread = first_to > first_from && (between_to > between_from || line_to > line_from);
+    std::string before;
+    if (spread) {
+        for (std::size_t i = first_from; i < first_to; ++i) before += indent(level) + comments[i].text + "\n";
+        before += between;
+        for (std::size_t i = line_from; i < line_to; ++i) before += indent(level) + comments[i].text + "\n";
+    } else {
+        before = between;
+        place_trailing(text, before, level, first_from, first_to);
+        place_trailing(text, before, level, line_from, line_to);
     }
+    out += before;
     out += text;
+}
+
+void Formatter::place_trailing(std::string& text, std::string& before, int level, std::size_t first,
+                               std::size_t end) {
+    if (first >= end) return;
+    std::string trailing;
+    for (std::size_t i = first; i < end; ++i) trailing += "  " + comments[i].text;
+    if (text.empty()) {
+        text = trailing;
+        return;
+    }
+    const std::size_t first_newline = text.find('\n');
+    const std::size_t at = first_newline_outside_literals(text);
+    if (first_newline != std::string::npos && at != first_newline) {
+        for (std::size_t i = first; i < end; ++i) before += indent(level) + comments[i].text + "\n";
+        return;
+    }
+    if (at == std::string::npos) {
+        std::size_t last = text.size();
+        while (last > 0 && text[last - 1] == '\n') --last;
+        text.insert(last, trailing);
+    } else {
+        text.insert(at, trailing);
+    }
 }
 
 std::string Formatter::format(const AstModule* module, const std::string& text) {
@@ -107,17 +148,27 @@ std::string Formatter::format(const AstModule* module, const std::string& text) 
                      [](const TopLevelItem& a, const TopLevelItem& b) { return a.line < b.line; });
 
     bool written = !out.empty();
+    // Where the last declaration printed ends, when the statement run right after it must
+    // not continue it (see below); handed to that run's statement list.
+    std::size_t decl_separator = std::string::npos;
+    bool decl_bare = false;
     bool previous_compact = false;
     for (std::size_t i = 0; i < items.size();) {
         if (items[i].stmt != nullptr) {
             std::vector<const AstStmt*> run;
             while (i < items.size() && items[i].stmt != nullptr) run.push_back(items[i++].stmt);
             if (written) out += "\n";
+            carried_separator_ = decl_separator;
+            carried_bare_ = decl_bare;
             stmt_list(run, 0, out, false);
+            decl_separator = std::string::npos;
+            decl_bare = false;
             previous_compact = false;
             written = true;
             continue;
         }
+        decl_separator = std::string::npos;
+        decl_bare = false;
         if (const AstFuncDecl* leader = extern_member(items[i])) {
             std::vector<const AstFuncDecl*> group;
             while (i < items.size()) {
@@ -157,7 +208,26 @@ std::string Formatter::format(const AstModule* module, const std::string& text) 
                 start = end + 1;
             }
         }
-        emit_item(out, decl->line, 0, false, [&] { return this->decl(decl) + "\n"; });
+        std::string produced;
+        emit_item(
+            out, decl->line, 0, false,
+            [&] {
+                produced = this->decl(decl) + "\n";
+                return produced;
+            },
+            first_line);
+        // A constant's value would take a following statement that starts like `[1, 2]`
+        // or `-x` as its continuation, and a function without a body reads on into the
+        // next statement: the statement run after them gets its separator.
+        auto func = dynamic_cast<const AstFuncDecl*>(decl);
+        const bool bodiless = func != nullptr && func->body == nullptr;
+        if ((dynamic_cast<const AstGlobalVarDecl*>(decl) != nullptr || bodiless) && !out.empty()) {
+            const std::size_t last_line = out.rfind('\n', out.size() - 2);
+            const std::size_t line_start = last_line == std::string::npos ? 0 : last_line + 1;
+            const bool one_line = produced.find('\n') == produced.size() - 1;
+            decl_separator = one_line ? line_start + produced.size() - 1 : out.size() - 1;
+            decl_bare = bodiless;
+        }
         written = true;
     }
 

@@ -64,8 +64,15 @@ public:
     bool faithful() const { return faithful_; }
 
     std::string indent(int level) const;
+    // `first_line` is the source line of the item's first printed line when that is not
+    // `line` (the attribute line of a function); its same-line comments end that line.
     void emit_item(std::string& out, int32_t line, int level, bool allow_blank,
-                   const std::function<std::string()>& producer);
+                   const std::function<std::string()>& producer, int32_t first_line = 0);
+    // Puts the same-line comments taken from comments [first, end) into `text` at the end
+    // of its first line, or, when that line opens a literal running over several lines,
+    // on lines of their own in `before` (at `level`), where the next formatting finds
+    // them again.
+    void place_trailing(std::string& text, std::string& before, int level, std::size_t first, std::size_t end);
 
     // Comments.
     void collect_comments();
@@ -73,6 +80,9 @@ public:
     void emit_comments_before(int64_t target_line, int level, std::string& out, bool allow_blank,
                               bool pending_only);
     std::string trailing_comment(int32_t line);
+    // Prints, each on its own line, the comments that open `line` before its code
+    // (`/* note */ let x = 1`): they stay before what they precede.
+    void emit_leading_comments(int32_t line, int level, std::string& out);
 
     // Statements.
     void stmt_list(const std::vector<const frontend::AstStmt*>& stmts, int level, std::string& out,
@@ -147,6 +157,11 @@ private:
     std::unordered_map<StmtKey, PrintedStmt, StmtKeyHash> printed_;
     std::vector<StmtKey> printed_log_;
     int open_statements_ = 0;  // statements being printed around the current one
+    // Where a top-level declaration ends that the statement run after it could continue
+    // (a constant's value), and whether that run must be separated whatever it starts with
+    // (a body-less function): handed to the run's statement list.
+    std::size_t carried_separator_ = static_cast<std::size_t>(-1);
+    bool carried_bare_ = false;
     bool faithful_ = true;
 };
 

@@ -23,6 +23,12 @@ const AstClosureExpr* local_function(const AstVarDeclStmt* decl) {
 
 bool is_separator_candidate(const AstStmt* s) {
     if (auto decl = dynamic_cast<const AstVarDeclStmt*>(s)) return local_function(decl) == nullptr;
+    // `defer` with one statement ends where that statement ends.
+    if (auto defer = dynamic_cast<const AstDeferStmt*>(s)) {
+        auto body = dynamic_cast<const AstBlockStmt*>(defer->body.get());
+        return defer->single_statement && body != nullptr && body->stmts.size() == 1 &&
+               is_separator_candidate(body->stmts[0].get());
+    }
     return dynamic_cast<const AstExprStmt*>(s) != nullptr || dynamic_cast<const AstAssignStmt*>(s) != nullptr ||
            dynamic_cast<const AstDestructureStmt*>(s) != nullptr || dynamic_cast<const AstScopeStmt*>(s) != nullptr ||
            dynamic_cast<const AstReturnStmt*>(s) != nullptr || dynamic_cast<const AstBreakStmt*>(s) != nullptr;
@@ -56,6 +62,7 @@ bool starts_as_continuation(const std::string& text, char previous) {
     if (i >= text.size()) return false;
     switch (text[i]) {
         case '&': case '+': case '-': case '[': case '|': case '.': return true;
+        case '*': return i + 1 < text.size() && text[i + 1] == '*';  // `**` is the power operator
         case '{': return is_word_byte(previous) || previous == '>';
         default: return false;
     }
@@ -63,24 +70,28 @@ bool starts_as_continuation(const std::string& text, char previous) {
 
 void Formatter::stmt_list(const std::vector<const AstStmt*>& stmts, int level, std::string& out,
                           bool blank_before_first) {
-    std::size_t separator_at = std::string::npos;
-    bool previous_bare = false;
+    std::size_t separator_at = carried_separator_;
+    bool previous_bare = carried_bare_;
+    carried_separator_ = std::string::npos;
+    carried_bare_ = false;
     for (std::size_t i = 0; i < stmts.size(); ++i) {
         const AstStmt* s = stmts[i];
         if (s == nullptr) continue;
         emit_comments_before(s->line, level, out, i > 0 || blank_before_first, false);
-        std::string trailing = trailing_comment(s->line);
+        emit_leading_comments(s->line, level, out);
+        const std::size_t trailing_first = next_comment;
+        trailing_comment(s->line);
+        const std::size_t trailing_end = next_comment;
         std::string t = indented_stmt(s, level);
         last_emitted_line = std::max(last_emitted_line, s->line);
+        std::string comment_lines;
+        const std::size_t length_before = t.size();
+        place_trailing(t, comment_lines, level, trailing_first, trailing_end);
         std::size_t code_end = t.rfind('\n');
         if (code_end == std::string::npos) code_end = t.size();
-        if (!trailing.empty()) {
-            std::size_t first = first_newline_outside_literals(t);
-            if (first == std::string::npos) first = code_end;
-            bool one_line = first == code_end;
-            t.insert(first, trailing);
-            if (!one_line) code_end = t.rfind('\n');
-        }
+        // A one-line statement ends before its comment; a longer one at its last line feed.
+        if (t.size() != length_before && t.find('\n') == code_end) code_end = length_before - 1;
+        out += comment_lines;
         if (separator_at != std::string::npos) {
             char before = separator_at == 0 ? 'a' : out[separator_at - 1];
             if (previous_bare || starts_as_continuation(t, before)) out.insert(separator_at, 1, ';');

@@ -34,6 +34,12 @@ bool is_valid_new_name(const std::string& name) {
     }
 }
 
+// A file from disk is searched in the tokens kept from an earlier request.
+std::vector<Occurrence> external_occurrences(const WorkspaceSource& source, const std::string& name) {
+    if (source.cached) return source.cached->occurrences(name);
+    return find_external_occurrences(*source.text, name);
+}
+
 // `columns` are those of the document the occurrence stands in.
 std::string location_json(const std::string& uri, const Utf16Columns& columns, const Occurrence& o, size_t length) {
     // The uri is echoed exactly as it was received (still JSON-escaped), so the
@@ -74,9 +80,11 @@ void LspServer::handle_references(int id, const std::string& params) {
     for (const Occurrence& o : found)
         if (include_declaration || !o.is_declaration) add(uri, columns, o);
     if (!name.empty() && !local_only && is_public_top_level_name(doc->second, name)) {
-        for (const auto& [other_uri, other_text] : workspace_sources(uri)) {
-            const Utf16Columns other_columns(other_text);
-            for (const Occurrence& o : find_external_occurrences(other_text, name)) add(other_uri, other_columns, o);
+        for (const WorkspaceSource& source : workspace_source_list(uri)) {
+            std::vector<Occurrence> other = external_occurrences(source, name);
+            if (other.empty()) continue;
+            const Utf16Columns other_columns(*source.text);
+            for (const Occurrence& o : other) add(source.uri, other_columns, o);
         }
     }
     send(head + result + "]}");
@@ -116,9 +124,9 @@ void LspServer::handle_rename(int id, const std::string& params) {
     };
     std::string changes = entry(uri, doc->second, found);
     if (!local_only && is_public_top_level_name(doc->second, name)) {
-        for (const auto& [other_uri, other_text] : workspace_sources(uri)) {
-            std::vector<Occurrence> other = find_external_occurrences(other_text, name);
-            if (!other.empty()) changes += "," + entry(other_uri, other_text, other);
+        for (const WorkspaceSource& source : workspace_source_list(uri)) {
+            std::vector<Occurrence> other = external_occurrences(source, name);
+            if (!other.empty()) changes += "," + entry(source.uri, *source.text, other);
         }
     }
     send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":{\"changes\":{" + changes + "}}}");

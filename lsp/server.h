@@ -11,6 +11,7 @@
 
 #include "frontend/ast.h"
 #include "frontend/source_map.h"
+#include "lsp/source_cache.h"
 
 namespace kest::lsp {
 
@@ -38,6 +39,14 @@ struct DefinitionLocation {
     int32_t start_character = 0;
     int32_t end_line = 0;
     int32_t end_character = 0;
+};
+
+// One other source of the workspace: an open document, or a file read from disk,
+// whose tokens `cached` keeps between requests.
+struct WorkspaceSource {
+    std::string uri;
+    const std::string* text = nullptr;  // valid until the documents or the next scan change
+    std::shared_ptr<const CachedSource> cached;
 };
 
 class LspServer {
@@ -92,6 +101,8 @@ public:
     // The other open documents, then the .kest files under the workspace root,
     // as (URI, text) pairs; the current document is never among them.
     std::vector<std::pair<std::string, std::string>> workspace_sources(const std::string& current_uri) const;
+    // The same sources without copying their texts; disk files come with their tokens.
+    std::vector<WorkspaceSource> workspace_source_list(const std::string& current_uri) const;
 
     // URI exactly as the client wrote it (escapes not decoded) -> full text, decoded.
     std::unordered_map<std::string, std::string> documents;
@@ -107,6 +118,9 @@ public:
 private:
     std::istream* in_;
     std::ostream* out_;
+    // Files of the workspace read from disk, kept so that unchanged ones are not read
+    // and lexed again by every references or rename request.
+    mutable SourceCache disk_sources_;
 };
 
 }  // namespace kest::lsp

@@ -120,6 +120,12 @@ std::string path_to_uri(const std::string& path) {
 
 std::vector<std::pair<std::string, std::string>> LspServer::workspace_sources(const std::string& current_uri) const {
     std::vector<std::pair<std::string, std::string>> result;
+    for (const WorkspaceSource& source : workspace_source_list(current_uri)) result.emplace_back(source.uri, *source.text);
+    return result;
+}
+
+std::vector<WorkspaceSource> LspServer::workspace_source_list(const std::string& current_uri) const {
+    std::vector<WorkspaceSource> result;
     const std::string current_path = uri_to_path(current_uri);
     const std::string current_key = path_key(current_path);
 
@@ -128,7 +134,7 @@ std::vector<std::pair<std::string, std::string>> LspServer::workspace_sources(co
     for (const auto& [uri, text] : documents) open_by_key[path_key(uri_to_path(uri))] = uri;
     std::set<std::string> seen{current_key};
     for (const auto& [key, uri] : open_by_key) {
-        if (seen.insert(key).second) result.emplace_back(uri, documents.at(uri));
+        if (seen.insert(key).second) result.push_back({uri, &documents.at(uri), nullptr});
     }
 
     fs::path root = root_path.empty() ? fs::path(current_path).parent_path() : fs::path(root_path);
@@ -154,6 +160,27 @@ std::vector<std::pair<std::string, std::string>> LspServer::workspace_sources(co
         return !size_ec && size <= frontend::kMaxWorkspaceFileBytes;
     };
 
+    // A file read before and unchanged since (same size, same modification time) is
+    // taken from the cache, tokens and all; what this scan does not find is dropped.
+    auto read_source = [&](const fs::directory_entry& entry) -> std::shared_ptr<const CachedSource> {
+        const std::string path = entry.path().string();
+        std::error_code stat_ec;
+        const std::uintmax_t size = entry.file_size(stat_ec);
+        const fs::file_time_type modified = stat_ec ? fs::file_time_type{} : entry.last_write_time(stat_ec);
+        if (!stat_ec) {
+            if (auto kept = disk_sources_.find(path, size, modified)) return kept;
+        }
+        std::string text;
+        if (!read_file(entry.path(), frontend::kMaxWorkspaceFileBytes, text)) {
+            disk_sources_.forget(path);
+            return nullptr;
+        }
+        // A file that could not be opened, or changed while it was read, is not kept.
+        if (stat_ec || text.size() != size) return std::make_shared<const CachedSource>(path_to_uri(path), std::move(text));
+        return disk_sources_.store(path, size, modified, path_to_uri(path), std::move(text));
+    };
+    disk_sources_.begin_scan();
+
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
     const fs::recursive_directory_iterator end;
     int files = 0;
@@ -170,14 +197,14 @@ std::vector<std::pair<std::string, std::string>> LspServer::workspace_sources(co
             // single thread for ever. A dangling link is no regular file.
             ++files;
             const std::string key = path_key(entry.path().string());
-            std::string text;
-            if (seen.insert(key).second && read_file(entry.path(), frontend::kMaxWorkspaceFileBytes, text)) {
-                result.emplace_back(path_to_uri(entry.path().string()), std::move(text));
+            if (seen.insert(key).second) {
+                if (auto source = read_source(entry)) result.push_back({source->uri, &source->text, source});
             }
         }
         it.increment(ec);
         ++visited;
     }
+    disk_sources_.end_scan();
     return result;
 }
 

@@ -95,21 +95,28 @@ bool SemanticAnalyzer::is_generic_enum_path(const AstExpr* expr) const {
 
 Type SemanticAnalyzer::visit_expr(AstExpr* expr) {
     if (!expr) return Type{};
-    // The argument of `Some(x)` is typed inside the call; mark it so that its
-    // Type is kept for the call's type text.
-    if (expr->kind == AstNodeKind::CallExpr) {
-        auto* call = static_cast<AstCallExpr*>(expr);
-        if (call->callee == "Some" && call->args.size() == 1 && call->args[0])
-            some_argument_types.try_emplace(call->args[0].get());
-    }
-
+    if (expr->kind == AstNodeKind::CallExpr) note_some_argument(static_cast<AstCallExpr*>(expr));
     Type type = visit_expr_inner(expr);
+    if (!some_argument_types.empty()) keep_some_argument_type(expr, type);
+    if (!drop_types.empty() || expr->kind == AstNodeKind::ArrayLiteralExpr) check_typed_expr(expr, type);
+    return type;
+}
 
-    if (!some_argument_types.empty()) {
-        auto kept = some_argument_types.find(expr);
-        if (kept != some_argument_types.end()) kept->second = type;
-    }
+// The argument of `Some(x)` is typed inside the call; it is marked so that its
+// Type is kept for the call's type text.
+[[gnu::noinline]] void SemanticAnalyzer::note_some_argument(AstCallExpr* call) {
+    if (call->callee == "Some" && call->args.size() == 1 && call->args[0])
+        some_argument_types.try_emplace(call->args[0].get());
+}
 
+[[gnu::noinline]] void SemanticAnalyzer::keep_some_argument_type(const AstExpr* expr, const Type& type) {
+    auto kept = some_argument_types.find(expr);
+    if (kept != some_argument_types.end()) kept->second = type;
+}
+
+// The two rules that hold for every expression: destructor-holding places are
+// recorded, and `[value; n]` is refused for values that must not be copied.
+[[gnu::noinline]] void SemanticAnalyzer::check_typed_expr(AstExpr* expr, const Type& type) {
     const AstNodeKind kind = expr->kind;
     if (!drop_types.empty()) {
         const bool place = kind == AstNodeKind::IndexExpr || kind == AstNodeKind::MemberAccessExpr ||
@@ -117,29 +124,22 @@ Type SemanticAnalyzer::visit_expr(AstExpr* expr) {
                            (kind == AstNodeKind::UnaryExpr && static_cast<AstUnaryExpr*>(expr)->op == "*");
         if (place && holds_drop_value(type_annotation_text(type), 0)) drop_places.insert(expr);
     }
-
-    if (kind == AstNodeKind::ArrayLiteralExpr) {
-        auto* array = static_cast<AstArrayLiteralExpr*>(expr);
-        // The vec! form types its own node again as a plain array, and that
-        // typing is where its repetition is checked; checking the vec! node too
-        // would report it twice.
-        if (array->repeat_value && !array->is_vec) {
-            const std::string element = type.kind == TypeKind::Array && !type.elem.empty()
-                                            ? type.elem
-                                            : type_annotation_text(type);
-            if (!drop_types.empty() && holds_drop_value(element, 0)) {
-                engine->error_with_help("cannot repeat a value with a destructor: [value; n] would copy it",
-                                        "build the elements one by one (push in a loop)", expr->line,
-                                        expr->column, 1);
-            } else if (holds_resource(element, 0)) {
-                engine->error_with_help("cannot repeat a value that cannot be copied (" + element +
-                                            "): [value; n] would copy it",
-                                        "list the values, vec![a, b], or push them in a loop", expr->line,
-                                        expr->column, 1);
-            }
-        }
+    if (kind != AstNodeKind::ArrayLiteralExpr) return;
+    auto* array = static_cast<AstArrayLiteralExpr*>(expr);
+    // The vec! form types its own node again as a plain array, and that typing
+    // is where its repetition is checked; checking the vec! node too would
+    // report it twice.
+    if (!array->repeat_value || array->is_vec) return;
+    const std::string element =
+        type.kind == TypeKind::Array && !type.elem.empty() ? type.elem : type_annotation_text(type);
+    if (!drop_types.empty() && holds_drop_value(element, 0)) {
+        engine->error_with_help("cannot repeat a value with a destructor: [value; n] would copy it",
+                                "build the elements one by one (push in a loop)", expr->line, expr->column, 1);
+    } else if (holds_resource(element, 0)) {
+        engine->error_with_help("cannot repeat a value that cannot be copied (" + element +
+                                    "): [value; n] would copy it",
+                                "list the values, vec![a, b], or push them in a loop", expr->line, expr->column, 1);
     }
-    return type;
 }
 
 Type SemanticAnalyzer::visit_expr_inner(AstExpr* expr) {
@@ -261,18 +261,22 @@ Type SemanticAnalyzer::visit_json_object(AstJsonObjectExpr* expr) {
     return Type::make_struct("Json");
 }
 
-Type SemanticAnalyzer::visit_await(AstAwaitExpr* expr) {
-    const std::string text = visit_expr(expr->operand.get()).to_string();
+Type SemanticAnalyzer::visit_await(AstAwaitExpr* expr) { return await_result(expr, visit_expr(expr->operand.get())); }
+
+[[gnu::noinline]] Type SemanticAnalyzer::await_result(const AstAwaitExpr* expr, const Type& operand) {
+    const std::string text = operand.to_string();
     if (text.size() > 8 && text.compare(0, 7, "Future<") == 0 && text.back() == '>')
         return resolve_type(std::string_view(text).substr(7, text.size() - 8));
     engine->error("await requires an async task, got " + text, expr->line, expr->column, 1);
     return Type{};
 }
 
+Type SemanticAnalyzer::visit_try(AstTryExpr* expr) { return try_result(visit_expr(expr->operand.get())); }
+
 // The value type of a Result is its first type argument, found by the
 // depth-aware split, so `Result<HashMap<K, V>, E>` gives the whole map type.
-Type SemanticAnalyzer::visit_try(AstTryExpr* expr) {
-    const std::string text = visit_expr(expr->operand.get()).to_string();
+[[gnu::noinline]] Type SemanticAnalyzer::try_result(const Type& operand) {
+    const std::string text = operand.to_string();
     std::string base;
     std::vector<std::string> args;
     if (text.compare(0, 7, "Result<") == 0) {

@@ -76,6 +76,10 @@ int bit_width_of_name(std::string_view name) {
 Type SemanticAnalyzer::visit_index(AstIndexExpr* expr) {
     Type base = visit_expr(expr->base.get());
     visit_expr(expr->index.get());
+    return index_result(expr, std::move(base));
+}
+
+[[gnu::noinline]] Type SemanticAnalyzer::index_result(AstIndexExpr* expr, Type base) {
     base = deref_type(std::move(base));
     if (base.kind == TypeKind::Other && starts_with(base.name, "Arc<") && base.name.back() == '>') {
         base = resolve_type(std::string_view(base.name).substr(4, base.name.size() - 5));
@@ -161,7 +165,10 @@ Type SemanticAnalyzer::visit_slice(AstSliceExpr* expr) {
 }
 
 Type SemanticAnalyzer::visit_member_access(AstMemberAccessExpr* expr) {
-    Type object = visit_expr(expr->object.get());
+    return member_result(expr, visit_expr(expr->object.get()));
+}
+
+[[gnu::noinline]] Type SemanticAnalyzer::member_result(AstMemberAccessExpr* expr, Type object) {
     if (object.kind == TypeKind::Struct && object.name == "PlayMouse") {
         if (expr->member == "down") return Type::of_kind(TypeKind::Bool);
         if (expr->member == "x" || expr->member == "y") return Type::make_f64();
@@ -203,14 +210,13 @@ Type SemanticAnalyzer::visit_member_access(AstMemberAccessExpr* expr) {
     if (found == structs.end() || !found->second) return Type{};
     const AstStructDecl& decl = *found->second;
 
-    for (const FieldDecl& field : decl.fields) {
-        if (field.name != expr->member) continue;
-        check_field_visible(decl, field, expr->line, expr->column);
-        if (decl.type_params.empty()) return resolve_type(field.type_text);
+    if (const FieldDecl* field = find_field(decl, expr->member)) {
+        check_field_visible(decl, *field, expr->line, expr->column);
+        if (decl.type_params.empty()) return resolve_type(field->type_text);
         if (args.empty()) return Type{};
         std::unordered_map<std::string, std::string> map;
         for (size_t i = 0; i < decl.type_params.size() && i < args.size(); ++i) map[decl.type_params[i]] = args[i];
-        return resolve_type(substitute_type_params(field.type_text, map));
+        return resolve_type(substitute_type_params(field->type_text, map));
     }
     engine->error("unknown struct member '" + expr->member + "' on type " + object.to_string(), expr->line,
                   expr->column, 1);
@@ -218,7 +224,11 @@ Type SemanticAnalyzer::visit_member_access(AstMemberAccessExpr* expr) {
 }
 
 Type SemanticAnalyzer::visit_tuple_index(AstTupleIndexExpr* expr) {
-    const Type object = deref_type(visit_expr(expr->object.get()));
+    return tuple_index_result(expr, visit_expr(expr->object.get()));
+}
+
+[[gnu::noinline]] Type SemanticAnalyzer::tuple_index_result(AstTupleIndexExpr* expr, Type looked) {
+    const Type object = deref_type(std::move(looked));
     const int index = expr->index;
     if (object.kind == TypeKind::Struct) {
         auto found = structs.find(object.name);

@@ -25,23 +25,7 @@ Type SemanticAnalyzer::visit_closure(AstClosureExpr* expr) {
     const Type declared = declared_text.empty() ? Type{} : resolve_type(declared_text);
     current_return_type = declared;
 
-    std::string param_text;
-    for (size_t i = 0; i < expr->params.size(); ++i) {
-        const Binding& param = expr->params[i];
-        Type type;
-        if (!param.type_text.empty()) {
-            type = resolve_type(param.type_text);
-        } else if (i < expected_params.size()) {
-            type = resolve_type(expected_params[i]);
-        }
-        Symbol symbol;
-        symbol.name = param.name;
-        symbol.type = type;
-        symbol.is_mutable = true;
-        declare(param.name, symbol);
-        if (i > 0) param_text += ", ";
-        param_text += type.to_string();
-    }
+    const std::string param_text = closure_params(expr, expected_params);
 
     Type result;
     if (expr->body_block) {
@@ -65,6 +49,30 @@ Type SemanticAnalyzer::visit_closure(AstClosureExpr* expr) {
     current_return_type = saved_return_type;
     value_block_depth = saved_value_block_depth;
     return Type::make_fn(param_text, result.to_string());
+}
+
+// Declares the parameters in the closure's scope and gives the parameter text
+// of its signature.
+[[gnu::noinline]] std::string SemanticAnalyzer::closure_params(AstClosureExpr* expr,
+                                                               const std::vector<std::string>& expected) {
+    std::string text;
+    for (size_t i = 0; i < expr->params.size(); ++i) {
+        const Binding& param = expr->params[i];
+        Type type;
+        if (!param.type_text.empty()) {
+            type = resolve_type(param.type_text);
+        } else if (i < expected.size()) {
+            type = resolve_type(expected[i]);
+        }
+        if (i > 0) text += ", ";
+        text += type.to_string();
+        Symbol symbol;
+        symbol.name = param.name;
+        symbol.type = std::move(type);
+        symbol.is_mutable = true;
+        declare(param.name, symbol);
+    }
+    return text;
 }
 
 }  // namespace kest::frontend

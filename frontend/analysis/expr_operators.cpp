@@ -63,7 +63,10 @@ Type SemanticAnalyzer::deref_type(Type type) {
 }
 
 Type SemanticAnalyzer::visit_cast(AstCastExpr* expr) {
-    const Type value = expr->operand ? visit_expr(expr->operand.get()) : Type{};
+    return cast_result(expr, expr->operand ? visit_expr(expr->operand.get()) : Type{});
+}
+
+[[gnu::noinline]] Type SemanticAnalyzer::cast_result(AstCastExpr* expr, const Type& value) {
     Type result = resolve_type(expr->type_text);
     if (!value.is_unknown() && !is_char_literal(expr->operand.get()) && value.kind != TypeKind::Enum &&
         !is_cast_scalar(value)) {
@@ -93,7 +96,7 @@ Type SemanticAnalyzer::visit_binary(AstBinaryExpr* expr) {
     return left;
 }
 
-Type SemanticAnalyzer::binary_result(AstBinaryExpr* expr, Type left, Type right) {
+[[gnu::noinline]] Type SemanticAnalyzer::binary_result(AstBinaryExpr* expr, Type left, Type right) {
     const std::string& op = expr->op;
     Type l = deref_type(std::move(left));
     Type r = deref_type(std::move(right));
@@ -201,8 +204,9 @@ Type SemanticAnalyzer::binary_result(AstBinaryExpr* expr, Type left, Type right)
     return other;
 }
 
-Type SemanticAnalyzer::visit_unary(AstUnaryExpr* expr) {
-    const Type operand = visit_expr(expr->operand.get());
+Type SemanticAnalyzer::visit_unary(AstUnaryExpr* expr) { return unary_result(expr, visit_expr(expr->operand.get())); }
+
+[[gnu::noinline]] Type SemanticAnalyzer::unary_result(AstUnaryExpr* expr, Type operand) {
     const std::string& op = expr->op;
     if (op == "&") return Type::make_ref(operand.to_string());
     if (op == "&mut") {

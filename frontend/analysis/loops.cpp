@@ -133,9 +133,23 @@ void SemanticAnalyzer::visit_while(AstWhileStmt* stmt) {
     --loop_depth;
 }
 
+// The body is visited in this small frame; the element type and the names
+// the loop declares are worked out in helpers of their own.
 void SemanticAnalyzer::visit_for_in(AstForInStmt* stmt) {
+    Type iterable_seen;
+    const Type element = for_in_element(stmt, iterable_seen);
+    push_scope();
+    declare_for_in_names(stmt, element, iterable_seen);
+    ++loop_depth;
+    visit_stmt(stmt->body.get());
+    --loop_depth;
+    pop_scope();
+}
+
+// The loop variable's Type from the iterable (typed here), and the flags and
+// binding type the ownership checker reads.
+[[gnu::noinline]] Type SemanticAnalyzer::for_in_element(AstForInStmt* stmt, Type& iterable_type_seen) {
     Type element = Type::make_i32();
-    Type iterable_type_seen;
     AstExpr* iterable = stmt->iterable.get();
     const auto* method_call = iterable && iterable->kind == AstNodeKind::MethodCallExpr
                                   ? static_cast<const AstMethodCallExpr*>(iterable)
@@ -187,7 +201,15 @@ void SemanticAnalyzer::visit_for_in(AstForInStmt* stmt) {
             stmt->consumes_iterable = !is_reference(iterable_type_seen);
     }
 
-    push_scope();
+    return element;
+}
+
+[[gnu::noinline]] void SemanticAnalyzer::declare_for_in_names(AstForInStmt* stmt, const Type& element,
+                                                                const Type& iterable_type_seen) {
+    AstExpr* iterable = stmt->iterable.get();
+    const auto* method_call = iterable && iterable->kind == AstNodeKind::MethodCallExpr
+                                  ? static_cast<const AstMethodCallExpr*>(iterable)
+                                  : nullptr;
     if (stmt->is_tuple) {
         std::vector<Type> parts;
         if (method_call && method_call->method == "enumerate" && method_call->args.empty()) {
@@ -221,10 +243,6 @@ void SemanticAnalyzer::visit_for_in(AstForInStmt* stmt) {
         symbol.is_mutable = true;
         declare(stmt->var_name, symbol);
     }
-    ++loop_depth;
-    visit_stmt(stmt->body.get());
-    --loop_depth;
-    pop_scope();
 }
 
 void SemanticAnalyzer::visit_break(AstBreakStmt* stmt) {

@@ -253,8 +253,4 @@ void SemanticAnalyzer::declare_binding(const std::string* name_field, const Type
     node_types[name_field] = type_annotation_text(type);
 }
 
-// Stand-in until the coverage check lands in coverage.cpp: it reports only
-// warnings, so doing nothing loses no error.
-void SemanticAnalyzer::check_match_coverage(AstMatchExpr* match) { (void)match; }
-
 }  // namespace kest::frontend

@@ -317,6 +317,9 @@ std::string SemanticAnalyzer::suggest_method(const std::string& type_name, const
     std::string best_name;
     int best = 3;
     for (const std::string& name : candidates->second) {
+        // The distance is at least the difference in length.
+        const std::size_t longer = std::max(name.size(), method.size());
+        if (longer - std::min(name.size(), method.size()) >= static_cast<std::size_t>(best)) continue;
         const int distance = edit_distance(name, method);
         if (distance < best) {
             best = distance;

@@ -269,6 +269,27 @@ public:
     Type visit_member_access(AstMemberAccessExpr* expr);
     Type visit_tuple_index(AstTupleIndexExpr* expr);
     void report_tuple_index_error(const AstTupleIndexExpr* expr, const Type& object, const std::string& message);
+    // The checks after a node's sub-expressions are typed, kept out of the
+    // frames that stay on the stack while those are typed (deep trees).
+    void check_typed_expr(AstExpr* expr, const Type& type);
+    void note_some_argument(AstCallExpr* call);
+    void keep_some_argument_type(const AstExpr* expr, const Type& type);
+    void count_pending_lets(const AstBlockStmt* block);
+    void reach_pending_let(const AstStmt* stmt);
+    void finish_let(AstVarDeclStmt* stmt, Type& declared, Type value, bool annotated);
+    void report_let_cstr(const AstVarDeclStmt* stmt);
+    Type for_in_element(AstForInStmt* stmt, Type& iterable_seen);
+    void declare_for_in_names(AstForInStmt* stmt, const Type& element, const Type& iterable_seen);
+    void warn_unreachable(const AstStmt* jump, const AstStmt* next);
+    void check_unused_result(const AstExprStmt* stmt);
+    Type unary_result(AstUnaryExpr* expr, Type operand);
+    Type cast_result(AstCastExpr* expr, const Type& value);
+    Type member_result(AstMemberAccessExpr* expr, Type object);
+    Type index_result(AstIndexExpr* expr, Type base);
+    Type tuple_index_result(AstTupleIndexExpr* expr, Type object);
+    Type await_result(const AstAwaitExpr* expr, const Type& operand);
+    Type try_result(const Type& operand);
+    std::string closure_params(AstClosureExpr* expr, const std::vector<std::string>& expected);
     // expr_blocks.cpp
     Type visit_block_expr(AstBlockExpr* expr);
     Type visit_loop_expr(AstBlockExpr* expr);
@@ -483,7 +504,8 @@ public:
     std::unordered_map<const AstStmt*, ExitFlagsEntry> exit_flag_memo[2];
 
     // ---- coverage: match coverage
-    // (the match case calls this one; a stub in match_expr.cpp stands in until coverage.cpp defines it)
+    // Warnings only: unreachable arms, `if let` / `while let` patterns that
+    // always match, and one missing pattern of a match that is not exhaustive.
     void check_match_coverage(AstMatchExpr* match);
     // --- coverage: add below
 };

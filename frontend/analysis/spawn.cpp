@@ -115,7 +115,8 @@ void SemanticAnalyzer::check_task_capture(const AstCallExpr* call, AstClosureExp
     if (!reason.empty()) {
         std::string help;
         if (reason.find("Mutex") != std::string::npos) {
-            help = "share it: 'let " + name + " = Arc::new(Mutex::new(...))', then each task uses its own copy of the Arc";
+            help = "share it: 'let " + name +
+                   " = Arc::new(Mutex::new(...))', then each task uses its own copy of the Arc";
         } else if (reference) {
             help = "move the value itself into the task (clone it first if you still need it), or share it with Arc";
         } else {
@@ -128,8 +129,11 @@ void SemanticAnalyzer::check_task_capture(const AstCallExpr* call, AstClosureExp
     const bool copies = begins(text, "Arc<") || begins(text, "Channel<") || type.kind == TypeKind::Int ||
                         type.kind == TypeKind::Float || type.kind == TypeKind::Bool;
     const int mode = copies ? 1 : 2;
-    // A closure can run again after its task took the value away.
-    if (mode == 2 && !closure_scopes.empty() && scope_level_of(name) < closure_scopes.back()) {
+    // A closure can run again after its task took the value away; the closure
+    // of an enclosing task runs once, and that task takes the value itself.
+    const bool in_task_closure = !task_stack.empty() && !closure_scopes.empty() &&
+                                 closure_scopes.back() == task_stack.back().scope_depth;
+    if (mode == 2 && !closure_scopes.empty() && !in_task_closure && scope_level_of(name) < closure_scopes.back()) {
         engine->error_with_help("spawned task cannot take '" + name +
                                     "' from outside the closure it is started in: the task moves the value, and the "
                                     "closure can run again after it is gone",
@@ -278,13 +282,15 @@ std::string SemanticAnalyzer::find_unsendable_part_uncached(const std::string& t
         for (const std::string& type_name : trait_implementors_of(trait)) {
             const std::string reason = find_unsendable_part(type_name, false, depth + 1);
             if (!reason.empty())
-                return "holds a trait object (" + t + "), and '" + type_name + "' implements it: " + with_subject(reason);
+                return "holds a trait object (" + t + "), and '" + type_name +
+                       "' implements it: " + with_subject(reason);
         }
         return "";
     }
     if (std::find(generic_params.begin(), generic_params.end(), t) != generic_params.end())
         return "has the generic type '" + t + "', which may hold references or native handles";
-    if (begins(t, "fn(") || begins(t, "fn (")) return "holds a function value, which can refer to the caller's variables";
+    if (begins(t, "fn(") || begins(t, "fn ("))
+        return "holds a function value, which can refer to the caller's variables";
     if (t[0] == '[') {
         const std::size_t close = t.find(']');
         if (close == std::string::npos) return "";
@@ -302,7 +308,8 @@ std::string SemanticAnalyzer::find_unsendable_part_uncached(const std::string& t
     }
     split_generic_args(t, base, args);
     const auto user_struct = structs.find(base);
-    if (base == "Mutex" && !inside_arc && user_struct == structs.end()) return "holds a Mutex that is not inside an Arc";
+    if (base == "Mutex" && !inside_arc && user_struct == structs.end())
+        return "holds a Mutex that is not inside an Arc";
     const bool arg_inside_arc = inside_arc || base == "Arc";
     for (const std::string& arg : args) {
         std::string reason = find_unsendable_part(arg, arg_inside_arc, depth + 1);

@@ -74,43 +74,53 @@ void SemanticAnalyzer::visit_stmt(AstStmt* stmt) {
 
 void SemanticAnalyzer::visit_block(AstBlockStmt* block) {
     push_scope();
-    pending_lets.emplace_back();
-    for (const auto& stmt : block->stmts)
-        if (auto* let = dynamic_cast<const AstVarDeclStmt*>(stmt.get())) ++pending_lets.back()[let->name];
+    count_pending_lets(block);
 
     const AstStmt* previous_jump = nullptr;
     for (const auto& stmt : block->stmts) {
         if (!stmt) continue;
         if (previous_jump) {
-            engine->warning(previous_jump->line < 1
-                                ? std::string("unreachable code after terminating statement")
-                                : "unreachable code after line " + std::to_string(previous_jump->line),
-                            stmt->line, stmt->column, 1);
+            warn_unreachable(previous_jump, stmt.get());
             break;
         }
         visit_stmt(stmt.get());
-        if (auto* let = dynamic_cast<const AstVarDeclStmt*>(stmt.get())) {
-            auto& pending = pending_lets.back();
-            auto count = pending.find(let->name);
-            if (count != pending.end() && --count->second <= 0) pending.erase(count);
-        }
+        if (stmt->kind == AstNodeKind::VarDeclStmt) reach_pending_let(stmt.get());
         if (is_jump(stmt.get())) previous_jump = stmt.get();
     }
     pending_lets.pop_back();
     pop_scope();
 }
 
+// The lets standing directly in the block, not reached yet.
+[[gnu::noinline]] void SemanticAnalyzer::count_pending_lets(const AstBlockStmt* block) {
+    pending_lets.emplace_back();
+    for (const auto& stmt : block->stmts)
+        if (auto* let = dynamic_cast<const AstVarDeclStmt*>(stmt.get())) ++pending_lets.back()[let->name];
+}
+
+[[gnu::noinline]] void SemanticAnalyzer::reach_pending_let(const AstStmt* stmt) {
+    const auto* let = dynamic_cast<const AstVarDeclStmt*>(stmt);
+    if (!let || pending_lets.empty()) return;
+    auto& pending = pending_lets.back();
+    auto count = pending.find(let->name);
+    if (count != pending.end() && --count->second <= 0) pending.erase(count);
+}
+
+[[gnu::noinline]] void SemanticAnalyzer::warn_unreachable(const AstStmt* jump, const AstStmt* next) {
+    engine->warning(jump->line < 1 ? std::string("unreachable code after terminating statement")
+                                   : "unreachable code after line " + std::to_string(jump->line),
+                    next->line, next->column, 1);
+}
+
+// The initialiser is typed in this small frame; what comes after (with its
+// many texts) is finish_let's, so a deep initialiser does not hold it.
 void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
-    const std::string name = stmt->name;
-    const std::string written = stmt->type_text;
-    const bool annotated = !written.empty() && written != "auto";
-    if (written == "cstr")
-        engine->error("'cstr' can only be used in an extern fn; declare '" + name + "' as 'string'", stmt->line,
-                      stmt->column, 1);
-    Type declared = resolve_type(written);
+    const bool annotated = !stmt->type_text.empty() && stmt->type_text != "auto";
+    if (stmt->type_text == "cstr") report_let_cstr(stmt);
+    Type declared = resolve_type(stmt->type_text);
 
     if (AstExpr* init = stmt->init.get()) {
-        if (written != "auto") adopt_annotated_generic_type(init, written);
+        if (stmt->type_text != "auto") adopt_annotated_generic_type(init, stmt->type_text);
         if (annotated) {
             expected_type_node = init;
             expected_type = declared;
@@ -119,98 +129,10 @@ void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
             value_match = init;
             value_match_is_return = false;
         }
-        Type value = visit_expr(init);
-
-        auto* call = init->kind == AstNodeKind::CallExpr ? static_cast<AstCallExpr*>(init) : nullptr;
-        // `let m: Mutex<i64> = Mutex::new(0)` takes the written element type.
-        if (annotated && call && call->callee == "Mutex::new" && call->args.size() == 1) {
-            const std::string declared_text = declared.to_string();
-            if (declared_text.compare(0, 6, "Mutex<") == 0 && declared_text.size() > 7 &&
-                declared_text != value.to_string()) {
-                const std::string inner = declared_text.substr(6, declared_text.size() - 7);
-                const Type argument = resolve_type(call->type_args);
-                const Type wanted = resolve_type(inner);
-                const bool numeric_literal =
-                    call->args[0] && call->args[0]->kind == AstNodeKind::LiteralExpr &&
-                    (argument.kind == TypeKind::Int || argument.kind == TypeKind::Float) &&
-                    (wanted.kind == TypeKind::Int || wanted.kind == TypeKind::Float);
-                if (numeric_literal || is_assignable(wanted, argument)) {
-                    call->type_args = inner;
-                    value = declared;
-                }
-            }
-        }
-
-        if (annotated) {
-            expected_type_node = nullptr;
-        } else {
-            std::string head;
-            std::vector<std::string> args;
-            split_generic_args(value.name, head, args);
-            auto found = structs.find(head);
-            if (found != structs.end() && found->second && !found->second->type_params.empty()) {
-                const auto& params = found->second->type_params;
-                for (const std::string& arg : args) {
-                    if (!name_in_list(params.begin(), params.end(), arg)) continue;
-                    if (name_in_list(generic_params.begin(), generic_params.end(), arg)) continue;
-                    engine->error_with_help("cannot infer the type argument " + arg + " of " + head + " for '" +
-                                                name + "'",
-                                            "write the type: 'let " + name + ": " + head + "<...> = ...'",
-                                            stmt->line, stmt->column, 1);
-                    break;
-                }
-            }
-        }
-
-        const std::string text = type_annotation_text(value);
-        if (stmt->is_generated && holds_drop_value(strip_one_ref_prefix(text), 0)) stmt->holds_drop = true;
-
-        bool checked = false;
-        if (text != "None" && contains_word(text, "None")) {
-            if (!annotated) {
-                engine->error_with_help("cannot infer the Option type of `None` in '" + name + "'",
-                                        "write the type, with T the value type: 'let " + name + ": " +
-                                            replace_all(text, "None", "Option<T>") + " = ...'",
-                                        stmt->line, stmt->column, 1);
-                declared = Type{};
-                checked = true;
-            } else if (unify_type_text(type_annotation_text(declared), text) == type_annotation_text(declared)) {
-                checked = true;
-            }
-        }
-
-        if (!checked && !annotated) {
-            declared = value;
-            stmt->type_text = text;
-            if (text == "auto" && call && call->callee == "Some") {
-                const std::string option = expr_type_text(init, value);
-                if (option != "auto") {
-                    stmt->type_text = option;
-                    declared = resolve_type(option);
-                }
-            }
-            untyped_collections.erase(name);
-            if (value.kind == TypeKind::Other && call && call->args.empty() &&
-                is_empty_collection_constructor(call->callee))
-                untyped_collections[name] = stmt;
-        } else if (!checked) {
-            const std::string declared_text = declared.to_string();
-            if (declared_text.find("dyn ") == std::string::npos) {
-                const bool fine = declared.kind == TypeKind::Other || value.kind == TypeKind::Other ||
-                                  declared == value ||
-                                  (declared.kind == TypeKind::Fn && value.kind == TypeKind::Fn &&
-                                   value.to_string().find("unknown") != std::string::npos);
-                if (!fine)
-                    engine->error("type mismatch in variable initialization: expected " + declared_text + ", got " +
-                                      value.to_string(),
-                                  stmt->line, stmt->column, 1);
-            } else if (!is_assignable(declared, value)) {
-                report_type_mismatch("type mismatch in variable initialization", declared, value, stmt->line,
-                                     stmt->column);
-            }
-        }
+        finish_let(stmt, declared, visit_expr(init), annotated);
     }
 
+    const std::string& name = stmt->name;
     // `let _ = e` evaluates e and binds nothing.
     if (name == "_") return;
     if (scopes.size() > 1 && name.compare(0, 2, "__") != 0 && scopes.back().count(name)) {
@@ -221,7 +143,7 @@ void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
     }
     Symbol symbol;
     symbol.name = name;
-    symbol.type = declared;
+    symbol.type = std::move(declared);
     symbol.is_mutable = stmt->is_mut;
     declare(name, symbol);
     // Pattern bindings made by the parser are not the user's own lets: no
@@ -229,6 +151,107 @@ void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
     if (stmt->is_generated) return;
     local_used[name] = false;
     local_decl_pos[name] = {stmt->line, stmt->column};
+}
+
+[[gnu::noinline]] void SemanticAnalyzer::report_let_cstr(const AstVarDeclStmt* stmt) {
+    engine->error("'cstr' can only be used in an extern fn; declare '" + stmt->name + "' as 'string'", stmt->line,
+                  stmt->column, 1);
+}
+
+// Everything a `let` checks once its initialiser has its Type: the Mutex
+// retyping, type arguments that cannot be inferred, the open `None`,
+// inference of the declared type, and the mismatch with a written type.
+[[gnu::noinline]] void SemanticAnalyzer::finish_let(AstVarDeclStmt* stmt, Type& declared, Type value, bool annotated) {
+    const std::string& name = stmt->name;
+    AstExpr* init = stmt->init.get();
+    auto* call = init->kind == AstNodeKind::CallExpr ? static_cast<AstCallExpr*>(init) : nullptr;
+    // `let m: Mutex<i64> = Mutex::new(0)` takes the written element type.
+    if (annotated && call && call->callee == "Mutex::new" && call->args.size() == 1) {
+        const std::string declared_text = declared.to_string();
+        if (declared_text.compare(0, 6, "Mutex<") == 0 && declared_text.size() > 7 &&
+            declared_text != value.to_string()) {
+            const std::string inner = declared_text.substr(6, declared_text.size() - 7);
+            const Type argument = resolve_type(call->type_args);
+            const Type wanted = resolve_type(inner);
+            const bool numeric_literal =
+                call->args[0] && call->args[0]->kind == AstNodeKind::LiteralExpr &&
+                (argument.kind == TypeKind::Int || argument.kind == TypeKind::Float) &&
+                (wanted.kind == TypeKind::Int || wanted.kind == TypeKind::Float);
+            if (numeric_literal || is_assignable(wanted, argument)) {
+                call->type_args = inner;
+                value = declared;
+            }
+        }
+    }
+
+    if (annotated) {
+        expected_type_node = nullptr;
+    } else {
+        std::string head;
+        std::vector<std::string> args;
+        split_generic_args(value.name, head, args);
+        auto found = structs.find(head);
+        if (found != structs.end() && found->second && !found->second->type_params.empty()) {
+            const auto& params = found->second->type_params;
+            for (const std::string& arg : args) {
+                if (!name_in_list(params.begin(), params.end(), arg)) continue;
+                if (name_in_list(generic_params.begin(), generic_params.end(), arg)) continue;
+                engine->error_with_help("cannot infer the type argument " + arg + " of " + head + " for '" +
+                                            name + "'",
+                                        "write the type: 'let " + name + ": " + head + "<...> = ...'",
+                                        stmt->line, stmt->column, 1);
+                break;
+            }
+        }
+    }
+
+    const std::string text = type_annotation_text(value);
+    if (stmt->is_generated && holds_drop_value(strip_one_ref_prefix(text), 0)) stmt->holds_drop = true;
+
+    bool checked = false;
+    if (text != "None" && contains_word(text, "None")) {
+        if (!annotated) {
+            engine->error_with_help("cannot infer the Option type of `None` in '" + name + "'",
+                                    "write the type, with T the value type: 'let " + name + ": " +
+                                        replace_all(text, "None", "Option<T>") + " = ...'",
+                                    stmt->line, stmt->column, 1);
+            declared = Type{};
+            checked = true;
+        } else if (unify_type_text(type_annotation_text(declared), text) == type_annotation_text(declared)) {
+            checked = true;
+        }
+    }
+
+    if (!checked && !annotated) {
+        declared = value;
+        stmt->type_text = text;
+        if (text == "auto" && call && call->callee == "Some") {
+            const std::string option = expr_type_text(init, value);
+            if (option != "auto") {
+                stmt->type_text = option;
+                declared = resolve_type(option);
+            }
+        }
+        untyped_collections.erase(name);
+        if (value.kind == TypeKind::Other && call && call->args.empty() &&
+            is_empty_collection_constructor(call->callee))
+            untyped_collections[name] = stmt;
+    } else if (!checked) {
+        const std::string declared_text = declared.to_string();
+        if (declared_text.find("dyn ") == std::string::npos) {
+            const bool fine = declared.kind == TypeKind::Other || value.kind == TypeKind::Other ||
+                              declared == value ||
+                              (declared.kind == TypeKind::Fn && value.kind == TypeKind::Fn &&
+                               value.to_string().find("unknown") != std::string::npos);
+            if (!fine)
+                engine->error("type mismatch in variable initialization: expected " + declared_text + ", got " +
+                                  value.to_string(),
+                              stmt->line, stmt->column, 1);
+        } else if (!is_assignable(declared, value)) {
+            report_type_mismatch("type mismatch in variable initialization", declared, value, stmt->line,
+                                 stmt->column);
+        }
+    }
 }
 
 void SemanticAnalyzer::visit_destructure(AstDestructureStmt* stmt) {
@@ -258,10 +281,7 @@ void SemanticAnalyzer::visit_destructure(AstDestructureStmt* stmt) {
             if (i < elements.size()) type = resolve_type(elements[i]);
         } else if (stmt->is_brace) {
             if (decl) {
-                const FieldDecl* field = nullptr;
-                for (const FieldDecl& candidate : decl->fields)
-                    if (candidate.name == binding.type_text) field = &candidate;
-                if (field) {
+                if (const FieldDecl* field = find_field(*decl, binding.type_text)) {
                     type = resolve_type(field->type_text);
                 } else {
                     std::string names;
@@ -345,8 +365,11 @@ void SemanticAnalyzer::visit_expr_stmt(AstExprStmt* stmt) {
     }
     block_tail_type = visit_expr(expr);
 
-    if (expr->kind != AstNodeKind::MethodCallExpr || stmt == block_tail_stmt) return;
-    const auto* call = static_cast<const AstMethodCallExpr*>(expr);
+    if (expr->kind == AstNodeKind::MethodCallExpr && stmt != block_tail_stmt) check_unused_result(stmt);
+}
+
+[[gnu::noinline]] void SemanticAnalyzer::check_unused_result(const AstExprStmt* stmt) {
+    const auto* call = static_cast<const AstMethodCallExpr*>(stmt->expr.get());
     const std::string& method = call->method;
     if (!call->args.empty() || (method != "reverse" && method != "rev" && method != "sorted" && method != "dedup"))
         return;

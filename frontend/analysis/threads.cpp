@@ -64,6 +64,37 @@ public:
         return returned_;
     }
 
+    // The memoised search can answer nothing for a function that does reach a
+    // global, when the search first met it through a call cycle. For such a
+    // function this finds the shortest chain instead: true with the chain and
+    // the global, false when no global is reachable at all.
+    bool shortest_chain(const std::string& from, std::vector<const std::string*>& chain, const std::string*& global) {
+        if (!distances_built_) build_distances();
+        auto at = distance_.find(from);
+        if (at == distance_.end()) return false;
+        chain.assign(1, &from);
+        const std::string* name = &from;
+        for (std::size_t left = at->second; left > 0; --left) {
+            const auto calls = names_used_.find(*name);
+            if (calls == names_used_.end()) return false;
+            const std::string* next = nullptr;
+            for (const std::string& callee : calls->second) {
+                const auto d = distance_.find(callee);
+                if (d != distance_.end() && d->second + 1 == left) {
+                    next = &callee;
+                    break;
+                }
+            }
+            if (next == nullptr) return false;
+            chain.push_back(next);
+            name = next;
+        }
+        const auto direct = globals_.find(*name);
+        if (direct == globals_.end() || direct->second.empty()) return false;
+        global = &*direct->second.begin();
+        return true;
+    }
+
     // The chain from `from` to the function that uses its global.
     std::vector<const std::string*> chain(const std::string& from) const {
         std::vector<const std::string*> out;
@@ -77,6 +108,28 @@ public:
     }
 
 private:
+    // Calls from each function to a user of a mutable global, counted backwards
+    // from the users over the reversed call graph, once per run.
+    void build_distances() {
+        distances_built_ = true;
+        std::unordered_map<std::string, std::vector<const std::string*>> callers;
+        for (const auto& [caller, callees] : names_used_) {
+            for (const std::string& callee : callees) callers[callee].push_back(&caller);
+        }
+        std::vector<const std::string*> queue;
+        for (const auto& [name, used] : globals_) {
+            if (!used.empty() && distance_.emplace(name, 0).second) queue.push_back(&name);
+        }
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            const std::size_t d = distance_[*queue[i]];
+            const auto in = callers.find(*queue[i]);
+            if (in == callers.end()) continue;
+            for (const std::string* caller : in->second) {
+                if (distance_.emplace(*caller, d + 1).second) queue.push_back(caller);
+            }
+        }
+    }
+
     struct Frame {
         std::string name;
         const std::set<std::string>* callees;  // null when it calls nothing
@@ -127,6 +180,8 @@ private:
     std::unordered_set<std::string> path_;
     std::vector<Frame> stack_;
     const std::string* returned_ = nullptr;  // the answer of the function searched last
+    std::unordered_map<std::string, std::size_t> distance_;
+    bool distances_built_ = false;
 };
 
 // "worker -> update"; a method key at the head reads as a path, Counter::bump.
@@ -177,10 +232,21 @@ void SemanticAnalyzer::check_mutable_global_use(const std::string& name, int lin
 void SemanticAnalyzer::check_thread_entries() {
     CallGraphSearch search(function_names_used, function_globals);
     for (const ThreadEntry& entry : thread_entries) {
+        const std::string* global = nullptr;
+        std::vector<const std::string*> chain;
         for (const std::string& name : entry.names) {
-            const std::string* global = search.search(name);
+            global = search.search(name);
             if (global == nullptr) continue;
-            const std::vector<const std::string*> chain = search.chain(name);
+            chain = search.chain(name);
+            break;
+        }
+        if (global == nullptr) {
+            for (const std::string& name : entry.names) {
+                if (search.shortest_chain(name, chain, global)) break;
+                global = nullptr;
+            }
+        }
+        if (global != nullptr) {
             const std::string clause = chain.size() == 1 && entry.description == "async fn '" + *chain[0] + "'"
                                            ? std::string("it runs on another thread")
                                            : "it calls " + shown_chain(chain) + ", which uses it";
@@ -188,7 +254,6 @@ void SemanticAnalyzer::check_thread_entries() {
                                         ", and other threads could change it at the same time",
                                     "pass the value in and return the result, or keep it in an Arc<Mutex<T>>",
                                     entry.line, entry.column, 1);
-            break;
         }
     }
 }

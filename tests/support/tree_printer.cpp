@@ -819,4 +819,40 @@ std::string print_shape(const PatShape& shape) {
     return out;
 }
 
+// The tree as text without what formatting may change: positions, the recorded end lines,
+// the attribute lines, the numbers of generated names, and how bound entries are grouped.
+std::string print_tree_without_layout(const AstNode* node) {
+    std::string text = print_tree(node);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto digits_at = [&](std::size_t p) {
+            std::size_t q = p;
+            while (q < text.size() && text[q] >= '0' && text[q] <= '9') ++q;
+            return q;
+        };
+        std::size_t after_line = digits_at(i);
+        if (after_line > i && after_line < text.size() && text[after_line] == ':' &&
+            digits_at(after_line + 1) > after_line + 1 && (i == 0 || text[i - 1] < '0' || text[i - 1] > '9')) {
+            out += '#';
+            i = digits_at(after_line + 1);
+            continue;
+        }
+        for (const char* key : {"end=", "attr_line=", "extern_block_line=", "__pat_"}) {
+            std::size_t n = std::char_traits<char>::length(key);
+            if (text.compare(i, n, key) == 0 && digits_at(i + n) > i + n) {
+                out += key;
+                i = digits_at(i + n);
+                goto next;
+            }
+        }
+        if (text.compare(i, 8, "bounds=[") == 0) {
+            i = text.find(']', i) + 1;
+            continue;
+        }
+        out += text[i++];
+    next:;
+    }
+    return out;
+}
+
 }  // namespace kest::testing

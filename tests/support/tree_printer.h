@@ -18,4 +18,8 @@ namespace kest::testing {
 std::string print_tree(const frontend::AstNode* node);
 std::string print_shape(const frontend::PatShape& shape);
 
+// The tree without what formatting may change: positions, recorded end lines, attribute
+// lines, the numbers of generated names and how bound entries are grouped.
+std::string print_tree_without_layout(const frontend::AstNode* node);
+
 }  // namespace kest::testing

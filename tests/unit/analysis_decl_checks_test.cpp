@@ -134,6 +134,29 @@ TEST(AnalysisDeclChecks, UntypedCollections) {
     EXPECT_EQ(p->engine.diagnostics.at(1).help, "give it a type: 'let m: HashMap<string, i32> = HashMap::new()'");
 }
 
+TEST(AnalysisDeclChecks, AsyncSignatures) {
+    const char* source =
+        "struct Data { v: i32 }\n"
+        "async fn load(p: &Data) -> i32 { return 1 }\n"
+        "async fn open(n: i32) -> &Data { return &Data { v: n } }\n"
+        "async fn fine(n: i32, s: string) -> Vec<i32> { return vec![n] }\n"
+        "fn main() { }\n";
+    auto p = testing::analyze_program(source);
+    ASSERT_EQ(p->engine.diagnostics.size(), 2u) << ::testing::PrintToString(p->diagnostics());
+    const Diagnostic& param = p->engine.diagnostics[0];
+    EXPECT_EQ(param.line, 2);
+    EXPECT_EQ(param.column, 15);
+    EXPECT_EQ(param.message.rfind("async fn 'load' runs on another thread, so its parameter 'p' cannot be passed to it: ", 0),
+              0u)
+        << param.message;
+    EXPECT_EQ(param.help, "take owned data (numbers, strings, collections of them), or share it with Arc");
+    const Diagnostic& ret = p->engine.diagnostics[1];
+    EXPECT_EQ(ret.line, 3);
+    EXPECT_EQ(ret.message.rfind("async fn 'open' cannot return '&Data' from another thread: ", 0), 0u) << ret.message;
+    EXPECT_EQ(ret.help, "return owned data, or open the resource on the thread that uses it");
+    EXPECT_EQ(p->analyzer->thread_entries.size(), 3u);
+}
+
 TEST(AnalysisDeclChecks, AsyncFunctionsBecomeThreadEntries) {
     auto p = testing::analyze_program("async fn load(n: i32) -> i32 { return n }\nfn main() { }\n");
     ASSERT_EQ(p->analyzer->thread_entries.size(), 1u);

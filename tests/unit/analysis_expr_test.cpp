@@ -219,10 +219,10 @@ TEST(AnalysisExprMends, LetUnderscoreParsesAndBindsNothing) {
 // at the pattern's position: a pattern that does not fit is reported once,
 // and not at all when the matched value is already unknown.
 TEST(AnalysisExprMends, TuplePatternFaultReportedOnce) {
-    expect_published({in_main("    let p = 5\n    match p {\n        (a, b) => print(a, b),\n        _ => print(0),\n    }\n"
+    expect_published({in_main("    let p = 5\n    match p {\n        (a, b) => print(a, b),\n    }\n"
                               "    match missing_value {\n        (c, 1) => print(c),\n        _ => print(0),\n    }\n"),
                       {"error 4:9 tuple index on non-tuple type i32",
-                       "error 7:11 use of undeclared identifier 'missing_value'"}});
+                       "error 6:11 use of undeclared identifier 'missing_value'"}});
 }
 
 TEST(AnalysisExprMends, PatternBindingsAreNotUnusedVariables) {

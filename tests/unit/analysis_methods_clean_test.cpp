@@ -3,6 +3,7 @@
 // bound are typed in a loop.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -756,6 +757,43 @@ TEST(MethodChains, LongestParsedChain) {
     const auto run = analyze_source(program(calls));
     EXPECT_EQ(run->published(),
               std::vector<std::string>{"error 4:5 type mismatch in variable initialization: expected bool, got i32"});
+}
+
+// The deepest nesting the parser accepts of calls inside method-call
+// arguments and of matches inside match values goes through the analysis
+// within the stack (the sanitizer build runs this too).
+TEST(MethodChains, DeepestNestedArgumentsAndMatches) {
+    const auto nested = [](const std::string& open, const std::string& leaf, const std::string& close, int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += leaf;
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const std::function<std::string(int)> programs[] = {
+        [&](int d) {
+            return "fn main() {\nlet s = \"a\"\nlet v = " + nested("s.repeat(", "1", ").len()", d) + "\nprint(v)\n}\n";
+        },
+        [&](int d) {
+            return "fn main() {\nlet k = 1\nlet v = " + nested("match k { 1 => ", "2", ", _ => 3 }", d) +
+                   "\nprint(v)\n}\n";
+        },
+    };
+    for (const auto& program : programs) {
+        const auto parses = [&](int d) { return analyze_source(program(d))->parse_engine.diagnostics.empty(); };
+        int depth = 1;
+        int refused = 2;
+        while (refused < 100000 && parses(refused)) {
+            depth = refused;
+            refused *= 2;
+        }
+        while (refused - depth > 1) {
+            const int mid = depth + (refused - depth) / 2;
+            (parses(mid) ? depth : refused) = mid;
+        }
+        ASSERT_GT(depth, 10);
+        EXPECT_EQ(analyze_source(program(depth))->published(), std::vector<std::string>{}) << program(depth);
+    }
 }
 
 }  // namespace

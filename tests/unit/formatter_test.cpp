@@ -84,6 +84,14 @@ TEST(FormatterStatements, Table) {
         {"destructuring",
          "fn main() {\n    let (a, b) = pair\n    let Point { x, y: py } = p\n    {c, d}: Pair = q\n}\n",
          "fn main() {\n    let (a, b) = pair\n    let Point { x, y: py } = p;\n    {c, d}: Pair = q\n}\n"},
+        {"a defer before a line that would continue it",
+         "fn f() {\n    defer log(x);\n    -x\n    defer log(y)\n    g()\n}\n",
+         "fn f() {\n    defer log(x);\n    -x\n    defer log(y)\n    g()\n}\n"},
+        {"declarations before loose statements that would continue them",
+         "extern fn abort();\nabort()\nconst NAMES = names();\n[1, 2, 3].len()\nconst K = 1\nprint(K)\n",
+         "extern fn abort();\n\nabort()\n\nconst NAMES = names();\n\n[1, 2, 3].len()\n\nconst K = 1\n\nprint(K)\n"},
+        {"the separator of a declaration is for the loose statements right after it only",
+         "const K = f()\nfn g() {\n    -x\n}\n[1].len()\n", "const K = f()\n\nfn g() {\n    -x\n}\n\n[1].len()\n"},
         {"loose statements between declarations, no main wrapper",
          "let x = 1\nfn f() {}\nprint(x)\nprint(2)\n", "let x = 1\n\nfn f() {}\n\nprint(x)\nprint(2)\n"},
         {"module line", "module app::net\nfn f() {}\n", "module app::net\n\nfn f() {}\n"},
@@ -130,6 +138,20 @@ TEST(FormatterExpressions, Table) {
         {"a prefixed integer followed by letters or other digits",
          "fn main() {\n    let a = 0xffu8\n    let b = 0b102\n}\n",
          "fn main() {\n    let a = 0xff\n    u8\n    let b = 0b10\n    2\n}\n"},
+        // Each would read back as another program without its parentheses.
+        {"parentheses the parser needs",
+         "fn f() {\n    match ((a + b) % 3) {\n        _ => 1,\n    }\n    if (n as i32) < limit {\n        g()\n    }\n"
+         "    let big = (MAX) < n\n    let c = (a + MAX) < n\n    let u = (t.0).1\n    let w = (5).0\n    let e = (0..) == r\n"
+         "    let o = (0..) ?? r\n    let v = (if fast { a } else { b })(5)\n    let i = (if fast { t } else { u }).0\n    let j = (x?).0\n}\n",
+         "fn f() {\n    match ((a + b) % 3) {\n        _ => 1,\n    }\n    if (n as i32) < limit {\n        g()\n    }\n"
+         "    let big = (MAX) < n\n    let c = (a + MAX) < n\n    let u = (t.0).1\n    let w = (5).0\n    let e = (0..) == r\n"
+         "    let o = (0..) ?? r\n    let v = (if fast { a } else { b })(5)\n    let i = (if fast { t } else { u }).0\n    let j = (x?).0\n}\n"},
+        // The parser reads no struct literal in these heads, so none are needed.
+        {"parentheses in heads that the parser does not need",
+         "fn f() {\n    for i in (0..MAX) {\n        g(i)\n    }\n    for x in (cached ?? EMPTY) {\n        g(x)\n    }\n"
+         "    match (n % SIZE) {\n        _ => 1,\n    }\n    if (a) < b {\n        g()\n    }\n}\n",
+         "fn f() {\n    for i in 0..MAX {\n        g(i)\n    }\n    for x in cached ?? EMPTY {\n        g(x)\n    }\n"
+         "    match n % SIZE {\n        _ => 1,\n    }\n    if a < b {\n        g()\n    }\n}\n"},
         {"literals keep their written form",
          "fn main() {\n    let a = 0xFF\n    let b = 1_000_000\n    let c = r#\"say \"hi\"\"#\n    let d = 1.50\n"
          "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n    let n = '\\0'\n}\n",
@@ -151,9 +173,24 @@ TEST(FormatterComments, Table) {
         {"a block holding only a comment", "fn f() {\n    // nothing yet\n}\n", "fn f() {\n    // nothing yet\n}\n"},
         {"comment after a closing brace goes before the next item",
          "fn a() {\n} // after a\nfn b() {}\n", "fn a() {}\n\n// after a\nfn b() {}\n"},
+        // After the literal's last line it would belong to another line when formatted again.
         {"a same-line comment never enters a multi-line string",
          "fn main() {\n    let s = /* note */ \"\"\"a\nb\"\"\"\n    print(s)\n}\n",
-         "fn main() {\n    let s = \"\"\"a\nb\"\"\"  /* note */\n    print(s)\n}\n"},
+         "fn main() {\n    /* note */\n    let s = \"\"\"a\nb\"\"\"\n    print(s)\n}\n"},
+        {"comments inside strings nested in interpolations",
+         "fn main() {\n    print(\"files: {list(\"src/*.kest\")}\")\n    let p = \"page: {get(\"http://x.org\")}\"\n    x()\n}\n",
+         "fn main() {\n    print(\"files: {list(\"src/*.kest\")}\")\n    let p = \"page: {get(\"http://x.org\")}\"\n    x()\n}\n"},
+        {"a string continued after a backslash",
+         "fn main() {\n    let s = \"first \\\n// not a comment\"\n    x()\n}\n",
+         "fn main() {\n    let s = \"first \\\n// not a comment\"\n    x()\n}\n"},
+        {"same-line comment of a function with attributes stays on the attribute line",
+         "#[test]\nfn adds() { // checks addition\n    x()\n}\n", "#[test]  // checks addition\nfn adds() {\n    x()\n}\n"},
+        {"same-line comment on an attribute line stays there",
+         "#[test]  // checks addition\nfn adds() {\n    x()\n}\n", "#[test]  // checks addition\nfn adds() {\n    x()\n}\n"},
+        // Joined on one line they would become one comment, or change their order.
+        {"comments on several lines of a function head go before it",
+         "#[test] // one\n#[ignore] // two\nfn adds() { // three\n    x()\n}\n",
+         "// one\n// two\n// three\n#[test]\n#[ignore]\nfn adds() {\n    x()\n}\n"},
         {"an unclosed block comment is kept at the end", "fn f() {}\n/* open\nrest",
          "fn f() {}\n/* open\nrest\n"},
     });
@@ -207,42 +244,6 @@ TEST(FormatterWrap, DeepNestingStaysLinear) {
     EXPECT_EQ(format_text(broken), broken);
 }
 
-// The tree as text without what formatting may change: positions, the recorded end lines,
-// the attribute lines, the numbers of generated names, and how bound entries are grouped.
-std::string tree_without_layout(const frontend::AstModule* module) {
-    std::string text = testing::print_tree(module);
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        auto digits_at = [&](std::size_t p) {
-            std::size_t q = p;
-            while (q < text.size() && text[q] >= '0' && text[q] <= '9') ++q;
-            return q;
-        };
-        std::size_t after_line = digits_at(i);
-        if (after_line > i && after_line < text.size() && text[after_line] == ':' &&
-            digits_at(after_line + 1) > after_line + 1 && (i == 0 || text[i - 1] < '0' || text[i - 1] > '9')) {
-            out += '#';
-            i = digits_at(after_line + 1);
-            continue;
-        }
-        for (const char* key : {"end=", "attr_line=", "extern_block_line=", "__pat_"}) {
-            std::size_t n = std::char_traits<char>::length(key);
-            if (text.compare(i, n, key) == 0 && digits_at(i + n) > i + n) {
-                out += key;
-                i = digits_at(i + n);
-                goto next;
-            }
-        }
-        if (text.compare(i, 8, "bounds=[") == 0) {
-            i = text.find(']', i) + 1;
-            continue;
-        }
-        out += text[i++];
-    next:;
-    }
-    return out;
-}
-
 // Every fixture that parses: formatting is idempotent, its output parses cleanly, and to
 // the same program.
 TEST(FormatterProperties, IdempotentAndFaithfulOverFixtures) {
@@ -262,7 +263,7 @@ TEST(FormatterProperties, IdempotentAndFaithfulOverFixtures) {
         Parsed again = parse(once);
         EXPECT_EQ(again.errors, "") << entry.path() << "\n" << once;
         EXPECT_EQ(formatter.format(again.module.get(), once), once) << entry.path();
-        EXPECT_EQ(tree_without_layout(again.module.get()), tree_without_layout(parsed.module.get())) << entry.path();
+        EXPECT_EQ(testing::print_tree_without_layout(again.module.get()), testing::print_tree_without_layout(parsed.module.get())) << entry.path();
         ++checked;
     }
     EXPECT_GT(checked, 0);

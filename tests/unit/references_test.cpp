@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -168,6 +169,43 @@ TEST_F(References, RenameOfAMacroParameterStaysInItsDefinition) {
     server.handle_references(4, position(uri("main.kest"), 0, 10) + "}");
     EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":4,\"result\":[" + loc(uri("main.kest"), 0, 10, 1) + "," +
                            loc(uri("main.kest"), 0, 23, 1) + "," + loc(uri("main.kest"), 0, 28, 1) + "]}");
+}
+
+// Files on disk are kept between requests, keyed by path, size and modification time:
+// an unchanged file is not read again (here its bytes change behind the cache's back,
+// with size and time put back), while a new time or size makes it read afresh.
+TEST_F(References, UnchangedWorkspaceFilesAreNotReadAgain) {
+    server.documents[uri("main.kest")] = kMain;
+    write("disk.kest", "fn g() {\n    area(1.0)\n}\n");
+    const fs::path disk = root / "disk.kest";
+    const auto written = fs::last_write_time(disk);
+    const std::string with_disk = "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":[" + loc(uri("main.kest"), 0, 7, 4) + "," +
+                                  loc(uri("main.kest"), 4, 12, 4) + "," + loc(uri("disk.kest"), 1, 4, 4) + "]}";
+    const std::string without_disk = "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":[" + loc(uri("main.kest"), 0, 7, 4) +
+                                     "," + loc(uri("main.kest"), 4, 12, 4) + "]}";
+    const std::string request = position(uri("main.kest"), 4, 13) + "}";
+
+    server.handle_references(1, request);
+    EXPECT_EQ(reply(), with_disk);
+
+    write("disk.kest", "fn g() {\n    bbbb(1.0)\n}\n");
+    fs::last_write_time(disk, written);
+    server.handle_references(1, request);
+    EXPECT_EQ(reply(), with_disk) << "the file was read again";
+    EXPECT_EQ(server.workspace_sources(uri("main.kest")).at(0).second, "fn g() {\n    area(1.0)\n}\n");
+
+    fs::last_write_time(disk, written + std::chrono::seconds(1));
+    server.handle_references(1, request);
+    EXPECT_EQ(reply(), without_disk) << "a new modification time did not read the file";
+
+    const auto later = fs::last_write_time(disk);
+    write("disk.kest", "fn g() {\n    area(1.0) + area(2.0)\n}\n");
+    fs::last_write_time(disk, later);
+    server.handle_references(1, request);
+    EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":[" + loc(uri("main.kest"), 0, 7, 4) + "," +
+                           loc(uri("main.kest"), 4, 12, 4) + "," + loc(uri("disk.kest"), 1, 4, 4) + "," +
+                           loc(uri("disk.kest"), 1, 16, 4) + "]}")
+        << "a new size did not read the file";
 }
 
 // A workspace file in beginner syntax is renamed whole, each edit at the bytes the user
