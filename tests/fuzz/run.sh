@@ -32,4 +32,4 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 exec "$out/fuzz_document" "$out/corpus" tests/fuzz/corpus tests/fixtures tests/fixtures/programs \
     -max_total_time="$seconds" -max_len=16384 -timeout=20 -rss_limit_mb=4096 \
-    -artifact_prefix="$out/artifacts/" -print_final_stats=1 "$@"
+    -dict=tests/fuzz/kest.dict -artifact_prefix="$out/artifacts/" -print_final_stats=1 "$@"
