@@ -26,20 +26,26 @@
 #include "frontend/parser.h"
 #include "lsp/server.h"
 
-// Live heap bytes, for the memory a document holds after its analysis.
+// Live heap bytes, for the memory a document holds after its analysis; counted
+// only while a measurement is open, so the timed runs pay nothing for it.
 namespace {
 std::atomic<int64_t> g_live_bytes{0};
+std::atomic<bool> g_counting{false};
 }
 
 void* operator new(std::size_t size) {
     void* p = std::malloc(size == 0 ? 1 : size);
     if (!p) throw std::bad_alloc();
-    g_live_bytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_live_bytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    }
     return p;
 }
 void operator delete(void* p) noexcept {
     if (!p) return;
-    g_live_bytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_live_bytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    }
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
@@ -245,10 +251,14 @@ void BM_ServerOpenDocument(benchmark::State& state) {
     std::istringstream in;
     kest::lsp::LspServer server(in, out);
     const std::string uri = "file:///bench.kest";
-    const int64_t before = g_live_bytes.load();
+    // What is freed while counting was allocated while counting too: the
+    // document's analysis runs from its start to its end inside the window.
+    g_live_bytes = 0;
+    g_counting = true;
     server.documents[uri] = doc.text;
     server.analyze_document(uri);
-    const int64_t held = g_live_bytes.load() - before;
+    g_counting = false;
+    const int64_t held = g_live_bytes.load();
     for (auto _ : state) server.analyze_document(uri);
     finish(state, doc.text);
     state.counters["held_per_text_byte"] = static_cast<double>(held) / static_cast<double>(doc.text.size());

@@ -286,6 +286,7 @@ private:
     Origins walk_block_expr(const AstBlockExpr* expr);
     Origins walk_closure(const AstClosureExpr* closure);
     bool arm_takes_ownership(const AstMatchExpr* match, std::size_t arm_index);
+    bool arm_moves_parts(const AstMatchExpr* match, std::size_t arm_index, std::vector<std::string>& parts);
 
     // ---- access checks (access_check.cpp)
     void check_access(int32_t var, AccessKind kind, int32_t point, int32_t line, int32_t column,

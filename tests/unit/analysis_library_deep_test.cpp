@@ -100,3 +100,25 @@ TEST(SendableTypes, APartDeepInsideAWideStructIsNamedByItsPath) {
 
 }  // namespace
 }  // namespace kest::testing
+
+namespace kest::testing {
+namespace {
+
+// Tasks spawned inside tasks, as deep as the parser accepts: every task is
+// open at once and each name is recorded in all of them; the futures nested
+// past the checked depth are refused, nothing else.
+TEST(NestedTasks, AsDeepAsTheParserAccepts) {
+    constexpr int kDepth = 60;
+    std::string text = "fn main() {\n    let x = 1\n    let t = ";
+    for (int i = 0; i < kDepth; ++i) text += "spawn(|| ";
+    text += "x";
+    for (int i = 0; i < kDepth; ++i) text += ")";
+    text += "\n    t.await\n}\n";
+    const std::vector<std::string> published = published_diagnostics(text);
+    ASSERT_FALSE(published.empty());
+    for (const std::string& d : published)
+        EXPECT_NE(d.find("': it is nested too deeply to be checked ("), std::string::npos) << d;
+}
+
+}  // namespace
+}  // namespace kest::testing
