@@ -9,6 +9,7 @@
 
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/diagnostics.h"
+#include "frontend/limits.h"
 
 namespace kest::frontend {
 
@@ -97,6 +98,7 @@ Type SemanticAnalyzer::visit_expr(AstExpr* expr) {
     if (!expr) return Type{};
     if (expr->kind == AstNodeKind::CallExpr) note_some_argument(static_cast<AstCallExpr*>(expr));
     Type type = visit_expr_inner(expr);
+    if (type.name.size() + type.elem.size() > kMaxTypeTextBytes) type = Type{};
     if (!some_argument_types.empty()) keep_some_argument_type(expr, type);
     if (!drop_types.empty() || expr->kind == AstNodeKind::ArrayLiteralExpr) check_typed_expr(expr, type);
     return type;

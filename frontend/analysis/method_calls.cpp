@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/limits.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/diagnostics.h"
 
@@ -92,7 +93,11 @@ Type SemanticAnalyzer::visit_method_call(AstMethodCallExpr* call) {
     while (spine.back()->receiver && spine.back()->receiver->kind == AstNodeKind::MethodCallExpr)
         spine.push_back(static_cast<AstMethodCallExpr*>(spine.back()->receiver.get()));
     Type receiver = visit_expr(spine.back()->receiver.get());
-    for (auto it = spine.rbegin(); it != spine.rend(); ++it) receiver = method_call_result(*it, std::move(receiver));
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        receiver = method_call_result(*it, std::move(receiver));
+        // A method that wraps its receiver (`fn up(self) -> W<W<T>>`) deepens the type once per call.
+        if (receiver.name.size() + receiver.elem.size() > kMaxTypeTextBytes) receiver = Type{};
+    }
     return receiver;
 }
 

@@ -391,6 +391,40 @@ const std::vector<HostileDocument>& hostile_documents() {
         // reports nothing; a wide enum stays within it.
         {"match_on_24_bools", [] { return match_on_many_bools(); }, "\"diagnostics\": []"},
         {"match_on_500_variants", [] { return match_on_many_variants(); }, "non-exhaustive match: missing E::V499"},
+        // Inferred types that double per line, or deepen per line, or per call of a
+        // method that wraps its receiver: the analysis gives up a type past a fixed
+        // length instead of building 2^lines of text.
+        {"doubling_tuple_types",
+         [] {
+             std::string text = "fn main() {\n    let x0 = 1\n";
+             for (int k = 1; k < 64; ++k) {
+                 const std::string prev = "x" + std::to_string(k - 1);
+                 text += "    let x" + std::to_string(k) + " = (" + prev + ", " + prev + ")\n";
+             }
+             return text + "    println(x63)\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"doubling_generic_results",
+         [] {
+             return "fn dup<T: Clone>(x: T) -> (T, T) {\n    return (x.clone(), x)\n}\n\nfn main() {\n    let d = " + r("dup(", 60) +
+                    "1" + r(")", 60) + "\n    println(d)\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"deepening_option_types",
+         [] {
+             std::string text = "fn main() {\n    let x0 = \"s\"\n";
+             for (int k = 1; k < 3000; ++k)
+                 text += "    let x" + std::to_string(k) + " = Some(x" + std::to_string(k - 1) + ")\n";
+             return text + "    println(x2999)\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"receiver_wrapping_method_chain",
+         [] {
+             return "struct W<T> {\n    v: T,\n}\n\nimpl<T> W<T> {\n    fn up(self) -> W<W<T>> {\n"
+                    "        return W { v: self }\n    }\n}\n\nfn main() {\n    let w = W { v: 1 }" +
+                    r(".up()", 10000) + "\n    println(w)\n}\n";
+         },
+         "\"diagnostics\": []"},
         // Bytes that are not text.
         {"binary_bytes", [] { return binary_bytes(200000); }, "", true},
         {"nul_bytes", [] { return "x = 1\n" + std::string(1000, '\0') + "\ny = \"\0\"\n"; }, "", true},
