@@ -230,7 +230,7 @@ AstStmtPtr Parser::parse_while_statement() {
 }
 
 // for_stmt: 'for' name 'in' iterable block
-//         | 'for' '(' name, ... ')' 'in' iterable block
+//         | 'for' '(' (name | '_'), ... ')' 'in' iterable block
 //         | 'for' (name ':' type '=' expr | name '=' expr)? ';' expr ';' step? block
 AstStmtPtr Parser::parse_for_statement() {
     const Token& for_token = previous();
@@ -250,7 +250,8 @@ AstStmtPtr Parser::parse_for_statement() {
         auto stmt = std::make_unique<AstForInStmt>(line, column);
         stmt->is_tuple = true;
         while (!is_at_end() && !check(TokenKind::RParen)) {
-            expect(TokenKind::Identifier, "expected variable name in destructuring");
+            // A `_` keeps its place, so the names after it take the right elements.
+            if (!match(TokenKind::Underscore)) expect(TokenKind::Identifier, "expected variable name in destructuring");
             stmt->tuple_names.push_back(previous().text);
             if (!check(TokenKind::Comma)) break;
             advance();
