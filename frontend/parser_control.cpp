@@ -229,7 +229,7 @@ AstStmtPtr Parser::parse_while_statement() {
     return stmt;
 }
 
-// for_stmt: 'for' name 'in' iterable block
+// for_stmt: 'for' (name | '_') 'in' iterable block
 //         | 'for' '(' (name | '_'), ... ')' 'in' iterable block
 //         | 'for' (name ':' type '=' expr | name '=' expr)? ';' expr ';' step? block
 AstStmtPtr Parser::parse_for_statement() {
@@ -237,7 +237,8 @@ AstStmtPtr Parser::parse_for_statement() {
     const int32_t line = for_token.line;
     const int32_t column = for_token.column;
 
-    if (check(TokenKind::Identifier) && check_next(TokenKind::KwIn)) {
+    // `for _ in 0..3` repeats without naming the element; `_` binds like a name nothing reads.
+    if ((check(TokenKind::Identifier) || check(TokenKind::Underscore)) && check_next(TokenKind::KwIn)) {
         auto stmt = std::make_unique<AstForInStmt>(line, column);
         stmt->var_name = advance().text;
         advance();  // 'in'
