@@ -264,11 +264,7 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
         return node;
     }
 
-    if (check(TokenKind::LParen)) {
-        advance();
-        node->subject = parse_expression();
-        expect(TokenKind::RParen, "expected ')' after match value");
-    } else if (check(TokenKind::LBrace)) {
+    if (check(TokenKind::LBrace)) {
         error_with_help_at(keyword, "'match' needs a value to match, e.g. 'match x { ... }'",
                            "to choose between conditions, use 'if cond { ... } else if cond { ... } else { ... }'");
         skip_brace_group(*this);
@@ -277,7 +273,8 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
         const Token& name = advance();
         node->subject = std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
     } else {
-        // `match x + OFFSET {`: the brace opens the arms, never a struct literal.
+        // `match x + OFFSET {`: the brace opens the arms, never a struct literal. A leading
+        // '(' is an operand like any other: `match (a, b) {`, `match (a + b) % 3 {`.
         const bool saved = no_struct_literal;
         no_struct_literal = true;
         node->subject = parse_logical_or();

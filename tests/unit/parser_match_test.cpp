@@ -33,6 +33,14 @@ TEST(ParserMatch, SubjectsAndSeparators) {
         {"match (x) { _ => 0 }",
          "(ExprStmt 1:1 (MatchExpr 1:1 catch_all (IdentifierExpr 1:8 x) (Arm 1:13 patterns=[(IdentifierExpr 1:13 _)] value=(LiteralExpr 1:18 \"0\"))))",
          ""},
+        // A leading '(' starts an operand like any other, and the brace after it
+        // still opens the arms.
+        {"match (a, b) { (1, 2) => 0, _ => 1 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 catch_all (TupleExpr 1:7 (IdentifierExpr 1:8 a) (IdentifierExpr 1:11 b)) (Arm 1:16 subject=__pat_0 cond=(BinaryExpr 1:16 && (BinaryExpr 1:17 \"==\" (TupleIndexExpr 1:16 0 (IdentifierExpr 1:16 __pat_0)) (LiteralExpr 1:17 \"1\")) (BinaryExpr 1:20 \"==\" (TupleIndexExpr 1:16 1 (IdentifierExpr 1:16 __pat_0)) (LiteralExpr 1:20 \"2\"))) guard_at=1:23 shape=()2(=1,=2) value=(LiteralExpr 1:26 \"0\")) (Arm 1:29 patterns=[(IdentifierExpr 1:29 _)] value=(LiteralExpr 1:34 \"1\"))))",
+         ""},
+        {"match (a + b) % SIZE { _ => 0 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 catch_all (BinaryExpr 1:15 % (BinaryExpr 1:10 + (IdentifierExpr 1:8 a) (IdentifierExpr 1:12 b)) (IdentifierExpr 1:17 SIZE)) (Arm 1:24 patterns=[(IdentifierExpr 1:24 _)] value=(LiteralExpr 1:29 \"0\"))))",
+         ""},
         {"match p.kind() { _ => 0 }",
          "(ExprStmt 1:1 (MatchExpr 1:1 catch_all (MethodCallExpr 1:8 kind (IdentifierExpr 1:7 p)) (Arm 1:18 patterns=[(IdentifierExpr 1:18 _)] value=(LiteralExpr 1:23 \"0\"))))",
          ""},
@@ -218,7 +226,7 @@ TEST(ParserMatch, Errors) {
         bool alone;
     };
     const Error cases[] = {
-        {"match (a, b) { _ => 0 }", "1:9 expected ')' after match value", false},
+        {"match (a, b { _ => 0 }", "1:13 expected ')' after tuple elements", true},
         {"match x 1 => 2 }", "1:9 expected '{' after match value", true},
         {"match x { some(1) => 2 }", "1:16 expected binding variable name in pattern", false},
         {"match x { Some(a b) => 2 }", "1:18 expected ')' after pattern", false},
