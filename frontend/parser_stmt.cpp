@@ -324,7 +324,11 @@ AstStmtPtr Parser::parse_let_statement() {
         stmt->is_tuple = true;
         if (!check(TokenKind::RParen)) {
             for (int index = 0;; ++index) {
-                expect(TokenKind::Identifier, "expected variable name in tuple pattern");
+                // Each place is a name or a `_`, which binds nothing but keeps its place,
+                // so the names after it take the right elements.
+                if (!match(TokenKind::Underscore)) {
+                    expect(TokenKind::Identifier, "expected variable name in tuple pattern");
+                }
                 stmt->bindings.push_back(
                     Binding{previous().text, std::to_string(index), previous().line, previous().column});
                 if (!match(TokenKind::Comma)) break;

@@ -37,6 +37,7 @@ struct AstForInStmt;
 struct AstAssignStmt;
 struct AstVarDeclStmt;
 struct AstDestructureStmt;
+struct MatchArm;
 struct AstDeferStmt;
 struct AstNode;
 
@@ -287,6 +288,7 @@ private:
     Origins walk_closure(const AstClosureExpr* closure);
     bool arm_takes_ownership(const AstMatchExpr* match, std::size_t arm_index);
     bool arm_moves_parts(const AstMatchExpr* match, std::size_t arm_index, std::vector<std::string>& parts);
+    void rebind_arm_names(const MatchArm& arm);
 
     // ---- access checks (access_check.cpp)
     void check_access(int32_t var, AccessKind kind, int32_t point, int32_t line, int32_t column,

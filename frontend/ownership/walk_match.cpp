@@ -87,6 +87,26 @@ bool OwnershipChecker::arm_moves_parts(const AstMatchExpr* match, std::size_t ar
     return !parts.empty();
 }
 
+// The names an arm binds are new each time the arm runs: a value moved out of
+// one in an earlier pass of a loop says nothing about the next binding.
+void OwnershipChecker::rebind_arm_names(const MatchArm& arm) {
+    auto rebind = [this](const void* node) {
+        const int32_t v = decl_var_of(node);
+        if (v < 0 || v >= static_cast<int32_t>(vars.size())) return;
+        var_states.mut(v) = VarState{};
+        clear_origins(v);
+    };
+    if (!arm.subject_name.empty()) rebind(&arm.subject_name);
+    for (const auto& pattern : arm.patterns) {
+        if (const auto* opt = dynamic_cast<const AstOptionPattern*>(pattern.get())) {
+            if (!opt->binding.empty()) rebind(&opt->binding);
+        } else if (const auto* en = dynamic_cast<const AstEnumPattern*>(pattern.get())) {
+            for (const std::string& b : en->tuple_bindings) rebind(&b);
+            for (const auto& fb : en->field_bindings) rebind(&fb.second);
+        }
+    }
+}
+
 OwnershipChecker::Origins OwnershipChecker::walk_match(const AstMatchExpr* match, Ctx ctx) {
     // Whether an arm takes a value with a destructor out of the subject.
     bool takes_drop_value = false;
@@ -147,6 +167,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_match(const AstMatchExpr* match
         for (std::size_t i = 0; i < match->arms.size(); ++i) {
             branches.push_back([this, match, i, scrutinee, ctx, &result] {
                 const MatchArm& arm = match->arms[i];
+                rebind_arm_names(arm);
                 std::vector<std::string> parts;
                 if (scrutinee >= 0 && node_types && deferred_depth == 0 &&
                     var_states[scrutinee].whole.state == MoveState::Owned && arm_moves_parts(match, i, parts)) {

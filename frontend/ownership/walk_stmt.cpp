@@ -94,6 +94,14 @@ void OwnershipChecker::walk_if_stmt(const AstIfStmt* stmt) {
 
     std::vector<Branch> branches;
     branches.push_back([this, stmt, moved] {
+        // The binding is new each time the branch runs, in a loop too.
+        if (stmt->is_if_let && !stmt->binding.empty()) {
+            const int32_t b = decl_var_of(&stmt->binding);
+            if (b >= 0 && b < static_cast<int32_t>(vars.size())) {
+                var_states.mut(b) = VarState{};
+                clear_origins(b);
+            }
+        }
         if (moved >= 0 && deferred_depth == 0) {
             const AstExpr* subject = stmt->subject.get();
             check_access(moved, AccessKind::Move, point_of_node(subject), subject->line, subject->column, "");
@@ -116,6 +124,11 @@ void OwnershipChecker::walk_while(const AstWhileStmt* stmt) {
         node_types) {
         auto it = node_types->find(&stmt->binding);
         if (it != node_types->end() && holds_drop(it->second)) ctx = Ctx::Move;
+    }
+    // The binding is made afresh on every pass.
+    if (stmt->is_while_let && !stmt->binding.empty()) {
+        const int32_t v = decl_var_of(&stmt->binding);
+        if (v >= 0) loop_rebound_vars.push_back(v);
     }
     walk_loop(cond, stmt->body.get(), nullptr, break_only, ctx);
 }

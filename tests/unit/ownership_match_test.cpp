@@ -349,5 +349,38 @@ TEST(OwnershipDestructuring, MovesOnlyTheBoundParts) {
                                         "error 20:18 use of moved value: 't.0'"}));
 }
 
+// Names bound by a match arm, an `if let` or a `while let` are bound afresh on
+// every pass of a loop: moving one is no use of the next pass's binding.
+TEST(OwnershipDestructuring, PatternBindingsAreNewOnEveryPass) {
+    EXPECT_EQ(kest::testing::published_diagnostics("fn take(s: string) { }\n"
+                                                   "fn main() {\n"
+                                                   "    for i in 0..2 {\n"
+                                                   "        let s = \"a{i}\"\n"
+                                                   "        match s {\n"
+                                                   "            x => take(x),\n"
+                                                   "        }\n"
+                                                   "        let pair = (i, \"b\")\n"
+                                                   "        match pair {\n"
+                                                   "            (v, n) => take(n),\n"
+                                                   "        }\n"
+                                                   "        let o = Some(\"c\")\n"
+                                                   "        if let Some(y) = o {\n"
+                                                   "            take(y)\n"
+                                                   "        }\n"
+                                                   "    }\n"
+                                                   "    let mut list = vec![\"a\", \"b\"]\n"
+                                                   "    while let Some(w) = list.pop() {\n"
+                                                   "        take(w)\n"
+                                                   "    }\n"
+                                                   "    let kept = Some(\"d\")\n"
+                                                   "    for j in 0..2 {\n"
+                                                   "        if let Some(z) = kept {\n"
+                                                   "            take(z)\n"
+                                                   "        }\n"
+                                                   "    }\n"
+                                                   "}\n"),
+              (std::vector<std::string>{"error 23:26 use of moved value: 'kept'"}));
+}
+
 }  // namespace
 }  // namespace kest::frontend
