@@ -85,6 +85,90 @@ const std::pair<const char*, Generator> kHostile[] = {
     {"UseGroups", [](int64_t n) { return "use " + repeat("a::{", n) + "b" + repeat("}", n); }},
     {"NestedMacroCalls",
      [](int64_t n) { return "macro m($x: expr) => $x\nfn main() {\nx = " + repeat("m!(", n) + "1" + repeat(")", n) + "\n}\n"; }},
+    {"SelfReferentialDropTypes",
+     [](int64_t n) {
+         return "struct File { fd: i32 }\nimpl Drop for File { fn drop(&mut self) { } }\n"
+                "struct S { a: S, b: S, c: Option<Box<S>>, d: (S, S) }\n"
+                "struct U { a: U, b: U, c: Vec<U> }\n" +
+                repeat("fn g(v: Vec<S>, u: U) { for s in v { let k = s }\n let w = [u; 3] }\n", n / 50);
+     }},
+    {"FoldedArithmetic",
+     [](int64_t n) {
+         return "fn main() {\n" +
+                repeat("let a = 3 ** 9223372036854775807 + (-9223372036854775807 - 1) / -1 * 2.5e300 * 1e10\n", n / 80) +
+                "}\n";
+     }},
+    // Programs that parse and reach each pass of the analysis with its worst shape.
+    {"EnumVariantsMatched",
+     [](int64_t n) {
+         std::string text = "enum Big {\n";
+         for (int64_t i = 0; i < n / 100; ++i) text += "    V" + std::to_string(i) + ",\n";
+         text += "}\nfn number(b: Big) -> i32 {\n    return match b {\n";
+         for (int64_t i = 0; i < n / 100; ++i) text += "        Big::V" + std::to_string(i) + " => 1,\n";
+         return text + "    }\n}\nfn main() {\n    println(number(Big::V0))\n}\n";
+     }},
+    {"StructFields",
+     [](int64_t n) {
+         std::string text = "struct Big {\n";
+         for (int64_t i = 0; i < n / 10; ++i) text += "    f" + std::to_string(i) + ": i32,\n";
+         text += "}\nfn main() {\n    let b = Big { ";
+         for (int64_t i = 0; i < n / 10; ++i) text += (i ? ", f" : "f") + std::to_string(i) + ": 1";
+         return text + " }\n    println(b.f0)\n}\n";
+     }},
+    {"Functions",
+     [](int64_t n) {
+         std::string text;
+         for (int64_t i = 0; i < n / 10; ++i) {
+             text += "fn f" + std::to_string(i) + "(x: i32) -> i32 {\n    let y = x * 3 + 1\n    return y\n}\n";
+         }
+         return text + "fn main() {\n    println(f0(1))\n}\n";
+     }},
+    {"UndeclaredNames",
+     [](int64_t n) {
+         std::string text = "fn main() {\n";
+         for (int64_t i = 0; i < n / 25; ++i) text += "    println(name_" + std::to_string(i) + ")\n";
+         return text + "}\n";
+     }},
+    {"CallChainFromAsyncFn",
+     [](int64_t n) {
+         std::string text = "COUNTER: i32 = 0\nasync fn start() -> i32 {\n    return f0()\n}\n";
+         for (int64_t i = 0; i < n; ++i) {
+             text += "fn f" + std::to_string(i) + "() -> i32 { return f" + std::to_string(i + 1) + "() }\n";
+         }
+         return text + "fn f" + std::to_string(n) + "() -> i32 {\n    COUNTER = COUNTER + 1\n    return 1\n}\n" +
+                "fn main() {\n    let v = start().await\n    println(v)\n}\n";
+     }},
+    {"AliasCycle",
+     [](int64_t n) {
+         std::string text;
+         for (int64_t i = 0; i < n / 10; ++i) {
+             text += "type L" + std::to_string(i) + " = L" + std::to_string((i + 1) % (n / 10)) + "\n";
+         }
+         return text + "fn f(l: L0) -> L7 {\n    return l\n}\nfn main() {\n    println(\"x\")\n}\n";
+     }},
+    {"NestedLoopsMoving",
+     [](int64_t n) {
+         std::string text = "fn take(s: string) { }\n";
+         for (int64_t f = 0; f < n / 2000; ++f) {
+             text += "fn g" + std::to_string(f) + "() {\n    let mut s = \"x\"\n";
+             for (int i = 0; i < 30; ++i) text += "for i" + std::to_string(i) + " in 0..2 {\n";
+             text += "take(s)\ns = \"y\"\n" + repeat("}\n", 30) + "    println(s)\n}\n";
+         }
+         return text + "fn main() {\n    g0()\n}\n";
+     }},
+    {"BoolTupleMatches",
+     [](int64_t n) {
+         std::string tuple = "(" + repeat("bool, ", 23) + "bool)";
+         std::string text;
+         for (int64_t f = 0; f < n / 10000; ++f) {
+             text += "fn count" + std::to_string(f) + "(t: " + tuple + ") -> i32 {\n    return match t {\n";
+             for (int i = 0; i < 24; ++i) {
+                 text += "        (" + repeat("_, ", i) + "true" + repeat(", _", 23 - i) + ") => 1,\n";
+             }
+             text += "        (" + repeat("false, ", 23) + "false) => 0,\n    }\n}\n";
+         }
+         return text + "fn main() {\n    println(\"x\")\n}\n";
+     }},
     {"MacroCalls", [](int64_t n) { return "macro m($x: expr) { let t = $x; t }\nfn main() {\n" + repeat("m!(1)\n", n) + "}\n"; }},
 };
 

@@ -522,10 +522,9 @@ std::string Formatter::closure(const AstClosureExpr* node) {
 std::string Formatter::match_expr(const AstMatchExpr* node) {
     std::string out = node->is_when ? "when" : "match";
     if (node->check_coverage) {
-        // A subject that begins with '(' or '{' would be read as the parenthesised form
-        // (ending at its first ')') or as a missing subject.
+        // A subject that begins with '{' would be read as a missing subject.
         std::string subject = format_expr(node->subject.get(), 3);
-        if (!subject.empty() && (subject[0] == '(' || subject[0] == '{')) subject = "(" + subject + ")";
+        if (!subject.empty() && subject[0] == '{') subject = "(" + subject + ")";
         out += " " + subject;
     }
     out += " {\n";

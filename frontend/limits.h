@@ -53,3 +53,13 @@ inline constexpr int kMaxMacroExpansions = 100000;
 inline constexpr std::size_t kMaxMacroOutputTokens = 1000000;
 
 }  // namespace kest::frontend
+
+namespace kest::frontend {
+
+// Longest type text the analysis infers for one expression. An inferred type can
+// grow a level per line (`let b = Some(a)`) or double per line (`let b = (a, a)`,
+// 2^lines long after a few dozen lines); past this length the expression's type is
+// unknown, which the checks accept silently, so later work stays linear.
+inline constexpr std::size_t kMaxTypeTextBytes = 4096;
+
+}  // namespace kest::frontend

@@ -229,15 +229,16 @@ AstStmtPtr Parser::parse_while_statement() {
     return stmt;
 }
 
-// for_stmt: 'for' name 'in' iterable block
-//         | 'for' '(' name, ... ')' 'in' iterable block
+// for_stmt: 'for' (name | '_') 'in' iterable block
+//         | 'for' '(' (name | '_'), ... ')' 'in' iterable block
 //         | 'for' (name ':' type '=' expr | name '=' expr)? ';' expr ';' step? block
 AstStmtPtr Parser::parse_for_statement() {
     const Token& for_token = previous();
     const int32_t line = for_token.line;
     const int32_t column = for_token.column;
 
-    if (check(TokenKind::Identifier) && check_next(TokenKind::KwIn)) {
+    // `for _ in 0..3` repeats without naming the element; `_` binds like a name nothing reads.
+    if ((check(TokenKind::Identifier) || check(TokenKind::Underscore)) && check_next(TokenKind::KwIn)) {
         auto stmt = std::make_unique<AstForInStmt>(line, column);
         stmt->var_name = advance().text;
         advance();  // 'in'
@@ -250,7 +251,8 @@ AstStmtPtr Parser::parse_for_statement() {
         auto stmt = std::make_unique<AstForInStmt>(line, column);
         stmt->is_tuple = true;
         while (!is_at_end() && !check(TokenKind::RParen)) {
-            expect(TokenKind::Identifier, "expected variable name in destructuring");
+            // A `_` keeps its place, so the names after it take the right elements.
+            if (!match(TokenKind::Underscore)) expect(TokenKind::Identifier, "expected variable name in destructuring");
             stmt->tuple_names.push_back(previous().text);
             if (!check(TokenKind::Comma)) break;
             advance();

@@ -36,16 +36,20 @@ void skip_brace_group(Parser& p) {
     }
 }
 
-// Whether the arm at the cursor needs real destructuring; looks ahead only.
-bool arm_destructures(const Parser& p) {
+// Whether the pattern at the cursor needs real destructuring; looks ahead only.
+// `Some(_)` is one among alternatives (`Some(_) | None`, `None | Some(_)`): there
+// it stays a pattern node, so that the arm keeps one node per alternative.
+bool arm_destructures(const Parser& p, bool alternative) {
     const Token& first = p.peek();
     if (first.kind == TokenKind::LParen) return true;
     if (first.kind != TokenKind::Identifier) return false;
 
     const std::string& name = first.text;
     if ((name == "Some" || name == "Ok" || name == "Err") && p.check_next(TokenKind::LParen)) {
-        const bool single_name =
-            p.peek_at(2).kind == TokenKind::Identifier && p.peek_at(3).kind == TokenKind::RParen;
+        const TokenKind inner = p.peek_at(2).kind;
+        const bool wildcard =
+            inner == TokenKind::Underscore && (alternative || p.peek_at(4).kind == TokenKind::Or);
+        const bool single_name = (inner == TokenKind::Identifier || wildcard) && p.peek_at(3).kind == TokenKind::RParen;
         return !single_name;
     }
     if (p.check_next(TokenKind::ColonColon) && p.peek_at(2).kind == TokenKind::Identifier) {
@@ -108,10 +112,11 @@ void parse_enum_pattern_bindings(Parser& p, AstEnumPattern& pattern) {
     }
 }
 
-// simple_pattern: '_' | None | name | Opt '(' name ')' | Enum '::' Variant bindings? | number ('..' | '..=') number
-//               | string | true | false        (a bare name before 'if' or the arrow binds the subject)
+// simple_pattern: '_' | None | name | Opt '(' (name | '_') ')' | Enum '::' Variant bindings?
+//               | number (('..' | '..=') number)? | string | true | false
+// A bare name before 'if' or the arrow binds the subject, except after '|'.
 // Returns false when no pattern starts here (reported).
-bool parse_simple_arm_pattern(Parser& p, MatchArm& arm, bool is_when) {
+bool parse_simple_arm_pattern(Parser& p, MatchArm& arm, bool is_when, bool alternative) {
     const Token& first = p.peek();
     const int32_t line = first.line;
     const int32_t column = first.column;
@@ -132,13 +137,17 @@ bool parse_simple_arm_pattern(Parser& p, MatchArm& arm, bool is_when) {
             }
             if (is_option_name(name) && p.check(TokenKind::LParen)) {
                 p.advance();
-                p.expect(TokenKind::Identifier, "expected binding variable name in pattern");
-                std::string binding = p.previous().text;
+                std::string binding = "_";
+                if (!p.match(TokenKind::Underscore)) {
+                    p.expect(TokenKind::Identifier, "expected binding variable name in pattern");
+                    binding = p.previous().text;
+                }
                 p.expect(TokenKind::RParen, "expected ')' after binding variable");
                 arm.patterns.push_back(std::make_unique<AstOptionPattern>(name, binding, line, column));
                 return true;
             }
-            if (p.check(TokenKind::KwIf) || p.check(TokenKind::FatArrow) || (is_when && p.check(TokenKind::Arrow))) {
+            if (!alternative &&
+                (p.check(TokenKind::KwIf) || p.check(TokenKind::FatArrow) || (is_when && p.check(TokenKind::Arrow)))) {
                 arm.subject_name = name;
                 return true;
             }
@@ -182,40 +191,31 @@ bool parse_simple_arm_pattern(Parser& p, MatchArm& arm, bool is_when) {
                                                                     false, false, line, column));
             return true;
         default:
-            p.error_at(first, "expected pattern in match arm");
+            p.error_at(first, alternative ? "expected pattern after '|'" : "expected pattern in match arm");
             return false;
     }
 }
 
-// alternatives: ('|' (name | number | string | true | false | None))*
-void parse_arm_alternatives(Parser& p, MatchArm& arm) {
+// alternatives: ('|' simple_pattern)*
+// Each alternative is read as the same pattern would be alone, a bare name
+// included (it never binds here), and becomes one more node of `patterns`.
+void parse_arm_alternatives(Parser& p, MatchArm& arm, bool is_when) {
     while (p.check(TokenKind::Or)) {
         p.advance();
-        const Token& alt = p.peek();
-        switch (alt.kind) {
-            case TokenKind::Identifier:
-                arm.patterns.push_back(std::make_unique<AstIdentifierExpr>(alt.text, alt.line, alt.column));
-                break;
-            case TokenKind::IntLiteral:
-            case TokenKind::FloatLiteral:
-                arm.patterns.push_back(std::make_unique<AstLiteralExpr>(alt.text, false, false, alt.line, alt.column));
-                break;
-            case TokenKind::KwTrue:
-            case TokenKind::KwFalse:
-                arm.patterns.push_back(std::make_unique<AstLiteralExpr>(
-                    alt.kind == TokenKind::KwTrue ? "true" : "false", false, false, alt.line, alt.column));
-                break;
-            case TokenKind::StringLiteral:
-                arm.patterns.push_back(std::make_unique<AstLiteralExpr>(alt.text, true, false, alt.line, alt.column));
-                break;
-            case TokenKind::KwNone:
-                arm.patterns.push_back(std::make_unique<AstOptionPattern>("None", "", alt.line, alt.column));
-                break;
-            default:
-                p.error_at(alt, "expected pattern after '|'");
-                return;
+        if (arm_destructures(p, true)) {
+            // An arm has one shape, so a second destructuring pattern has no place
+            // in it. It is read all the same, into lists that are dropped, so that
+            // parsing goes on after it with one error.
+            p.error_with_help_at(p.peek(), "a destructuring pattern cannot follow '|'",
+                                 "give this pattern an arm of its own");
+            const ExprAccessor unused = []() -> AstExprPtr { return std::make_unique<AstIdentifierExpr>("_", 0, 0); };
+            AstExprList tests;
+            PatternBindings bindings;
+            PatShape shape;
+            if (!p.parse_sub_pattern(unused, tests, bindings, shape)) return;
+            continue;
         }
-        p.advance();
+        if (!parse_simple_arm_pattern(p, arm, is_when, true)) return;
     }
 }
 
@@ -264,11 +264,7 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
         return node;
     }
 
-    if (check(TokenKind::LParen)) {
-        advance();
-        node->subject = parse_expression();
-        expect(TokenKind::RParen, "expected ')' after match value");
-    } else if (check(TokenKind::LBrace)) {
+    if (check(TokenKind::LBrace)) {
         error_with_help_at(keyword, "'match' needs a value to match, e.g. 'match x { ... }'",
                            "to choose between conditions, use 'if cond { ... } else if cond { ... } else { ... }'");
         skip_brace_group(*this);
@@ -277,7 +273,8 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
         const Token& name = advance();
         node->subject = std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
     } else {
-        // `match x + OFFSET {`: the brace opens the arms, never a struct literal.
+        // `match x + OFFSET {`: the brace opens the arms, never a struct literal. A leading
+        // '(' is an operand like any other: `match (a, b) {`, `match (a + b) % 3 {`.
         const bool saved = no_struct_literal;
         no_struct_literal = true;
         node->subject = parse_logical_or();
@@ -290,7 +287,7 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
         arm.line = peek().line;
         arm.column = peek().column;
 
-        const bool destructures = arm_destructures(*this);
+        const bool destructures = arm_destructures(*this, false);
         AstExprList tests;
         PatternBindings bindings;
         if (destructures) {
@@ -307,11 +304,11 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
             arm.shape = std::move(shape);
             arm.guard_line = peek().line;
             arm.guard_column = peek().column;
-        } else if (!parse_simple_arm_pattern(*this, arm, is_when)) {
+        } else if (!parse_simple_arm_pattern(*this, arm, is_when, false)) {
             return node;
         }
 
-        parse_arm_alternatives(*this, arm);
+        parse_arm_alternatives(*this, arm, is_when);
 
         if (match(TokenKind::KwIf)) arm.condition = parse_expression();
         if (is_when) {

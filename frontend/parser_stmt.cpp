@@ -314,7 +314,7 @@ std::unique_ptr<AstAssignStmt> Parser::parse_assignment() {
     return assign;
 }
 
-// let: 'let' ['mut'] ( '(' [name (',' name)*] ')' [':' type] | Name '{' fields '}' | name [':' type] ) '=' expr [';']
+// let: 'let' ['mut'] ( '(' [name (',' name)*] ')' [':' type] | Name '{' fields '}' | (name | '_') [':' type] ) '=' expr [';']
 AstStmtPtr Parser::parse_let_statement() {
     const bool is_mut = match(TokenKind::KwMut);
 
@@ -324,7 +324,11 @@ AstStmtPtr Parser::parse_let_statement() {
         stmt->is_tuple = true;
         if (!check(TokenKind::RParen)) {
             for (int index = 0;; ++index) {
-                expect(TokenKind::Identifier, "expected variable name in tuple pattern");
+                // Each place is a name or a `_`, which binds nothing but keeps its place,
+                // so the names after it take the right elements.
+                if (!match(TokenKind::Underscore)) {
+                    expect(TokenKind::Identifier, "expected variable name in tuple pattern");
+                }
                 stmt->bindings.push_back(
                     Binding{previous().text, std::to_string(index), previous().line, previous().column});
                 if (!match(TokenKind::Comma)) break;
@@ -363,7 +367,8 @@ AstStmtPtr Parser::parse_let_statement() {
         return stmt;
     }
 
-    expect(TokenKind::Identifier, "expected variable name after 'let'");
+    // `let _ = f()` evaluates and drops: `_` lexes as its own token and binds nothing.
+    if (!match(TokenKind::Underscore)) expect(TokenKind::Identifier, "expected variable name after 'let'");
     const Token name = previous();
     std::string type = match(TokenKind::Colon) ? parse_type() : "auto";
     expect(TokenKind::Assign, "expected '='");

@@ -30,8 +30,11 @@ std::size_t skip_word(std::string_view s, std::size_t p) {
     while (p < s.size() && is_word(s[p])) ++p;
     return p;
 }
+// Asked at every byte of a document by some scans: the first byte decides most.
 bool at(std::string_view s, std::size_t p, std::string_view literal) {
-    return p <= s.size() && s.substr(p, literal.size()) == literal;
+    if (p > s.size() || s.size() - p < literal.size()) return false;
+    if (!literal.empty() && s[p] != literal[0]) return false;
+    return s.compare(p, literal.size(), literal) == 0;
 }
 // \b right before a literal that starts with a word character.
 bool word_start(std::string_view s, std::size_t p) { return p == 0 || !is_word(s[p - 1]); }

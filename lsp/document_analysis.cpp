@@ -6,7 +6,7 @@
 #include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
-#include "frontend/semantic_analyzer.h"
+#include "frontend/analysis/semantic_analyzer.h"
 #include "lsp/server.h"
 
 namespace kest::lsp {

@@ -36,6 +36,8 @@ struct AstForStmt;
 struct AstForInStmt;
 struct AstAssignStmt;
 struct AstVarDeclStmt;
+struct AstDestructureStmt;
+struct MatchArm;
 struct AstDeferStmt;
 struct AstNode;
 
@@ -262,6 +264,7 @@ private:
     void walk_while(const AstWhileStmt* stmt);
     void walk_for_in(const AstForInStmt* stmt);
     void walk_var_decl(const AstVarDeclStmt* stmt);
+    void walk_destructure(const AstDestructureStmt* stmt);
     void walk_assign(const AstAssignStmt* stmt);
     void walk_defer(const AstDeferStmt* stmt);
 
@@ -284,6 +287,8 @@ private:
     Origins walk_block_expr(const AstBlockExpr* expr);
     Origins walk_closure(const AstClosureExpr* closure);
     bool arm_takes_ownership(const AstMatchExpr* match, std::size_t arm_index);
+    bool arm_moves_parts(const AstMatchExpr* match, std::size_t arm_index, std::vector<std::string>& parts);
+    void rebind_arm_names(const MatchArm& arm);
 
     // ---- access checks (access_check.cpp)
     void check_access(int32_t var, AccessKind kind, int32_t point, int32_t line, int32_t column,

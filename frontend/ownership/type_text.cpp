@@ -100,20 +100,20 @@ std::string strip_lifetimes(const std::string& text) {
 std::vector<std::string> split_top_level(const std::string& text) {
     std::vector<std::string> out;
     int depth = 0;
-    std::string piece;
+    // Pieces are cut out whole, not built a character at a time: the copy
+    // questions split long inferred texts once per level they descend.
+    std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const bool arrow = c == '>' && i > 0 && text[i - 1] == '-';  // "->" of a function type closes nothing
         if (c == '(' || c == '<' || c == '[') ++depth;
         if (c == ')' || (c == '>' && !arrow) || c == ']') --depth;
         if (c == ',' && depth == 0) {
-            out.push_back(trim_spaces(piece));
-            piece.clear();
-            continue;
+            out.push_back(trim_spaces(text.substr(start, i - start)));
+            start = i + 1;
         }
-        piece += c;
     }
-    out.push_back(trim_spaces(piece));
+    out.push_back(trim_spaces(text.substr(start)));
     return out;
 }
 

@@ -46,6 +46,67 @@ bool OwnershipChecker::arm_takes_ownership(const AstMatchExpr* match, std::size_
     return false;
 }
 
+// A destructuring arm whose moving bindings all read fields or tuple elements
+// of the subject moves only those parts: after `(n, s) => ...`, the subject's
+// other parts can still be read. Their paths go to `parts`; false when the arm
+// moves nothing, or something that is not such a part (an Option's or a
+// variant's payload), which moves the whole subject.
+bool OwnershipChecker::arm_moves_parts(const AstMatchExpr* match, std::size_t arm_index,
+                                       std::vector<std::string>& parts) {
+    parts.clear();
+    const MatchArm& arm = match->arms[arm_index];
+    if (!is_generated_subject(arm.subject_name) || !arm.body) return false;
+    const std::size_t n = std::min(arm.binding_count, arm.body->stmts.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto* let = dynamic_cast<const AstVarDeclStmt*>(arm.body->stmts[i].get());
+        if (!let || is_generated_subject(let->name) || let->name == "_") continue;
+        const int32_t v = decl_var_of(let);
+        if (v < 0 || !vars[v].moves) continue;
+        std::vector<std::string> components;
+        const AstExpr* e = let->init.get();
+        while (e && (e->kind == AstNodeKind::TupleIndexExpr || e->kind == AstNodeKind::MemberAccessExpr)) {
+            if (e->kind == AstNodeKind::TupleIndexExpr) {
+                const auto* t = static_cast<const AstTupleIndexExpr*>(e);
+                components.push_back(std::to_string(t->index));
+                e = t->object.get();
+            } else {
+                const auto* m = static_cast<const AstMemberAccessExpr*>(e);
+                components.push_back(m->member);
+                e = m->object.get();
+            }
+        }
+        if (!e || e->kind != AstNodeKind::IdentifierExpr || components.empty() ||
+            static_cast<const AstIdentifierExpr*>(e)->name != arm.subject_name) {
+            parts.clear();
+            return false;
+        }
+        std::string path;
+        for (auto c = components.rbegin(); c != components.rend(); ++c) path += (path.empty() ? "" : ".") + *c;
+        parts.push_back(path);
+    }
+    return !parts.empty();
+}
+
+// The names an arm binds are new each time the arm runs: a value moved out of
+// one in an earlier pass of a loop says nothing about the next binding.
+void OwnershipChecker::rebind_arm_names(const MatchArm& arm) {
+    auto rebind = [this](const void* node) {
+        const int32_t v = decl_var_of(node);
+        if (v < 0 || v >= static_cast<int32_t>(vars.size())) return;
+        var_states.mut(v) = VarState{};
+        clear_origins(v);
+    };
+    if (!arm.subject_name.empty()) rebind(&arm.subject_name);
+    for (const auto& pattern : arm.patterns) {
+        if (const auto* opt = dynamic_cast<const AstOptionPattern*>(pattern.get())) {
+            if (!opt->binding.empty()) rebind(&opt->binding);
+        } else if (const auto* en = dynamic_cast<const AstEnumPattern*>(pattern.get())) {
+            for (const std::string& b : en->tuple_bindings) rebind(&b);
+            for (const auto& fb : en->field_bindings) rebind(&fb.second);
+        }
+    }
+}
+
 OwnershipChecker::Origins OwnershipChecker::walk_match(const AstMatchExpr* match, Ctx ctx) {
     // Whether an arm takes a value with a destructor out of the subject.
     bool takes_drop_value = false;
@@ -106,8 +167,21 @@ OwnershipChecker::Origins OwnershipChecker::walk_match(const AstMatchExpr* match
         for (std::size_t i = 0; i < match->arms.size(); ++i) {
             branches.push_back([this, match, i, scrutinee, ctx, &result] {
                 const MatchArm& arm = match->arms[i];
-                if (scrutinee >= 0 && node_types && arm_takes_ownership(match, i) && deferred_depth == 0 &&
-                    var_states[scrutinee].whole.state == MoveState::Owned) {
+                rebind_arm_names(arm);
+                std::vector<std::string> parts;
+                if (scrutinee >= 0 && node_types && deferred_depth == 0 &&
+                    var_states[scrutinee].whole.state == MoveState::Owned && arm_moves_parts(match, i, parts)) {
+                    const int32_t point = point_of_node(match->subject.get());
+                    for (const std::string& part : parts) {
+                        check_access(scrutinee, AccessKind::Move, point, arm.line, arm.column, part);
+                        const VarState& vs = var_states[scrutinee];
+                        if (vs.whole.state == MoveState::Owned && !vs.moved_parts.count(part)) {
+                            var_states.mut(scrutinee).moved_parts.emplace(
+                                part, MoveInfo{MoveState::Moved, arm.line, arm.column, loop_depth > 0});
+                        }
+                    }
+                } else if (scrutinee >= 0 && node_types && arm_takes_ownership(match, i) && deferred_depth == 0 &&
+                           var_states[scrutinee].whole.state == MoveState::Owned) {
                     check_access(scrutinee, AccessKind::Move, point_of_node(match->subject.get()), arm.line,
                                  arm.column, "");
                     if (var_states[scrutinee].whole.state == MoveState::Owned) set_moved(scrutinee, arm.line, arm.column);

@@ -65,7 +65,7 @@ void OwnershipChecker::walk_stmt(const AstStmt* stmt) {
         case AstNodeKind::VarDeclStmt:
             // Variable declarations and destructuring share their kind.
             if (const auto* d = dynamic_cast<const AstDestructureStmt*>(stmt)) {
-                walk_expr(d->init.get(), Ctx::Move);
+                walk_destructure(d);
             } else if (const auto* v = dynamic_cast<const AstVarDeclStmt*>(stmt)) {
                 walk_var_decl(v);
             }
@@ -94,6 +94,14 @@ void OwnershipChecker::walk_if_stmt(const AstIfStmt* stmt) {
 
     std::vector<Branch> branches;
     branches.push_back([this, stmt, moved] {
+        // The binding is new each time the branch runs, in a loop too.
+        if (stmt->is_if_let && !stmt->binding.empty()) {
+            const int32_t b = decl_var_of(&stmt->binding);
+            if (b >= 0 && b < static_cast<int32_t>(vars.size())) {
+                var_states.mut(b) = VarState{};
+                clear_origins(b);
+            }
+        }
         if (moved >= 0 && deferred_depth == 0) {
             const AstExpr* subject = stmt->subject.get();
             check_access(moved, AccessKind::Move, point_of_node(subject), subject->line, subject->column, "");
@@ -116,6 +124,11 @@ void OwnershipChecker::walk_while(const AstWhileStmt* stmt) {
         node_types) {
         auto it = node_types->find(&stmt->binding);
         if (it != node_types->end() && holds_drop(it->second)) ctx = Ctx::Move;
+    }
+    // The binding is made afresh on every pass.
+    if (stmt->is_while_let && !stmt->binding.empty()) {
+        const int32_t v = decl_var_of(&stmt->binding);
+        if (v >= 0) loop_rebound_vars.push_back(v);
     }
     walk_loop(cond, stmt->body.get(), nullptr, break_only, ctx);
 }
@@ -155,6 +168,51 @@ void OwnershipChecker::walk_var_decl(const AstVarDeclStmt* stmt) {
         const AstNode* at = stmt->init ? static_cast<const AstNode*>(stmt->init.get()) : stmt;
         add_origins(v, value_origins, at->line, at->column);
     }
+}
+
+// Destructuring an owned variable moves only the parts it binds that are not
+// Copy: after `let (n, s) = pair`, pair.0 is still there to read. A value with
+// a destructor, or a shape the parts cannot be named for, moves whole.
+void OwnershipChecker::walk_destructure(const AstDestructureStmt* stmt) {
+    const AstExpr* init = stmt->init.get();
+    const int32_t v = init && init->kind == AstNodeKind::IdentifierExpr && (stmt->is_tuple || stmt->is_field_pattern)
+                          ? var_of_node(init)
+                          : -1;
+    if (v < 0 || v >= static_cast<int32_t>(vars.size()) || !vars[v].moves || is_reference_type(vars[v].type) ||
+        (holds_drop && holds_drop(trim_spaces(checker_text::strip_lifetimes(vars[v].type))))) {
+        walk_expr(init, Ctx::Move);
+        return;
+    }
+    struct Part {
+        std::string key;
+        std::string type;
+    };
+    std::vector<Part> parts;
+    for (std::size_t i = 0; i < stmt->bindings.size(); ++i) {
+        const Binding& b = stmt->bindings[i];
+        if (b.name == "_") continue;
+        const std::string key = stmt->is_tuple ? std::to_string(i) : b.type_text;
+        const std::string type = place_type(vars[v].type, {stmt->is_tuple ? "#" + key : key});
+        if (type.empty()) {
+            walk_expr(init, Ctx::Move);
+            return;
+        }
+        parts.push_back(Part{key, type});
+    }
+    const int32_t point = point_of_node(init);
+    bool moved_any = false;
+    for (const Part& part : parts) {
+        if (is_copy(part.type)) continue;
+        moved_any = true;
+        if (deferred_depth == 0) check_mutation_while_borrowed(v, {}, vars[v].name, "move", init->line, init->column);
+        check_access(v, AccessKind::Move, point, init->line, init->column, part.key);
+        const VarState& vs = var_states[v];
+        if (deferred_depth == 0 && vs.whole.state == MoveState::Owned && !vs.moved_parts.count(part.key)) {
+            var_states.mut(v).moved_parts.emplace(part.key,
+                                                  MoveInfo{MoveState::Moved, init->line, init->column, loop_depth > 0});
+        }
+    }
+    if (!moved_any) check_access(v, AccessKind::Use, point, init->line, init->column, "");
 }
 
 void OwnershipChecker::walk_assign(const AstAssignStmt* stmt) {

@@ -26,8 +26,10 @@ printf '%s\n' "${sources[@]}" | xargs -P "${FUZZ_JOBS:-8}" -I{} sh -c \
 "$CXX" -fsanitize=fuzzer,address,undefined "$out"/obj/*.o -o "$out/fuzz_document"
 
 # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
+# The realistic programs of the test corpus are seeds too, so that mutations reach
+# semantic analysis and the ownership checker, not only the parser.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-exec "$out/fuzz_document" "$out/corpus" tests/fuzz/corpus tests/fixtures \
+exec "$out/fuzz_document" "$out/corpus" tests/fuzz/corpus tests/fixtures tests/fixtures/programs \
     -max_total_time="$seconds" -max_len=16384 -timeout=20 -rss_limit_mb=4096 \
-    -artifact_prefix="$out/artifacts/" -print_final_stats=1 "$@"
+    -dict=tests/fuzz/kest.dict -artifact_prefix="$out/artifacts/" -print_final_stats=1 "$@"

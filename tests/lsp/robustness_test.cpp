@@ -86,6 +86,61 @@ std::string binary_bytes(size_t bytes) {
     return text;
 }
 
+// A match on a tuple of 24 bools: one arm per position that is true, then the
+// arm of all false when `exhaustive`.
+std::string bool_tuple_match(bool exhaustive) {
+    const int n = 24;
+    auto tuple = [n](const char* fill, int at, const char* value) {
+        std::string t = "(";
+        for (int j = 0; j < n; ++j) t += std::string(j ? ", " : "") + (j == at ? value : fill);
+        return t + ")";
+    };
+    std::string text = "fn count(t: " + tuple("bool", -1, "") + ") -> i32 {\n    return match t {\n";
+    for (int i = 0; i < n; ++i) text += "        " + tuple("_", i, "true") + " => " + std::to_string(i + 1) + ",\n";
+    if (exhaustive) text += "        " + tuple("false", -1, "") + " => 0,\n";
+    return text + "    }\n}\nfn main() {\n    println(count(" + tuple("false", -1, "") + "))\n}\n";
+}
+
+// 30 nested loops around a move of `s`: a use in a later pass, or, when
+// `assign_again`, a new value after each move.
+std::string nested_loops_moving(bool assign_again) {
+    const int depth = 30;
+    std::string text = std::string("fn take(s: string) { }\nfn main() {\n    let ") + (assign_again ? "mut " : "") + "s = \"x\"\n";
+    for (int i = 0; i < depth; ++i) text += std::string(4 * (i + 1), ' ') + "for i" + std::to_string(i) + " in 0..2 {\n";
+    text += std::string(4 * (depth + 1), ' ') + "take(s)\n";
+    if (assign_again) text += std::string(4 * (depth + 1), ' ') + "s = \"y\"\n";
+    for (int i = depth; i > 0; --i) text += std::string(4 * i, ' ') + "}\n";
+    return text + (assign_again ? "    println(s)\n}\n" : "}\n");
+}
+
+// A match on a tuple of 24 bools whose every column is complete and whose one
+// missing value, all false, the coverage search reaches last: each arm fixes
+// one column and the last, as (true, true), (true, false) and (false, true).
+std::string match_on_many_bools() {
+    const int n = 24;
+    std::string text = "fn f(v: (";
+    for (int c = 0; c < n; ++c) text += c == 0 ? "bool" : ", bool";
+    text += ")) -> i32 {\n    return match v {\n";
+    const char* const pairs[][2] = {{"true", "true"}, {"true", "false"}, {"false", "true"}};
+    for (int i = 0; i < n - 1; ++i) {
+        for (const auto& pair : pairs) {
+            text += "        (";
+            for (int c = 0; c < n; ++c) text += std::string(c == 0 ? "" : ", ") + (c == i ? pair[0] : c == n - 1 ? pair[1] : "_");
+            text += ") => 1,\n";
+        }
+    }
+    return text + "    }\n}\n";
+}
+
+// An enum of 500 unit variants and a match that names all but the last.
+std::string match_on_many_variants() {
+    std::string text = "enum E {";
+    for (int i = 0; i < 500; ++i) text += (i == 0 ? " V" : ", V") + std::to_string(i);
+    text += " }\nfn f(v: E) -> i32 {\n    return match v {\n";
+    for (int i = 0; i < 499; ++i) text += "        E::V" + std::to_string(i) + " => " + std::to_string(i) + ",\n";
+    return text + "    }\n}\n";
+}
+
 struct HostileDocument {
     const char* name;
     std::function<std::string()> text;
@@ -211,6 +266,165 @@ const std::vector<HostileDocument>& hostile_documents() {
         {"megabyte_of_operators", [] { return r("+-*/<>=!&|", kMegabyte / 10); }, ""},
         {"five_megabyte_program", [] { return clean_program(5 * kMegabyte); }, "\"diagnostics\": []"},
         {"error_on_every_line", [] { return r("fn f() 5\n", 200000); }, "expected"},
+        // Types that contain themselves (a destructor question walks each field
+        // again per level), and arithmetic without a 64-bit or finite result.
+        {"self_referential_drop_struct",
+         [] {
+             return "struct File { fd: i32 }\nimpl Drop for File { fn drop(&mut self) { } }\n"
+                    "struct S { a: S, b: S, c: Option<Box<S>>, d: (S, S) }\n"
+                    "struct U { a: U, b: U, c: Vec<U> }\n"
+                    "fn take(s: S) { }\n" +
+                    r("fn use_it(v: Vec<S>, u: U) { for s in v { take(s) }\n let w = [u; 3] }\n", 200) + "fn main() { }\n";
+         },
+         ""},
+        {"folding_without_64bit_result",
+         [] {
+             return "fn main() {\n" +
+                    r("let a = (-9223372036854775807 - 1) / -1\nlet b = (-9223372036854775807 - 1) % -1\n"
+                      "let c = 3 ** 9223372036854775807\nlet d = 1e308 * 10.0\nlet e = 99999999999999999999999 + 1\n"
+                      "let f = 10 / 0\nprintln(a + b + c + e + f)\nprintln(d)\n",
+                      200) +
+                    "}\n";
+         },
+         ""},
+        // Programs that parse and are clean for the analysis (or break one rule on
+        // purpose), each the worst shape for one of its passes.
+        {"deepest_blocks_of_a_clean_body",
+         [] { return "fn main() {\n    let mut n = 0\n" + r("{\n", 126) + "n += 1\n" + r("}\n", 126) + "    println(n)\n}\n"; },
+         "\"diagnostics\": []"},
+        {"deepest_if_else_values",
+         [] {
+             return "fn pick(n: i32) -> i32 {\n    return " + r("if n > 0 { 1 } else { ", 83) + "0" + r(" }", 83) +
+                    "\n}\nfn main() {\n    println(pick(3))\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"longest_else_if_returns",
+         [] {
+             std::string text = "fn pick(n: i32) -> i32 {\n    if n == 0 {\n        return 0\n    }";
+             for (int i = 1; i < 249; ++i) {
+                 text += " else if n == " + std::to_string(i) + " {\n        return " + std::to_string(i) + "\n    }";
+             }
+             return text + " else {\n        return -1\n    }\n}\nfn main() {\n    println(pick(3))\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"deepest_clean_closures",
+         [] { return "fn main() {\n    let f = " + r("|| ", 126) + "1\n    let _g = f\n}\n"; }, "\"diagnostics\": []"},
+        {"deepest_some_values",
+         [] {
+             return "fn main() {\n    let v = " + r("Some(", 126) + "1" + r(")", 126) +
+                    "\n    if v.is_some() {\n        println(\"some\")\n    }\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"deepest_generic_parameter",
+         [] {
+             return "fn f(x: " + r("Vec<", 255) + "i32" + r(">", 255) +
+                    ") -> i32 {\n    return x.len()\n}\nfn main() {\n    println(\"x\")\n}\n";
+         },
+         "\"diagnostics\": []"},
+        // Match coverage of 24 bools: the exhaustive match is proved or left alone,
+        // and the one without its last arm must not make the search explode.
+        {"exhaustive_match_on_24_bools",
+         [] { return bool_tuple_match(true); }, "\"diagnostics\": []"},
+        {"match_on_24_bools_without_the_last_arm", [] { return bool_tuple_match(false); }, ""},
+        {"enum_of_500_variants",
+         [] {
+             std::string text = "enum Big {\n";
+             for (int i = 0; i < 500; ++i) text += "    V" + std::to_string(i) + ",\n";
+             text += "}\nfn number(b: Big) -> i32 {\n    return match b {\n";
+             for (int i = 0; i < 500; ++i) text += "        Big::V" + std::to_string(i) + " => " + std::to_string(i) + ",\n";
+             return text + "    }\n}\nfn main() {\n    println(number(Big::V7))\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"thirty_nested_loops_moving_a_variable", [] { return nested_loops_moving(false); }, "use of moved value: 's'"},
+        {"thirty_nested_loops_moving_and_assigning", [] { return nested_loops_moving(true); }, "\"diagnostics\": []"},
+        // The search for mutable globals follows calls from every thread entry.
+        {"call_chain_of_100000_functions_from_an_async_fn",
+         [] {
+             std::string text = "COUNTER: i32 = 0\nasync fn start() -> i32 {\n    return f0()\n}\n";
+             for (int i = 0; i < 100000; ++i) {
+                 text += "fn f" + std::to_string(i) + "() -> i32 { return f" + std::to_string(i + 1) + "() }\n";
+             }
+             return text + "fn f100000() -> i32 {\n    COUNTER = COUNTER + 1\n    return 1\n}\n"
+                           "fn main() {\n    let v = start().await\n    println(v)\n}\n";
+         },
+         "async fn 'start' cannot use the mutable global 'COUNTER'"},
+        {"alias_cycles_and_self_containing_aliases",
+         [] {
+             std::string text = "type A = B\ntype B = C\ntype C = A\ntype Node = Box<Node>\ntype Pair = (Pair, i32)\n";
+             for (int i = 0; i < 5000; ++i) {
+                 text += "type L" + std::to_string(i) + " = L" + std::to_string((i + 1) % 5000) + "\n";
+             }
+             return text + "fn f(x: A, n: Node, p: Pair, l: L0) -> L7 {\n    return l\n}\n"
+                           "fn main() {\n    println(\"x\")\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"ten_thousand_functions",
+         [] {
+             std::string text;
+             for (int i = 0; i < 10000; ++i) {
+                 text += "fn f" + std::to_string(i) + "(x: i32) -> i32 {\n    let y = x * " + std::to_string(i % 7) +
+                         " + 1\n    return y\n}\n";
+             }
+             text += "fn main() {\n    let mut t = 0\n";
+             for (int i = 0; i < 10000; i += 97) text += "    t += f" + std::to_string(i) + "(t)\n";
+             return text + "    println(t)\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"struct_of_10000_fields",
+         [] {
+             std::string text = "struct Big {\n";
+             for (int i = 0; i < 10000; ++i) text += "    f" + std::to_string(i) + ": i32,\n";
+             text += "}\nfn main() {\n    let b = Big { ";
+             for (int i = 0; i < 10000; ++i) text += (i ? ", f" : "f") + std::to_string(i) + ": " + std::to_string(i);
+             return text + " }\n    println(b.f0 + b.f9999)\n}\n";
+         },
+         "\"diagnostics\": []"},
+        // Every name gets its did-you-mean search over the visible names.
+        {"two_thousand_undeclared_names",
+         [] {
+             std::string text = "fn main() {\n";
+             for (int i = 0; i < 2000; ++i) text += "    println(name_" + std::to_string(i) + ")\n";
+             return text + "}\n";
+         },
+         "use of undeclared identifier 'name_1999'"},
+        // Match coverage, exponential by nature: past its work bound a match
+        // reports nothing; a wide enum stays within it.
+        {"match_on_24_bools", [] { return match_on_many_bools(); }, "\"diagnostics\": []"},
+        {"match_on_500_variants", [] { return match_on_many_variants(); }, "non-exhaustive match: missing E::V499"},
+        // Inferred types that double per line, or deepen per line, or per call of a
+        // method that wraps its receiver: the analysis gives up a type past a fixed
+        // length instead of building 2^lines of text.
+        {"doubling_tuple_types",
+         [] {
+             std::string text = "fn main() {\n    let x0 = 1\n";
+             for (int k = 1; k < 64; ++k) {
+                 const std::string prev = "x" + std::to_string(k - 1);
+                 text += "    let x" + std::to_string(k) + " = (" + prev + ", " + prev + ")\n";
+             }
+             return text + "    println(x63)\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"doubling_generic_results",
+         [] {
+             return "fn dup<T: Clone>(x: T) -> (T, T) {\n    return (x.clone(), x)\n}\n\nfn main() {\n    let d = " + r("dup(", 60) +
+                    "1" + r(")", 60) + "\n    println(d)\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"deepening_option_types",
+         [] {
+             std::string text = "fn main() {\n    let x0 = \"s\"\n";
+             for (int k = 1; k < 3000; ++k)
+                 text += "    let x" + std::to_string(k) + " = Some(x" + std::to_string(k - 1) + ")\n";
+             return text + "    println(x2999)\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"receiver_wrapping_method_chain",
+         [] {
+             return "struct W<T> {\n    v: T,\n}\n\nimpl<T> W<T> {\n    fn up(self) -> W<W<T>> {\n"
+                    "        return W { v: self }\n    }\n}\n\nfn main() {\n    let w = W { v: 1 }" +
+                    r(".up()", 10000) + "\n    println(w)\n}\n";
+         },
+         "\"diagnostics\": []"},
         // Bytes that are not text.
         {"binary_bytes", [] { return binary_bytes(200000); }, "", true},
         {"nul_bytes", [] { return "x = 1\n" + std::string(1000, '\0') + "\ny = \"\0\"\n"; }, "", true},

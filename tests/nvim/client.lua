@@ -26,8 +26,10 @@ local function main()
     root_dir = vim.fn.fnamemodify(file, ':h'),
     flags = { debounce_text_changes = 0 },
     handlers = {
-      ['textDocument/publishDiagnostics'] = function(_, result)
+      ['textDocument/publishDiagnostics'] = function(err, result, ctx, config)
         table.insert(published, result)
+        -- Neovim's own handler puts them into the editor's diagnostics.
+        vim.lsp.handlers['textDocument/publishDiagnostics'](err, result, ctx, config)
       end,
     },
     on_exit = function(code, signal)
@@ -77,6 +79,37 @@ local function main()
   if not folds or folds.err then error('folding ranges failed: ' .. vim.inspect(folds)) end
   local want = { { startLine = 0, endLine = 1, kind = 'comment' }, { startLine = 2, endLine = 4 } }
   if not vim.deep_equal(folds.result, want) then error('unexpected folding ranges: ' .. vim.inspect(folds.result)) end
+
+  -- A type error, then an ownership error: each is published alone, at its
+  -- place, and reaches the editor's list of diagnostics for the buffer.
+  local function expect_one_error(what, lines, message, line, character)
+    local before = #published
+    vim.api.nvim_buf_set_lines(buf, 0, -1, false, lines)
+    wait_for('diagnostics of the ' .. what, function() return #published > before end)
+    local got = published[#published].diagnostics
+    if #got ~= 1 or got[1].message ~= message or got[1].severity ~= 1 or got[1].range.start.line ~= line
+        or got[1].range.start.character ~= character then
+      error('unexpected diagnostics for the ' .. what .. ': ' .. vim.inspect(got))
+    end
+    local shown = vim.diagnostic.get(buf)
+    if #shown ~= 1 or shown[1].message ~= message or shown[1].lnum ~= line or shown[1].col ~= character then
+      error('the ' .. what .. ' is not shown in the editor: ' .. vim.inspect(shown))
+    end
+  end
+  expect_one_error('type error', {
+    'fn main() {',
+    '    let x: i32 = "five"',
+    '    println("{x}")',
+    '}',
+  }, 'type mismatch in variable initialization: expected i32, got string', 1, 8)
+  expect_one_error('ownership error', {
+    'fn take(s: string) { }',
+    'fn main() {',
+    '    let s = "a"',
+    '    take(s)',
+    '    println(s)',
+    '}',
+  }, "use of moved value: 's'", 4, 12)
 
   client.stop()
   wait_for('the server to exit', function() return exit_code ~= nil end)

@@ -140,18 +140,27 @@ TEST(FormatterExpressions, Table) {
          "fn main() {\n    let a = 0xff\n    u8\n    let b = 0b10\n    2\n}\n"},
         // Each would read back as another program without its parentheses.
         {"parentheses the parser needs",
-         "fn f() {\n    match ((a + b) % 3) {\n        _ => 1,\n    }\n    if (n as i32) < limit {\n        g()\n    }\n"
+         "fn f() {\n    if (n as i32) < limit {\n        g()\n    }\n"
          "    let big = (MAX) < n\n    let c = (a + MAX) < n\n    let u = (t.0).1\n    let w = (5).0\n    let e = (0..) == r\n"
          "    let o = (0..) ?? r\n    let v = (if fast { a } else { b })(5)\n    let i = (if fast { t } else { u }).0\n    let j = (x?).0\n}\n",
-         "fn f() {\n    match ((a + b) % 3) {\n        _ => 1,\n    }\n    if (n as i32) < limit {\n        g()\n    }\n"
+         "fn f() {\n    if (n as i32) < limit {\n        g()\n    }\n"
          "    let big = (MAX) < n\n    let c = (a + MAX) < n\n    let u = (t.0).1\n    let w = (5).0\n    let e = (0..) == r\n"
          "    let o = (0..) ?? r\n    let v = (if fast { a } else { b })(5)\n    let i = (if fast { t } else { u }).0\n    let j = (x?).0\n}\n"},
         // The parser reads no struct literal in these heads, so none are needed.
         {"parentheses in heads that the parser does not need",
          "fn f() {\n    for i in (0..MAX) {\n        g(i)\n    }\n    for x in (cached ?? EMPTY) {\n        g(x)\n    }\n"
-         "    match (n % SIZE) {\n        _ => 1,\n    }\n    if (a) < b {\n        g()\n    }\n}\n",
+         "    match (n % SIZE) {\n        _ => 1,\n    }\n    match ((a + b) % 3) {\n        _ => 1,\n    }\n"
+         "    if (a) < b {\n        g()\n    }\n}\n",
          "fn f() {\n    for i in 0..MAX {\n        g(i)\n    }\n    for x in cached ?? EMPTY {\n        g(x)\n    }\n"
-         "    match n % SIZE {\n        _ => 1,\n    }\n    if a < b {\n        g()\n    }\n}\n"},
+         "    match n % SIZE {\n        _ => 1,\n    }\n    match (a + b) % 3 {\n        _ => 1,\n    }\n"
+         "    if a < b {\n        g()\n    }\n}\n"},
+        // A subject that begins with '(' reads as any other operand: a tuple keeps its one
+        // pair of parentheses, and a `_` in a destructuring keeps its place.
+        {"tuple subjects and `_` in destructuring",
+         "fn f() {\n    match (n % 3, n % 5) {\n        (0, 0) => 1,\n        _ => 2,\n    }\n"
+         "    let (q, _) = p\n    let (_, r) = p\n    for (i, _) in pairs {\n        g(i)\n    }\n}\n",
+         "fn f() {\n    match (n % 3, n % 5) {\n        (0, 0) => 1,\n        _ => 2,\n    }\n"
+         "    let (q, _) = p\n    let (_, r) = p\n    for (i, _) in pairs {\n        g(i)\n    }\n}\n"},
         {"literals keep their written form",
          "fn main() {\n    let a = 0xFF\n    let b = 1_000_000\n    let c = r#\"say \"hi\"\"#\n    let d = 1.50\n"
          "    let e = 2.5e-3\n    let f = '\\n'\n    let g = \"tab\\there\"\n    let h = \"\"\"one\ntwo\"\"\"\n    let n = '\\0'\n}\n",

@@ -171,14 +171,14 @@ TEST_F(Navigation, DefinitionOfAMethodWrittenAfterItsType) {
 // rewriting declares, at the literal that made it.
 TEST(BeginnerNavigation, DefinitionsAtTheWrittenText) {
     const std::string text =
-        "let rolls = make 3 {\n"                // 0
+        "let _rolls = make 3 {\n"               // 0
         "    roll()\n"                          // 1
         "}\n"                                   // 2
         "fn area(r: f64) -> f64 {\n"            // 3
         "    return r * r\n"                    // 4
         "}\n"                                   // 5
         "say area(2.0)\n"                       // 6
-        "pet = Pet { name: \"Rex\" }\n"         // 7
+        "let pet = Pet { name: \"Rex\" }\n"     // 7
         "say pet.name\n";                       // 8
     std::istringstream in;
     std::ostringstream out;
@@ -193,6 +193,6 @@ TEST(BeginnerNavigation, DefinitionsAtTheWrittenText) {
                                      std::to_string(loc.end_character);
     };
     EXPECT_EQ(definition(6, 5), "3:3-7");
-    EXPECT_EQ(definition(7, 7), "7:6-9");
+    EXPECT_EQ(definition(7, 11), "7:10-13");
     EXPECT_EQ(server.hover_markdown(kUri, 6, 5), "```kest\\nfn area(r: f64) -> f64\\n```");
 }

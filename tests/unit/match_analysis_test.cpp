@@ -47,7 +47,10 @@ TEST(MatchAnalysis, CleanProgramKeepsItsTree) {
                                      "    for (k, v) in pairs { }\n"
                                      "    for i = 0; i < 10; i++ { }\n"
                                      "}\n");
-    EXPECT_NE(sent.find("\"diagnostics\": []"), std::string::npos) << sent;
+    // The names are never declared, so the analysis reports them; the tree is
+    // stored only after a parse without an error.
+    EXPECT_NE(sent.find("publishDiagnostics"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("expected"), std::string::npos) << sent;
     EXPECT_EQ(server.modules.count(kUri), 1u);
 }
 

@@ -120,6 +120,30 @@ const FlowCase kFlowCases[] = {
      "  note 4:22 field moved here\n"
      "7:16 use of partially moved value: 'p'\n"
      "  note 4:22 field moved here"},
+    {"destructuring_moves_only_the_parts_it_binds",
+     "struct P { name: string, age: i32 }\n"
+     "fn main() {\n"
+     "    let pair: (i32, string) = (1, \"sum\")\n"
+     "    let (n, s) = pair\n"
+     "    print(pair.0)\n"
+     "    print(pair.1)\n"
+     "    let p: P = P { name: \"a\", age: 1 }\n"
+     "    let P { name, age } = p\n"
+     "    print(p.age)\n"
+     "    let q: P = p\n"
+     "}\n",
+     "6:11 use of moved value: 'pair.1'\n"
+     "  note 4:18 field moved here\n"
+     "10:16 use of partially moved value: 'p'\n"
+     "  note 8:27 field moved here"},
+    {"destructuring_only_copy_parts_leaves_the_whole",
+     "struct P { name: string, age: i32 }\n"
+     "fn main() {\n"
+     "    let p: P = P { name: \"a\", age: 1 }\n"
+     "    let P { age } = p\n"
+     "    let q: P = p\n"
+     "}\n",
+     ""},
     {"field_assigned_again_is_whole",
      "struct P { name: string, age: i32 }\n"
      "fn main() {\n"

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "frontend/ast.h"
 #include "support/ownership_run.h"
+#include "support/published_diagnostics.h"
 
 namespace kest::frontend {
 namespace {
@@ -315,6 +317,69 @@ TEST(OwnershipClean, IteratesMatchesByReferenceAndUsesClosures) {
                                   "}\n",
                               annotate),
               "");
+}
+
+// Through the server, with the annotations of the real analysis: an arm or a
+// `let` that destructures a variable moves only the parts it binds by value.
+TEST(OwnershipDestructuring, MovesOnlyTheBoundParts) {
+    EXPECT_EQ(kest::testing::published_diagnostics("struct P {\n"
+                                                   "    name: string,\n"
+                                                   "    age: i32,\n"
+                                                   "}\n"
+                                                   "fn main() {\n"
+                                                   "    let pair = (3, \"sum\")\n"
+                                                   "    match pair {\n"
+                                                   "        (v, n) => println(\"{v} {n}\"),\n"
+                                                   "    }\n"
+                                                   "    println(pair.0)\n"
+                                                   "    let p = P { name: \"a\", age: 1 }\n"
+                                                   "    let P { name, age } = p\n"
+                                                   "    println(\"{name} {age} {p.age}\")\n"
+                                                   "    let t = ((1, \"x\"), \"y\")\n"
+                                                   "    match t {\n"
+                                                   "        ((a, b), c) => println(\"{a} {b} {c}\"),\n"
+                                                   "    }\n"
+                                                   "    println(pair.1)\n"
+                                                   "    let q = p\n"
+                                                   "    let inner = t.0\n"
+                                                   "    println(q.age + inner.0)\n"
+                                                   "}\n"),
+              (std::vector<std::string>{"error 18:13 use of moved value: 'pair.1'",
+                                        "error 19:13 use of partially moved value: 'p'",
+                                        "error 20:18 use of moved value: 't.0'"}));
+}
+
+// Names bound by a match arm, an `if let` or a `while let` are bound afresh on
+// every pass of a loop: moving one is no use of the next pass's binding.
+TEST(OwnershipDestructuring, PatternBindingsAreNewOnEveryPass) {
+    EXPECT_EQ(kest::testing::published_diagnostics("fn take(s: string) { }\n"
+                                                   "fn main() {\n"
+                                                   "    for i in 0..2 {\n"
+                                                   "        let s = \"a{i}\"\n"
+                                                   "        match s {\n"
+                                                   "            x => take(x),\n"
+                                                   "        }\n"
+                                                   "        let pair = (i, \"b\")\n"
+                                                   "        match pair {\n"
+                                                   "            (v, n) => take(n),\n"
+                                                   "        }\n"
+                                                   "        let o = Some(\"c\")\n"
+                                                   "        if let Some(y) = o {\n"
+                                                   "            take(y)\n"
+                                                   "        }\n"
+                                                   "    }\n"
+                                                   "    let mut list = vec![\"a\", \"b\"]\n"
+                                                   "    while let Some(w) = list.pop() {\n"
+                                                   "        take(w)\n"
+                                                   "    }\n"
+                                                   "    let kept = Some(\"d\")\n"
+                                                   "    for j in 0..2 {\n"
+                                                   "        if let Some(z) = kept {\n"
+                                                   "            take(z)\n"
+                                                   "        }\n"
+                                                   "    }\n"
+                                                   "}\n"),
+              (std::vector<std::string>{"error 23:26 use of moved value: 'kept'"}));
 }
 
 }  // namespace

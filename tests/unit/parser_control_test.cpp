@@ -120,8 +120,14 @@ TEST(ParserControl, ForForms) {
         {"for x in 0..n { }",
          "(ForInStmt 1:1 var=x iterable=(RangeExpr 1:11 start=(LiteralExpr 1:10 \"0\") end=(IdentifierExpr 1:13 n)) body=(BlockStmt 1:15 end=1))",
          ""},
+        {"for _ in 0..3 { }",
+         "(ForInStmt 1:1 var=_ iterable=(RangeExpr 1:11 start=(LiteralExpr 1:10 \"0\") end=(LiteralExpr 1:13 \"3\")) body=(BlockStmt 1:15 end=1))",
+         ""},
         {"for (k, v) in pairs { }",
          "(ForInStmt 1:1 tuple names=[k v] iterable=(IdentifierExpr 1:15 pairs) body=(BlockStmt 1:21 end=1))",
+         ""},
+        {"for (_, v) in pairs { }",
+         "(ForInStmt 1:1 tuple names=[_ v] iterable=(IdentifierExpr 1:15 pairs) body=(BlockStmt 1:21 end=1))",
          ""},
         {"for () in xs { }",
          "(ForInStmt 1:1 tuple iterable=(IdentifierExpr 1:11 xs) body=(BlockStmt 1:14 end=1))",
@@ -219,6 +225,11 @@ TEST(ParserControl, NaturalProgramsParseCleanly) {
         "fn f(o: Option<i32>) {\n    loop {\n        match o {\n            Some(v) => println(v),\n            None => return\n        }\n    }\n}\n",
         "fn f(o: Option<i32>) -> i32 {\n    let v = o or return 0\n    let w = match o { Some(x) => x, None => o or return, }\n    v + w\n}\n",
         "fn f(xs: Vec<i32>) {\n    for x in xs.iter().rev() {\n        println(x)\n    }\n    for k in 0..(N * 2) {\n        println(k)\n    }\n}\n",
+        "fn fizzbuzz(n: i32) -> string {\n    match (n % 3, n % 5) {\n        (0, 0) => \"FizzBuzz\",\n        (0, _) => \"Fizz\",\n"
+        "        (_, 0) => \"Buzz\",\n        _ => \"{n}\",\n    }\n}\n",
+        "fn f(a: i32, b: i32) -> i32 {\n    match (a + b) % 3 {\n        0 => 1,\n        _ => 2,\n    }\n}\n",
+        "fn f(p: (i32, i32), pairs: Vec<(i32, i32)>) {\n    let (x, _) = p\n    let (_, y) = p\n"
+        "    for (i, _) in pairs {\n        println(i + x + y)\n    }\n}\n",
     };
     for (const char* source : sources) {
         auto result = parse_source(source);

@@ -33,6 +33,14 @@ TEST(ParserMatch, SubjectsAndSeparators) {
         {"match (x) { _ => 0 }",
          "(ExprStmt 1:1 (MatchExpr 1:1 catch_all (IdentifierExpr 1:8 x) (Arm 1:13 patterns=[(IdentifierExpr 1:13 _)] value=(LiteralExpr 1:18 \"0\"))))",
          ""},
+        // A leading '(' starts an operand like any other, and the brace after it
+        // still opens the arms.
+        {"match (a, b) { (1, 2) => 0, _ => 1 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 catch_all (TupleExpr 1:7 (IdentifierExpr 1:8 a) (IdentifierExpr 1:11 b)) (Arm 1:16 subject=__pat_0 cond=(BinaryExpr 1:16 && (BinaryExpr 1:17 \"==\" (TupleIndexExpr 1:16 0 (IdentifierExpr 1:16 __pat_0)) (LiteralExpr 1:17 \"1\")) (BinaryExpr 1:20 \"==\" (TupleIndexExpr 1:16 1 (IdentifierExpr 1:16 __pat_0)) (LiteralExpr 1:20 \"2\"))) guard_at=1:23 shape=()2(=1,=2) value=(LiteralExpr 1:26 \"0\")) (Arm 1:29 patterns=[(IdentifierExpr 1:29 _)] value=(LiteralExpr 1:34 \"1\"))))",
+         ""},
+        {"match (a + b) % SIZE { _ => 0 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 catch_all (BinaryExpr 1:15 % (BinaryExpr 1:10 + (IdentifierExpr 1:8 a) (IdentifierExpr 1:12 b)) (IdentifierExpr 1:17 SIZE)) (Arm 1:24 patterns=[(IdentifierExpr 1:24 _)] value=(LiteralExpr 1:29 \"0\"))))",
+         ""},
         {"match p.kind() { _ => 0 }",
          "(ExprStmt 1:1 (MatchExpr 1:1 catch_all (MethodCallExpr 1:8 kind (IdentifierExpr 1:7 p)) (Arm 1:18 patterns=[(IdentifierExpr 1:18 _)] value=(LiteralExpr 1:23 \"0\"))))",
          ""},
@@ -111,6 +119,44 @@ TEST(ParserMatch, Alternatives) {
         {"match o { None | \"x\" | true => 1 }",
          "(ExprStmt 1:1 (MatchExpr 1:1 (IdentifierExpr 1:7 o) (Arm 1:11 patterns=[(OptionPattern 1:11 None) (LiteralExpr 1:18 \"x\" string) (LiteralExpr 1:24 \"true\")] value=(LiteralExpr 1:32 \"1\"))))",
          ""},
+        // Every form an arm takes alone is also an alternative after '|'.
+        {"match c { Color::Red | Color::Green => true, Color::Blue => false }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 (IdentifierExpr 1:7 c) (Arm 1:11 patterns=[(EnumPattern 1:11 Color::Red) (EnumPattern 1:24 Color::Green)] value=(LiteralExpr 1:40 \"true\")) (Arm 1:46 patterns=[(EnumPattern 1:46 Color::Blue)] value=(LiteralExpr 1:61 \"false\"))))",
+         ""},
+        {"match s { Shape::Circle(r) | Shape::Ring(r) => r, Shape::Rect { w, h } | Shape::Square { w, h: _h } => w }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 (IdentifierExpr 1:7 s) (Arm 1:11 patterns=[(EnumPattern 1:11 Shape::Circle tuple=[r]) (EnumPattern 1:30 Shape::Ring tuple=[r])] value=(IdentifierExpr 1:48 r)) (Arm 1:51 patterns=[(EnumPattern 1:51 Shape::Rect braces fields=[w:w h:h]) (EnumPattern 1:74 Shape::Square braces fields=[w:w h:_h])] value=(IdentifierExpr 1:104 w))))",
+         ""},
+        {"match s { Shape::Empty | Shape::Pair(_, b) => 0 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 (IdentifierExpr 1:7 s) (Arm 1:11 patterns=[(EnumPattern 1:11 Shape::Empty) (EnumPattern 1:26 Shape::Pair tuple=[_ b])] value=(LiteralExpr 1:47 \"0\"))))",
+         ""},
+        {"match o { Some(_) | None => 1 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 (IdentifierExpr 1:7 o) (Arm 1:11 patterns=[(OptionPattern 1:11 Some binding=_) (OptionPattern 1:21 None)] value=(LiteralExpr 1:29 \"1\"))))",
+         ""},
+        {"match o { None | Some(_) => 1, Some(x) | Ok(x) => 2 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 (IdentifierExpr 1:7 o) (Arm 1:11 patterns=[(OptionPattern 1:11 None) (OptionPattern 1:18 Some binding=_)] value=(LiteralExpr 1:29 \"1\")) (Arm 1:32 patterns=[(OptionPattern 1:32 Some binding=x) (OptionPattern 1:42 Ok binding=x)] value=(LiteralExpr 1:51 \"2\"))))",
+         ""},
+        {"match n { 1 | _ => 1, _ | 2 => 2 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 (IdentifierExpr 1:7 n) (Arm 1:11 patterns=[(LiteralExpr 1:11 \"1\") (IdentifierExpr 1:15 _)] value=(LiteralExpr 1:20 \"1\")) (Arm 1:23 patterns=[(IdentifierExpr 1:23 _) (LiteralExpr 1:27 \"2\")] value=(LiteralExpr 1:32 \"2\"))))",
+         ""},
+        {"match n { 7 | 1..5 | 10..=20 => 1 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 (IdentifierExpr 1:7 n) (Arm 1:11 patterns=[(LiteralExpr 1:11 \"7\") (RangeExpr 1:15 start=(LiteralExpr 1:15 \"1\") end=(LiteralExpr 1:18 \"5\")) (RangeExpr 1:22 inclusive start=(LiteralExpr 1:22 \"10\") end=(LiteralExpr 1:27 \"20\"))] value=(LiteralExpr 1:33 \"1\"))))",
+         ""},
+        {"match n { 0 | x => x }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 (IdentifierExpr 1:7 n) (Arm 1:11 patterns=[(LiteralExpr 1:11 \"0\") (IdentifierExpr 1:15 x)] value=(IdentifierExpr 1:20 x))))",
+         ""},
+        {"match r { Err(_) | Ok(_) if ready => 1 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 (IdentifierExpr 1:7 r) (Arm 1:11 patterns=[(OptionPattern 1:11 Err binding=_) (OptionPattern 1:20 Ok binding=_)] cond=(IdentifierExpr 1:29 ready) value=(LiteralExpr 1:38 \"1\"))))",
+         ""},
+        {"when c { Color::Red | Color::Blue -> 1, _ -> 0 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 when catch_all (IdentifierExpr 1:6 c) (Arm 1:10 patterns=[(EnumPattern 1:10 Color::Red) (EnumPattern 1:23 Color::Blue)] value=(LiteralExpr 1:38 \"1\")) (Arm 1:41 patterns=[(IdentifierExpr 1:41 _)] value=(LiteralExpr 1:46 \"0\"))))",
+         ""},
+        {"match o { some(_) => 1 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 (IdentifierExpr 1:7 o) (Arm 1:11 patterns=[(OptionPattern 1:11 some binding=_)] value=(LiteralExpr 1:22 \"1\"))))",
+         ""},
+        // The first pattern destructures; simple alternatives stay pattern nodes.
+        {"match o { Some(0) | None => 1 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 (IdentifierExpr 1:7 o) (Arm 1:11 subject=__pat_0 patterns=[(OptionPattern 1:21 None)] cond=(BinaryExpr 1:11 && (MethodCallExpr 1:11 is_some (IdentifierExpr 1:11 __pat_0)) (BinaryExpr 1:16 \"==\" (MethodCallExpr 1:11 unwrap (IdentifierExpr 1:11 __pat_0)) (LiteralExpr 1:16 \"0\"))) guard_at=1:19 shape=Some(=0) value=(LiteralExpr 1:29 \"1\"))))",
+         ""},
     };
     check_parse_cases(cases);
 }
@@ -139,6 +185,9 @@ TEST(ParserMatch, DestructuringDecision) {
         {"Point { x, y }", true},
         {"point", false},
         {"Shape::Empty", false},
+        // Among alternatives, `Some(_)` stays one pattern node of the arm.
+        {"Some(_) | None", false},
+        {"Some(0) | None", true},
     };
     for (const Decision& d : decisions) {
         auto parsed = parse_source(std::string("match p { ") + d.arm + " => 1 }");
@@ -177,7 +226,7 @@ TEST(ParserMatch, Errors) {
         bool alone;
     };
     const Error cases[] = {
-        {"match (a, b) { _ => 0 }", "1:9 expected ')' after match value", false},
+        {"match (a, b { _ => 0 }", "1:13 expected ')' after tuple elements", true},
         {"match x 1 => 2 }", "1:9 expected '{' after match value", true},
         {"match x { some(1) => 2 }", "1:16 expected binding variable name in pattern", false},
         {"match x { Some(a b) => 2 }", "1:18 expected ')' after pattern", false},
@@ -192,7 +241,11 @@ TEST(ParserMatch, Errors) {
         {"match x { E::V(a,", "1:18 expected ')' after pattern bindings", false},
         {"match x { E::V(a b) => 2 }", "1:18 expected ',' between pattern bindings", true},
         {"match x { E::V(a => 2 }", "1:18 expected ',' or ')' in variant pattern", false},
-        {"match x { 7 | 1..5 => 1 }", "1:16 expected '=>' after pattern", false},
+        {"match x { None | Some(0) => 1 }", "1:18 a destructuring pattern cannot follow '|'", true},
+        {"match x { 1 | (a, b) | 2 => a }", "1:15 a destructuring pattern cannot follow '|'", true},
+        {"match x { 1 | Point { x } => 1 }", "1:15 a destructuring pattern cannot follow '|'", true},
+        {"match x { 1 | - => 1 }", "1:15 expected pattern after '|'", false},
+        {"match x { 1 | 2.. => 1 }", "1:19 expected number after range operator", true},
         {"match x { 1.. => 1 }", "1:15 expected number after range operator", true},
         {"match x { -1 => 1 }", "1:11 expected pattern in match arm", false},
         {"match x { 'a' => 1 }", "1:11 expected pattern in match arm", false},

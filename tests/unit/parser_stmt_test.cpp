@@ -99,6 +99,13 @@ TEST(ParserStatements, Table) {
         {"let () = unit",
          "(DestructureStmt 1:5 tuple type=auto (IdentifierExpr 1:10 unit))",
          ""},
+        // A `_` binds nothing and keeps its place: `b` is still element 1.
+        {"let (a, _) = pair",
+         "(DestructureStmt 1:5 tuple type=auto bind=[a@1:6:0 _@1:9:1] (IdentifierExpr 1:14 pair))",
+         ""},
+        {"let (_, b) = pair",
+         "(DestructureStmt 1:5 tuple type=auto bind=[_@1:6:0 b@1:9:1] (IdentifierExpr 1:14 pair))",
+         ""},
         {"let mut (a, b) = pair",
          "(DestructureStmt 1:9 tuple type=auto bind=[a@1:10:0 b@1:13:1] (IdentifierExpr 1:18 pair))",
          ""},

@@ -1,6 +1,6 @@
 # The drawing-call quick fix, outside and inside "every frame".
 --> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:\/\/\/w\/drawing.kest","text":"{{file:drawing.kest}}"}}}
-<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:\/\/\/w\/drawing.kest", "diagnostics": []}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:\/\/\/w\/drawing.kest", "diagnostics": [{"range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 11}}, "severity": 2, "source": "kest", "message": "drawing call outside play frame lifecycle"}]}}
 # Line 0 draws outside the loop; the URI comes back as the client wrote it.
 --> {"jsonrpc":"2.0","id":1,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:\/\/\/w\/drawing.kest"},"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":0}},"context":{"diagnostics":[]}}}
 <-- {"jsonrpc":"2.0","id":1,"result":[{"title":"Wrap drawing in every frame","kind":"quickfix","edit":{"changes":{"file:\/\/\/w\/drawing.kest":[{"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":13}},"newText":"every frame {\n    background(0)\n}"}]}}}]}

@@ -10,4 +10,4 @@
 <-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///w/a.kest", "diagnostics": [{"range": {"start": {"line": 0, "character": 22}, "end": {"line": 0, "character": 33}}, "severity": 1, "source": "kest", "message": "expected '->' and return type, or '{' to start the function body"}]}}
 # \/ is a slash (Neovim writes every slash so): the comment stays a comment.
 --> {"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:\/\/\/w\/a.kest","version":3},"contentChanges":[{"text":"\/\/ a comment\nfn main() {\n    let half = 4 \/ 2\n}\n"}]}}
-<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:\/\/\/w\/a.kest", "diagnostics": []}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:\/\/\/w\/a.kest", "diagnostics": [{"range": {"start": {"line": 2, "character": 8}, "end": {"line": 2, "character": 19}}, "severity": 2, "source": "kest", "message": "unused variable 'half' (prefix with '_' to silence)"}]}}

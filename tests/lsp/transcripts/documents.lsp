@@ -10,7 +10,7 @@
 --> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///tmp/other.kest"}}}
 # A change for a document never opened stores it.
 --> {"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///tmp/new.kest","version":1},"contentChanges":[{"text":"let y = 1"}]}}
-<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///tmp/new.kest", "diagnostics": []}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///tmp/new.kest", "diagnostics": [{"range": {"start": {"line": 0, "character": 4}, "end": {"line": 0, "character": 15}}, "severity": 2, "source": "kest", "message": "unused variable 'y' (prefix with '_' to silence)"}]}}
 --> {"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":"file:\/\/\/tmp\/hello.kest"}}}
 <-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:\/\/\/tmp\/hello.kest", "diagnostics": []}}
 # A text that never ends (no closing quote) runs to the end of the params.

@@ -24,11 +24,11 @@
 <-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///w/u.kest", "diagnostics": [{"range": {"start": {"line": 3, "character": 22}, "end": {"line": 3, "character": 33}}, "severity": 1, "source": "kest", "message": "expected expression"}]}}
 # The quick fix replaces the whole line: it ends at unit 21 (byte 24).
 --> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///w/d.kest","version":1,"text":"fn main() {\n    background(\"é😀\")\n}\n"}}}
-<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///w/d.kest", "diagnostics": []}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///w/d.kest", "diagnostics": [{"range": {"start": {"line": 1, "character": 4}, "end": {"line": 1, "character": 15}}, "severity": 2, "source": "kest", "message": "drawing call outside play frame lifecycle"}]}}
 --> {"jsonrpc":"2.0","id":6,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:///w/d.kest"},"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":0}},"context":{"diagnostics":[]}}}
 <-- {"jsonrpc":"2.0","id":6,"result":[{"title":"Wrap drawing in every frame","kind":"quickfix","edit":{"changes":{"file:///w/d.kest":[{"range":{"start":{"line":1,"character":0},"end":{"line":1,"character":21}},"newText":"    every frame {\n        background(\"é😀\")\n    }"}]}}}]}
 # An inlay hint after the emoji: after `n` at unit 24 (byte 26).
 --> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///w/h.kest","version":1,"text":"fn main() {\n    println(\"😀\"); let n = 5\n}\n"}}}
-<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///w/h.kest", "diagnostics": []}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///w/h.kest", "diagnostics": [{"range": {"start": {"line": 1, "character": 23}, "end": {"line": 1, "character": 34}}, "severity": 2, "source": "kest", "message": "unused variable 'n' (prefix with '_' to silence)"}]}}
 --> {"jsonrpc":"2.0","id":7,"method":"textDocument/inlayHint","params":{"textDocument":{"uri":"file:///w/h.kest"},"range":{"start":{"line":0,"character":0},"end":{"line":3,"character":0}}}}
 <-- {"jsonrpc":"2.0","id":7,"result":[{"position":{"line":1,"character":24},"label":": i32","kind":1}]}

@@ -1,0 +1,273 @@
+// The whole analysis (lexing, parsing, semantic analysis, ownership) of a clean
+// program built from the realistic programs of the test corpus, beside the parse
+// alone in the same run, and the memory the server keeps per open document.
+// The program repeats the corpus with every top-level name given a suffix per
+// copy, so it uses every construct the corpus uses; a copy is about 1,000 lines.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <set>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/ast.h"
+#include "frontend/diagnostics.h"
+#include "frontend/lexer.h"
+#include "frontend/parser.h"
+#include "lsp/server.h"
+
+// Live heap bytes, for the memory a document holds after its analysis; counted
+// only while a measurement is open, so the timed runs pay nothing for it.
+namespace {
+std::atomic<int64_t> g_live_bytes{0};
+std::atomic<bool> g_counting{false};
+}
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (!p) throw std::bad_alloc();
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_live_bytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    }
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_live_bytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    }
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DiscardBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+bool word_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+struct CorpusProgram {
+    std::string text;
+    std::set<std::string> names;  // declared at top level, main included
+};
+
+// The names a program declares at the start of a line: fn, struct, enum, trait, const.
+std::set<std::string> top_level_names(const std::string& text) {
+    std::set<std::string> names;
+    std::istringstream lines(text);
+    std::string line;
+    for (const char* keyword : {"fn ", "struct ", "enum ", "trait ", "const "}) {
+        lines.clear();
+        lines.seekg(0);
+        const std::string k = keyword;
+        while (std::getline(lines, line)) {
+            if (line.compare(0, k.size(), k) != 0) continue;
+            std::size_t end = k.size();
+            while (end < line.size() && word_char(line[end])) ++end;
+            if (end > k.size()) names.insert(line.substr(k.size(), end - k.size()));
+        }
+    }
+    return names;
+}
+
+// Every word of `names` gets `suffix`, except after a '.' (a method or field
+// of the same name) and before a single ':' (a field in a literal).
+std::string rename(const std::string& text, const std::set<std::string>& names, const std::string& suffix) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (!word_char(c) || (i > 0 && word_char(text[i - 1]))) {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && word_char(text[end])) ++end;
+        const std::string word = text.substr(i, end - i);
+        out += word;
+        const bool after_dot = i > 0 && text[i - 1] == '.' && !(i > 1 && text[i - 2] == '.');  // not a range
+        const bool declared_const = i >= 6 && text.compare(i - 6, 6, "const ") == 0;
+        const bool field = !declared_const && end < text.size() && text[end] == ':' &&
+                           (end + 1 >= text.size() || text[end + 1] != ':');
+        // Strings are renamed too: an interpolation may name a declaration.
+        if (!after_dot && !field && names.count(word)) out += suffix;
+        i = end;
+    }
+    return out;
+}
+
+const std::vector<CorpusProgram>& corpus() {
+    static const std::vector<CorpusProgram> programs = [] {
+        std::vector<CorpusProgram> list;
+        std::vector<fs::path> paths;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(fs::path(KEST_CORPUS_DIR), ec)) {
+            if (entry.path().extension() == ".kest") paths.push_back(entry.path());
+        }
+        std::sort(paths.begin(), paths.end());
+        for (const fs::path& path : paths) {
+            std::ifstream in(path);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.find("//~") != std::string::npos) continue;  // a program that expects diagnostics
+            list.push_back(CorpusProgram{text, top_level_names(text)});
+        }
+        return list;
+    }();
+    return programs;
+}
+
+// About `lines` lines: copies of the corpus, and a main that calls every copy's main.
+std::string corpus_document(int64_t lines) {
+    std::string text;
+    std::string calls;
+    int64_t written = 0;
+    for (int copy = 0; written < lines; ++copy) {
+        int index = 0;
+        for (const CorpusProgram& program : corpus()) {
+            const std::string suffix = "_" + std::to_string(copy) + "_" + std::to_string(index++);
+            text += rename(program.text, program.names, suffix);
+            text += "\n";
+            calls += "    main" + suffix + "()\n";
+            written += std::count(program.text.begin(), program.text.end(), '\n') + 2;
+            if (written >= lines) break;
+        }
+    }
+    return text + "fn main() {\n" + calls + "}\n";
+}
+
+struct Document {
+    std::string text;
+    std::string problem;  // what the document publishes when it is not clean
+};
+
+const Document& document(int64_t lines) {
+    static std::vector<std::pair<int64_t, Document>> made;
+    for (const auto& [n, doc] : made) {
+        if (n == lines) return doc;
+    }
+    Document doc{corpus_document(lines), ""};
+    {
+        using namespace kest::frontend;
+        Lexer lexer(doc.text, true);
+        const TokenList tokens = lexer.tokenize();
+        DiagnosticEngine parse_engine;
+        Parser parser(tokens, &parse_engine);
+        auto module = parser.parse_module();
+        DiagnosticEngine engine;
+        if (module && !parse_engine.has_errors()) {
+            SemanticAnalyzer analyzer(&engine);
+            analyzer.analyze(module.get());
+        }
+        const DiagnosticEngine& shown = parse_engine.has_errors() ? parse_engine : engine;
+        if (!shown.diagnostics.empty()) {
+            const auto& d = shown.diagnostics.front();
+            doc.problem = "the generated program is not clean: " + std::to_string(shown.diagnostics.size()) +
+                          " diagnostics, the first " + std::to_string(d.line) + ":" + std::to_string(d.column) +
+                          " " + d.message;
+        }
+    }
+    made.emplace_back(lines, std::move(doc));
+    return made.back().second;
+}
+
+void finish(benchmark::State& state, const std::string& text) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+
+// Rewriting, lexing, macro expansion and parsing, as the server runs them.
+void BM_ParseCorpusProgram(benchmark::State& state) {
+    const Document& doc = document(state.range(0));
+    if (!doc.problem.empty()) {
+        state.SkipWithError(doc.problem.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        kest::frontend::Lexer lexer(doc.text, true);
+        const kest::frontend::TokenList tokens = lexer.tokenize();
+        kest::frontend::DiagnosticEngine engine;
+        kest::frontend::Parser parser(tokens, &engine);
+        auto module = parser.parse_module();
+        benchmark::DoNotOptimize(module.get());
+    }
+    finish(state, doc.text);
+}
+
+// The parse, then semantic analysis and the ownership checker it hands over to.
+void BM_WholeAnalysisCorpusProgram(benchmark::State& state) {
+    const Document& doc = document(state.range(0));
+    if (!doc.problem.empty()) {
+        state.SkipWithError(doc.problem.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        kest::frontend::Lexer lexer(doc.text, true);
+        const kest::frontend::TokenList tokens = lexer.tokenize();
+        kest::frontend::DiagnosticEngine parse_engine;
+        std::unique_ptr<kest::frontend::AstModule> module;
+        {
+            kest::frontend::Parser parser(tokens, &parse_engine);
+            module = parser.parse_module();
+        }
+        kest::frontend::DiagnosticEngine engine;
+        kest::frontend::SemanticAnalyzer analyzer(&engine);
+        analyzer.analyze(module.get());
+        benchmark::DoNotOptimize(engine.diagnostics.size());
+    }
+    finish(state, doc.text);
+}
+
+// The server's own path for one open document, the notification included; the
+// counter `held_per_text_byte` is what the server keeps once the analysis is
+// over (the text, the analysed tree, the position map) divided by the text.
+void BM_ServerOpenDocument(benchmark::State& state) {
+    const Document& doc = document(state.range(0));
+    if (!doc.problem.empty()) {
+        state.SkipWithError(doc.problem.c_str());
+        return;
+    }
+    DiscardBuffer discard;
+    std::ostream out(&discard);
+    std::istringstream in;
+    kest::lsp::LspServer server(in, out);
+    const std::string uri = "file:///bench.kest";
+    // What is freed while counting was allocated while counting too: the
+    // document's analysis runs from its start to its end inside the window.
+    g_live_bytes = 0;
+    g_counting = true;
+    server.documents[uri] = doc.text;
+    server.analyze_document(uri);
+    g_counting = false;
+    const int64_t held = g_live_bytes.load();
+    for (auto _ : state) server.analyze_document(uri);
+    finish(state, doc.text);
+    state.counters["held_per_text_byte"] = static_cast<double>(held) / static_cast<double>(doc.text.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_ParseCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeAnalysisCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerOpenDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

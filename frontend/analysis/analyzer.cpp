@@ -1,0 +1,97 @@
+// The analysis driver: the passes of one module in their fixed order, and the
+// hand-off to the ownership checker.
+#include <string>
+
+#include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/diagnostics.h"
+#include "frontend/ownership/ownership_checker.h"
+
+namespace kest::frontend {
+
+SemanticAnalyzer::SemanticAnalyzer(DiagnosticEngine* engine) : engine(engine) {}
+
+SemanticAnalyzer::~SemanticAnalyzer() = default;
+
+namespace {
+
+// The parser gives every `main` written without an arrow the result "i32", but
+// that belongs to the program's entry point only: a method named main returns
+// nothing unless it says so.
+void drop_implicit_main_results(AstModule* module) {
+    for (const auto& decl : module->decls) {
+        auto* impl = dynamic_cast<AstImplDecl*>(decl.get());
+        if (!impl) continue;
+        for (const auto& m : impl->methods)
+            if (m->name == "main" && m->implicit_return_type && m->return_type == "i32") m->return_type = "void";
+    }
+}
+
+}  // namespace
+
+void SemanticAnalyzer::analyze(AstModule* module) {
+    drop_implicit_main_results(module);
+    push_scope();
+    register_builtins();
+
+    // Types first, so that function result types can name any of them.
+    for (const auto& decl : module->decls) {
+        const AstNodeKind k = decl->kind;
+        if (k == AstNodeKind::StructDecl || k == AstNodeKind::EnumDecl || k == AstNodeKind::TraitDecl)
+            collect_decl(decl.get());
+    }
+    for (const auto& decl : module->decls) {
+        const AstNodeKind k = decl->kind;
+        if (k != AstNodeKind::StructDecl && k != AstNodeKind::EnumDecl && k != AstNodeKind::TraitDecl)
+            collect_decl(decl.get());
+    }
+    // Every impl is registered before any default is inherited, so a default
+    // only fills a method no impl of the type defines.
+    for (const auto& decl : module->decls)
+        if (auto* impl = dynamic_cast<const AstImplDecl*>(decl.get())) register_impl(*impl);
+    for (const auto& decl : module->decls)
+        if (auto* impl = dynamic_cast<const AstImplDecl*>(decl.get())) inherit_trait_defaults(*impl);
+    // Associated functions and constants can be named (`T::f()`) before the impl
+    // that declares them is checked.
+    declare_impl_symbols(module);
+
+    for (const auto& decl : module->decls) {
+        if (auto* impl = dynamic_cast<const AstImplDecl*>(decl.get())) {
+            if (!impl->trait_name.empty()) type_traits[impl->type_name].insert(impl->trait_name);
+        } else if (auto* global = dynamic_cast<const AstGlobalVarDecl*>(decl.get())) {
+            if (global->var && global->var->is_mut) mutable_globals.insert(global->var->name);
+        }
+    }
+    for (const auto& decl : module->decls) {
+        auto* impl = dynamic_cast<const AstImplDecl*>(decl.get());
+        if (impl && impl->trait_name == "Copy" && drop_types.count(impl->type_name))
+            engine->error("'" + impl->type_name + "' implements Drop and cannot implement Copy", impl->line,
+                          impl->column, 1);
+    }
+    module_scope_count = scopes.size();
+
+    const std::string saved_file = engine->current_file;
+    for (const auto& decl : module->decls) {
+        current_module = decl->module_name;
+        engine->current_file = decl->source_file.empty() ? saved_file : decl->source_file;
+        check_decl(decl.get());
+    }
+    current_module.clear();
+    engine->current_file = saved_file;
+
+    check_thread_entries();
+    fold_constants(module);
+    warn_unused_variables();
+
+    if (!engine->has_errors()) {
+        OwnershipChecker checker(engine, CheckerOptions{});
+        checker.drop_places = &drop_places;
+        if (!drop_types.empty())
+            checker.holds_drop = [this](const std::string& text) { return holds_drop_value(text, 0); };
+        checker.node_types = &node_types;
+        checker.check_module(module);
+    }
+
+    pop_scope();
+}
+
+}  // namespace kest::frontend

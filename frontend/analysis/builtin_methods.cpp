@@ -1,0 +1,351 @@
+// The methods of the builtin receivers, which have no declarations of their
+// own: strings, ranges, fixed-size arrays and the generic containers Vec,
+// Option, Result, Mutex, Channel, BinaryHeap and HashMap. A family either gives
+// the call its Type or passes it on (nullopt) to the later receiver rules.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/analysis/type_text.h"
+#include "frontend/diagnostics.h"
+
+namespace kest::frontend {
+
+namespace {
+
+const std::unordered_map<std::string, TypeKind>& string_method_result_kinds() {
+    static const std::unordered_map<std::string, TypeKind> table = {
+        {"len", TypeKind::Int},            {"is_empty", TypeKind::Bool},     {"starts_with", TypeKind::Bool},
+        {"ends_with", TypeKind::Bool},     {"contains", TypeKind::Bool},     {"trim", TypeKind::String},
+        {"trim_start", TypeKind::String},  {"trim_end", TypeKind::String},   {"to_uppercase", TypeKind::String},
+        {"to_lowercase", TypeKind::String}, {"to_upper", TypeKind::String},  {"to_lower", TypeKind::String},
+        {"replace", TypeKind::String},     {"substr", TypeKind::String},     {"repeat", TypeKind::String},
+        {"reverse", TypeKind::String},     {"to_string", TypeKind::String},  {"clone", TypeKind::String}};
+    return table;
+}
+
+const std::unordered_set<std::string>& range_methods() {
+    static const std::unordered_set<std::string> names = {"len", "is_empty", "last", "collect", "rev", "step_by"};
+    return names;
+}
+
+const std::unordered_set<std::string>& array_resizing_methods() {
+    static const std::unordered_set<std::string> names = {"push",   "pop",    "clear",  "insert", "remove",  "extend",
+                                                          "truncate", "reserve", "append", "drain", "retain", "dedup",
+                                                          "resize", "push_front", "pop_front", "shrink_to_fit"};
+    return names;
+}
+
+const std::unordered_set<std::string>& vec_mutating_methods() {
+    static const std::unordered_set<std::string> names = {"push",     "pop",  "clear", "insert", "remove",
+                                                          "extend",   "truncate", "sort", "swap", "reserve"};
+    return names;
+}
+
+const std::unordered_set<std::string>& map_mutating_methods() {
+    static const std::unordered_set<std::string> names = {"insert", "remove", "clear"};
+    return names;
+}
+
+const std::unordered_set<std::string>& heap_mutating_methods() {
+    static const std::unordered_set<std::string> names = {"push", "pop", "clear", "reserve"};
+    return names;
+}
+
+// The return text of a closure given as the first argument; "" when it is not
+// known.
+std::string closure_return_text(const std::vector<Type>& arg_types) {
+    if (arg_types.empty() || arg_types[0].kind != TypeKind::Fn) return "";
+    const std::string& text = arg_types[0].elem;
+    if (text.empty() || text == "auto" || text == "void" || text.find("unknown") != std::string::npos) return "";
+    return text;
+}
+
+// "'pop' takes 0 arguments, got 1"; true when the count is right.
+bool expect_arg_count(DiagnosticEngine* engine, const AstMethodCallExpr* call, const std::vector<Type>& arg_types,
+                      std::size_t expected) {
+    if (arg_types.size() == expected) return true;
+    engine->error("'" + call->method + "' takes " + std::to_string(expected) +
+                      (expected == 1 ? " argument, got " : " arguments, got ") + std::to_string(arg_types.size()),
+                  call->line, call->column, 1);
+    return false;
+}
+
+}  // namespace
+
+std::optional<Type> SemanticAnalyzer::check_builtin_method(AstMethodCallExpr* call, Type& receiver, const Type& given,
+                                                           const std::vector<Type>& arg_types) {
+    if (receiver.kind == TypeKind::String) return check_string_method(call);
+    if (std::optional<Type> range = check_range_method(call, receiver, arg_types)) return range;
+    if (receiver.kind == TypeKind::Array && !receiver.elem.empty()) {
+        if (std::optional<Type> array = check_array_method(call, receiver)) return array;
+    }
+    return check_container_method(call, receiver, given, arg_types);
+}
+
+std::optional<Type> SemanticAnalyzer::check_string_method(const AstMethodCallExpr* call) {
+    const std::string& method = call->method;
+    if (method == "parse_float") return resolve_type("Option<f32>");
+    if (method == "parse_int") return resolve_type("Option<i32>");
+    if (method == "split") return resolve_type("Vec<string>");
+    if (method == "chars") return resolve_type("Vec<char>");
+    if (method == "find") return resolve_type("Option<i32>");
+    const auto kind = string_method_result_kinds().find(method);
+    if (kind != string_method_result_kinds().end()) {
+        if (kind->second == TypeKind::Int) return Type::make_i32();
+        return Type::of_kind(kind->second);
+    }
+    // A user function written for strings: its own check is not this one's.
+    if (method == "join" || methods.count("string_" + method) != 0) return std::nullopt;
+    const std::string help =
+        builtin_names.count(method) != 0
+            ? "call it as a function: '" + method + "(text, ...)'"
+            : std::string("string methods: len, is_empty, contains, starts_with, ends_with, find, replace, split, "
+                          "trim, to_upper, to_lower, repeat, reverse, substr, chars, parse_int, parse_float");
+    engine->error_with_help("no method named '" + method + "' for type 'string'", help, call->line, call->column, 1);
+    return Type();
+}
+
+std::optional<Type> SemanticAnalyzer::check_range_method(const AstMethodCallExpr* call, const Type& receiver,
+                                                         const std::vector<Type>& arg_types) {
+    if (receiver.kind != TypeKind::Other) return std::nullopt;
+    std::string base;
+    std::vector<std::string> args;
+    split_generic_args(receiver.name, base, args);
+    if (args.size() != 1) return std::nullopt;
+    if (base != "Range" && base != "RangeFrom" && base != "RangeTo" && base != "RangeToInclusive") return std::nullopt;
+    const std::string& method = call->method;
+    const std::string& element_text = args[0];
+    const Type element = resolve_type(element_text);
+
+    if (method == "contains") {
+        if (call->args.size() == 1) {
+            const Type value = arg_types.empty() ? Type() : arg_types[0];
+            if (value.kind != TypeKind::Int && value.kind != TypeKind::Other) {
+                const AstExpr* at = call->args[0] ? call->args[0].get() : static_cast<const AstExpr*>(call);
+                engine->error("a range of '" + element.to_string() + "' cannot contain a '" + value.to_string() + "'",
+                              at->line, at->column, 1);
+            }
+        } else {
+            engine->error("'contains' takes 1 argument(s) but " + std::to_string(call->args.size()) + " were given",
+                          call->line, call->column, 1);
+        }
+        return Type::of_kind(TypeKind::Bool);
+    }
+    if (range_methods().count(method) == 0) return std::nullopt;
+    if (base == "Range") {
+        if (method == "len") return Type::make_i64();
+        if (method == "is_empty") return Type::of_kind(TypeKind::Bool);
+        if (method == "last") return element;
+        return resolve_type("Vec<" + element_text + ">");
+    }
+    if (base == "RangeFrom") {
+        engine->error_with_help("a range without an end has no length, so '" + method + "' cannot be used",
+                                "give it an end, as in 'start..end'", call->line, call->column, 1);
+    } else {
+        engine->error_with_help("a range without a start cannot be counted, so '" + method + "' cannot be used",
+                                "give it a start, as in '0..end'", call->line, call->column, 1);
+    }
+    return Type();
+}
+
+// A fixed-size array keeps its length; otherwise it offers what a Vec offers.
+std::optional<Type> SemanticAnalyzer::check_array_method(const AstMethodCallExpr* call, Type& receiver) {
+    const std::string& method = call->method;
+    if (method == "is_empty" || method == "contains") return Type::of_kind(TypeKind::Bool);
+    if (method == "len") return Type::make_i32();
+    if ((method == "rev" || method == "reverse" || method == "sorted") && call->args.empty()) return receiver;
+    if (array_resizing_methods().count(method) != 0) {
+        const std::string& element = receiver.elem;
+        engine->error_with_help("'" + method + "' changes the length, but a fixed-size array [" + element +
+                                    "; N] cannot grow or shrink",
+                                "make it a Vec: 'let mut a: Vec<" + element + "> = [...]' or 'let mut a = vec![...]'",
+                                call->line, call->column, 1);
+        return Type();
+    }
+    // A copy of an array is the array, not a Vec.
+    if (method == "clone" && call->args.empty()) return std::nullopt;
+    Type as_vec;
+    as_vec.name = "Vec<" + receiver.elem + ">";
+    receiver = std::move(as_vec);
+    return std::nullopt;
+}
+
+std::optional<Type> SemanticAnalyzer::check_container_method(const AstMethodCallExpr* call, const Type& receiver,
+                                                             const Type& given, const std::vector<Type>& arg_types) {
+    const std::string& name = receiver.name;
+    if (receiver.kind != TypeKind::Other || name.empty() || name.back() != '>' ||
+        name.find('<') == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string& method = call->method;
+    const std::string base = name.substr(0, name.find('<'));
+    if ((base == "Vec" && vec_mutating_methods().count(method) != 0) ||
+        (base == "HashMap" && map_mutating_methods().count(method) != 0) ||
+        (base == "BinaryHeap" && heap_mutating_methods().count(method) != 0)) {
+        check_mutating_receiver(call);
+    }
+    std::string ignored;
+    std::vector<std::string> args;
+    split_generic_args(name, ignored, args);
+
+    if (base == "Vec" && args.size() == 1) {
+        const std::string& element = args[0];
+        if (method == "len" || method == "count") return Type::make_i32();
+        if (method == "is_empty" || method == "contains" || method == "any" || method == "all" || method == "none")
+            return Type::of_kind(TypeKind::Bool);
+        if (method == "pop" || method == "get" || method == "first" || method == "last" || method == "find" ||
+            method == "max_val" || method == "min_val")
+            return resolve_type("Option<" + element + ">");
+        if (method == "index_of" || method == "position") return resolve_type("Option<i32>");
+        if (method == "remove" || method == "sum") return resolve_type(element);
+        if (method == "join") return Type::of_kind(TypeKind::String);
+        if (method == "rev" || method == "reverse" || method == "sorted" || method == "dedup" || method == "iter" ||
+            method == "iter_mut" || method == "into_iter" || method == "filter")
+            return receiver;
+        if (method == "push" || method == "clear" || method == "insert" || method == "extend" || method == "sort")
+            return Type::of_kind(TypeKind::Void);
+        return std::nullopt;
+    }
+    if ((base == "Option" && args.size() == 1) || (base == "Result" && args.size() == 2))
+        return check_option_result_method(call, receiver, args, arg_types);
+    if ((base == "Mutex" || base == "Channel") && args.size() == 1)
+        return check_sync_method(call, base, given, args[0], arg_types);
+    if (base == "BinaryHeap" && args.size() == 1) return check_heap_method(call, args[0], arg_types);
+    if (base == "HashMap" && args.size() == 2) {
+        if (method == "len") return Type::make_i32();
+        if (method == "is_empty" || method == "contains_key" || method == "remove")
+            return Type::of_kind(TypeKind::Bool);
+        if (method == "get") return resolve_type("Option<" + args[1] + ">");
+        if (method == "keys") return resolve_type("Vec<" + args[0] + ">");
+        if (method == "values") return resolve_type("Vec<" + args[1] + ">");
+        if (method == "insert") return Type::of_kind(TypeKind::Void);
+    }
+    return std::nullopt;
+}
+
+std::optional<Type> SemanticAnalyzer::check_option_result_method(const AstMethodCallExpr* call, const Type& receiver,
+                                                                 const std::vector<std::string>& args,
+                                                                 const std::vector<Type>& arg_types) {
+    const std::string& method = call->method;
+    const bool result = args.size() == 2;
+    const std::string& value = args[0];
+    const std::string closure_result = closure_return_text(arg_types);
+    if (method == "is_some" || method == "is_none" || method == "is_ok" || method == "is_err" ||
+        method == "is_some_and" || method == "is_ok_and")
+        return Type::of_kind(TypeKind::Bool);
+    if (method == "unwrap" || method == "expect" || method == "unwrap_or" || method == "unwrap_or_else" ||
+        method == "unwrap_or_default")
+        return resolve_type(value);
+    if (method == "filter") return receiver;
+    if (method == "map") {
+        if (closure_result.empty()) return Type();
+        return resolve_type(result ? "Result<" + closure_result + ", " + args[1] + ">" : "Option<" + closure_result + ">");
+    }
+    if (method == "and_then") {
+        if (closure_result.empty()) return Type();
+        return resolve_type(closure_result);
+    }
+    if (!result) {
+        if (method != "ok_or" || arg_types.empty() || arg_types[0].kind == TypeKind::Other) return std::nullopt;
+        return resolve_type("Result<" + value + ", " + type_annotation_text(arg_types[0]) + ">");
+    }
+    const std::string& error = args[1];
+    if (method == "unwrap_err") return resolve_type(error);
+    if (method == "ok") return resolve_type("Option<" + value + ">");
+    if (method == "err") return resolve_type("Option<" + error + ">");
+    if (method == "map_err") {
+        if (closure_result.empty()) return Type();
+        return resolve_type("Result<" + value + ", " + closure_result + ">");
+    }
+    return std::nullopt;
+}
+
+// Mutex and Channel: a value of the held type goes in, and every other method
+// is refused with the list of the ones there are.
+std::optional<Type> SemanticAnalyzer::check_sync_method(const AstMethodCallExpr* call, const std::string& base,
+                                                        const Type& given, const std::string& element,
+                                                        const std::vector<Type>& arg_types) {
+    const std::string& method = call->method;
+    const Type held = resolve_type(element);
+    const auto check_value = [&](const char* head) {
+        if (arg_types.size() != 1 || arg_types[0].kind == TypeKind::Other || is_assignable(held, arg_types[0])) return;
+        engine->error(std::string(head) + held.to_string() + ", got " + arg_types[0].to_string(), call->line,
+                      call->column, 1);
+    };
+    if (base == "Mutex") {
+        if (method == "get" || method == "update") return held;
+        if (method == "set") {
+            check_value("this Mutex holds ");
+            return Type::of_kind(TypeKind::Void);
+        }
+        engine->error_with_help("no method named '" + method + "' for type 'Mutex'", "Mutex methods: get, set, update",
+                                call->line, call->column, 1);
+        return Type();
+    }
+    if (method == "send" || method == "try_send") {
+        check_value("this channel carries ");
+        return Type::of_kind(TypeKind::Bool);
+    }
+    if (method == "recv" || method == "try_recv") return resolve_type("Option<" + element + ">");
+    if (method == "is_closed" || method == "is_empty") return Type::of_kind(TypeKind::Bool);
+    if (method == "close") return Type::of_kind(TypeKind::Void);
+    if (method == "clone") return given;
+    engine->error_with_help("no method named '" + method + "' for type 'Channel'",
+                            "Channel methods: send, recv, try_send, try_recv, close, is_closed, is_empty, clone",
+                            call->line, call->column, 1);
+    return Type();
+}
+
+std::optional<Type> SemanticAnalyzer::check_heap_method(const AstMethodCallExpr* call, const std::string& element,
+                                                        const std::vector<Type>& arg_types) {
+    const std::string& method = call->method;
+    const Type held = resolve_type(element);
+    if (method == "push") {
+        if (expect_arg_count(engine, call, arg_types, 1) && arg_types[0].kind != TypeKind::Other &&
+            !is_assignable(held, arg_types[0])) {
+            engine->error("this heap holds " + held.to_string() + ", got " + arg_types[0].to_string(), call->line,
+                          call->column, 1);
+        }
+        return Type::of_kind(TypeKind::Void);
+    }
+    if (method == "pop" || method == "peek") {
+        expect_arg_count(engine, call, arg_types, 0);
+        return resolve_type("Option<" + element + ">");
+    }
+    if (method == "len") {
+        expect_arg_count(engine, call, arg_types, 0);
+        return Type::make_i32();
+    }
+    if (method == "is_empty") {
+        expect_arg_count(engine, call, arg_types, 0);
+        return Type::of_kind(TypeKind::Bool);
+    }
+    if (method == "clear") {
+        expect_arg_count(engine, call, arg_types, 0);
+        return Type::of_kind(TypeKind::Void);
+    }
+    if (method == "reserve") {
+        if (expect_arg_count(engine, call, arg_types, 1) && arg_types[0].kind != TypeKind::Int &&
+            arg_types[0].kind != TypeKind::Other) {
+            engine->error("'reserve' takes an i32 count, got " + arg_types[0].to_string(), call->line, call->column, 1);
+        }
+        return Type::of_kind(TypeKind::Void);
+    }
+    if (method == "to_sorted_vec") {
+        expect_arg_count(engine, call, arg_types, 0);
+        return resolve_type("Vec<" + element + ">");
+    }
+    if (method == "clone") return std::nullopt;
+    engine->error_with_help("no method named '" + method + "' for type 'BinaryHeap'",
+                            "BinaryHeap methods: push, pop, peek, len, is_empty, clear, reserve, to_sorted_vec, clone",
+                            call->line, call->column, 1);
+    return Type();
+}
+
+}  // namespace kest::frontend

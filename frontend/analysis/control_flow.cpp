@@ -1,0 +1,173 @@
+// Questions about the shape of statement trees (does it always leave, does it
+// end with a value, has it a bare return) and the two rewrites that follow
+// from them: trailing expressions become returns, annotated generic literals
+// take the annotation.
+#include <memory>
+#include <string>
+
+#include "frontend/analysis/semantic_analyzer.h"
+
+namespace kest::frontend {
+
+namespace {
+
+const AstExprStmt* as_expr_stmt(const AstStmt* s) {
+    return s && s->kind == AstNodeKind::ExprStmt ? static_cast<const AstExprStmt*>(s) : nullptr;
+}
+
+const AstMatchExpr* as_match(const AstExpr* e) {
+    return e && e->kind == AstNodeKind::MatchExpr ? static_cast<const AstMatchExpr*>(e) : nullptr;
+}
+
+}  // namespace
+
+// A call of panic or exit leaves, unless the program defines its own.
+static bool is_leaving_call(const SemanticAnalyzer& a, const AstExpr* e) {
+    if (!e || e->kind != AstNodeKind::CallExpr) return false;
+    const std::string& callee = static_cast<const AstCallExpr*>(e)->callee;
+    return (callee == "panic" || callee == "exit") && !a.functions.count(callee);
+}
+
+// Walks an else-if chain iteratively; blocks and matches recurse once per
+// nesting level of the tree.
+bool SemanticAnalyzer::stmt_diverges(const AstStmt* stmt) const {
+    while (stmt) {
+        switch (stmt->kind) {
+            case AstNodeKind::ReturnStmt: return true;
+            case AstNodeKind::BlockStmt: {
+                for (const auto& s : static_cast<const AstBlockStmt*>(stmt)->stmts)
+                    if (stmt_diverges(s.get())) return true;
+                return false;
+            }
+            case AstNodeKind::IfStmt: {
+                auto* ifs = static_cast<const AstIfStmt*>(stmt);
+                if (!ifs->else_branch || !stmt_diverges(ifs->then_block.get())) return false;
+                stmt = ifs->else_branch.get();
+                continue;
+            }
+            case AstNodeKind::ExprStmt: {
+                const AstExpr* e = static_cast<const AstExprStmt*>(stmt)->expr.get();
+                if (is_leaving_call(*this, e)) return true;
+                const AstMatchExpr* m = as_match(e);
+                if (!m || !m->has_catch_all || m->arms.empty()) return false;
+                for (const MatchArm& arm : m->arms)
+                    if (!arm.body || !stmt_diverges(arm.body.get())) return false;
+                return true;
+            }
+            default: return false;
+        }
+    }
+    return false;
+}
+
+// The last statement of each block on the tail path: an expression statement
+// becomes a generated return; an if with an else, a nested block, and the two
+// arms of a lowered `if let` are followed into.
+void SemanticAnalyzer::make_tail_return(AstStmt* stmt) {
+    while (stmt) {
+        if (stmt->kind == AstNodeKind::BlockStmt) {
+            auto* block = static_cast<AstBlockStmt*>(stmt);
+            if (block->stmts.empty()) return;
+            AstStmtPtr& last = block->stmts.back();
+            if (!last) return;
+            if (last->kind == AstNodeKind::IfStmt || last->kind == AstNodeKind::BlockStmt) {
+                stmt = last.get();
+                continue;
+            }
+            if (last->kind != AstNodeKind::ExprStmt) return;
+            auto* es = static_cast<AstExprStmt*>(last.get());
+            if (!es->expr) return;
+            if (auto* m = dynamic_cast<AstMatchExpr*>(es->expr.get()); m && m->match_origin == 1) {
+                if (m->arms.size() == 2 && m->arms[1].body && !m->arms[1].body->stmts.empty()) {
+                    make_tail_return(m->arms[0].body.get());
+                    make_tail_return(m->arms[1].body.get());
+                }
+                return;
+            }
+            if (is_leaving_call(*this, es->expr.get())) return;
+            auto ret = std::make_unique<AstReturnStmt>(es->line, es->column);
+            ret->value = std::move(es->expr);
+            ret->is_implicit = true;
+            last = std::move(ret);
+            return;
+        }
+        if (stmt->kind == AstNodeKind::IfStmt) {
+            auto* ifs = static_cast<AstIfStmt*>(stmt);
+            if (!ifs->else_branch) return;
+            make_tail_return(ifs->then_block.get());
+            stmt = ifs->else_branch.get();
+            continue;
+        }
+        return;
+    }
+}
+
+bool ends_with_value(const AstStmt* stmt) {
+    while (stmt) {
+        if (stmt->kind == AstNodeKind::BlockStmt) {
+            auto* block = static_cast<const AstBlockStmt*>(stmt);
+            if (block->stmts.empty()) return false;
+            stmt = block->stmts.back().get();
+            continue;
+        }
+        if (stmt->kind == AstNodeKind::IfStmt) {
+            auto* ifs = static_cast<const AstIfStmt*>(stmt);
+            if (!ifs->else_branch || !ends_with_value(ifs->then_block.get())) return false;
+            stmt = ifs->else_branch.get();
+            continue;
+        }
+        if (const AstExprStmt* es = as_expr_stmt(stmt)) {
+            if (!es->expr) return false;
+            if (const AstMatchExpr* m = as_match(es->expr.get())) {
+                for (const MatchArm& arm : m->arms)
+                    if (arm.body && !ends_with_value(arm.body.get())) return false;
+            }
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+bool has_bare_return(const AstStmt* stmt) {
+    while (stmt) {
+        switch (stmt->kind) {
+            case AstNodeKind::ReturnStmt: return !static_cast<const AstReturnStmt*>(stmt)->value;
+            case AstNodeKind::BlockStmt:
+                for (const auto& s : static_cast<const AstBlockStmt*>(stmt)->stmts)
+                    if (has_bare_return(s.get())) return true;
+                return false;
+            case AstNodeKind::IfStmt: {
+                auto* ifs = static_cast<const AstIfStmt*>(stmt);
+                if (has_bare_return(ifs->then_block.get())) return true;
+                stmt = ifs->else_branch.get();
+                continue;
+            }
+            case AstNodeKind::WhileStmt: stmt = static_cast<const AstWhileStmt*>(stmt)->body.get(); continue;
+            case AstNodeKind::ForStmt: stmt = static_cast<const AstForStmt*>(stmt)->body.get(); continue;
+            case AstNodeKind::ForInStmt: stmt = static_cast<const AstForInStmt*>(stmt)->body.get(); continue;
+            case AstNodeKind::LoopStmt: stmt = static_cast<const AstLoopStmt*>(stmt)->body.get(); continue;
+            case AstNodeKind::ExprStmt: {
+                const AstMatchExpr* m = as_match(static_cast<const AstExprStmt*>(stmt)->expr.get());
+                if (!m) return false;
+                for (const MatchArm& arm : m->arms)
+                    if (has_bare_return(arm.body.get())) return true;
+                return false;
+            }
+            default: return false;
+        }
+    }
+    return false;
+}
+
+void adopt_annotated_generic_type(AstExpr* expr, const std::string& annotation) {
+    if (!expr || expr->kind != AstNodeKind::StructLiteralExpr) return;
+    auto* lit = static_cast<AstStructLiteralExpr*>(expr);
+    const std::size_t open = annotation.find('<');
+    if (annotation.empty() || open == std::string::npos) return;
+    if (lit->type_name.find('<') != std::string::npos) return;
+    if (annotation.compare(0, open, lit->type_name) != 0 || lit->type_name.size() != open) return;
+    lit->type_name = annotation;
+}
+
+}  // namespace kest::frontend

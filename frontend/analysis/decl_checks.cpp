@@ -1,0 +1,255 @@
+// Checks of top-level declarations: functions (extern rules, signatures, where
+// clauses, async entries, the body and its return paths), globals, struct field
+// defaults, type aliases and `use` lists.
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/analysis/type_text.h"
+#include "frontend/diagnostics.h"
+
+namespace kest::frontend {
+
+namespace {
+
+bool begins(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+// A parameter without a position is reported at its function.
+int param_line(const Param& p, const AstFuncDecl& fn) { return p.line ? p.line : fn.line; }
+int param_column(const Param& p, const AstFuncDecl& fn) { return p.line ? p.column : fn.column; }
+
+Symbol local_symbol(const std::string& name, Type type, bool is_mutable) {
+    Symbol s;
+    s.name = name;
+    s.type = std::move(type);
+    s.is_mutable = is_mutable;
+    return s;
+}
+
+}  // namespace
+
+void SemanticAnalyzer::check_decl(AstDecl* decl) {
+    if (auto* use = dynamic_cast<AstUseDecl*>(decl))
+        check_use_decl(use);
+    else if (auto* fn = dynamic_cast<AstFuncDecl*>(decl))
+        check_func_decl(fn);
+    else if (auto* global = dynamic_cast<AstGlobalVarDecl*>(decl))
+        check_global_decl(global);
+    else if (auto* st = dynamic_cast<AstStructDecl*>(decl))
+        check_struct_decl(st);
+    else if (dynamic_cast<AstEnumDecl*>(decl))
+        return;
+    else if (auto* trait = dynamic_cast<AstTraitDecl*>(decl))
+        check_trait_decl(trait);
+    else if (auto* impl = dynamic_cast<AstImplDecl*>(decl))
+        check_impl_decl(impl);
+    else if (auto* alias = dynamic_cast<AstTypeAliasDecl*>(decl))
+        check_alias_decl(alias);
+}
+
+namespace {
+
+// The scalars a reference parameter of an extern function may point to.
+const std::unordered_set<std::string>& extern_pointee_type_names() {
+    static const std::unordered_set<std::string> names = {"i8",  "i16", "i32", "i64",   "u8",   "u16", "u32",
+                                                          "u64", "f32", "f64", "float", "bool", "cptr"};
+    return names;
+}
+
+}  // namespace
+
+void SemanticAnalyzer::check_func_decl(AstFuncDecl* fn) {
+    if (fn->is_extern) {
+        for (const Param& p : fn->params) {
+            std::string t = strip_lifetimes(p.type_text);
+            if (t.empty() || t[0] != '&') continue;
+            std::size_t i = 1;
+            while (i < t.size() && t[i] == ' ') ++i;
+            if (t.size() - i >= 4 && t.compare(i, 4, "mut ") == 0) i += 4;
+            while (i < t.size() && t[i] == ' ') ++i;
+            std::string rest = t.substr(i);
+            bool is_vec = false;
+            if (rest.size() >= 4 && begins(rest, "Vec<") && rest.back() == '>') {
+                rest = rest.substr(4, rest.size() - 5);
+                is_vec = true;
+            }
+            bool accepted = extern_pointee_type_names().count(rest) > 0;
+            if (!accepted) {
+                auto st = structs.find(rest);
+                accepted = st != structs.end() && st->second->is_extern;
+            }
+            if (is_vec && (rest == "bool" || rest == "cptr")) accepted = false;
+            if (!accepted)
+                engine->error_with_help(
+                    "C cannot take '" + p.type_text + "' (parameter '" + p.name + "' of '" + fn->name + "')",
+                    "a reference parameter of an extern fn is a C pointer to a number, bool, cptr or extern struct, "
+                    "or to the elements of a Vec of numbers or extern structs; pass a string as 'cstr'",
+                    param_line(p, *fn), param_column(p, *fn), 1);
+        }
+        return;
+    }
+
+    for (const Param& p : fn->params) {
+        const std::string t = strip_lifetimes(p.type_text);
+        if (begins(t, "Mutex<") || begins(t, "Channel<"))
+            engine->error_with_help("a " + t.substr(0, t.find('<')) + " cannot be copied; parameter '" + p.name +
+                                        "' must borrow it",
+                                    "write '" + p.name + ": &" + t + "'", param_line(p, *fn), param_column(p, *fn), 1);
+        if (p.type_text == "cstr")
+            engine->error("'cstr' can only be used in an extern fn; use 'string' for parameter '" + p.name + "'",
+                          param_line(p, *fn), param_column(p, *fn), 1);
+    }
+    if (fn->return_type == "cstr")
+        engine->error("'cstr' can only be used in an extern fn; return 'string' from '" + fn->name + "'", fn->line,
+                      fn->column, 1);
+    for (const TypeParam& bound : fn->bounds) {
+        bool known = false;
+        for (const std::string& tp : fn->type_params) known = known || tp == bound.name;
+        if (!known)
+            engine->error("where clause references unknown type parameter '" + bound.name + "'", bound.line,
+                          bound.column, 1);
+        for (const std::string& trait : bound.bounds)
+            if (!traits.count(trait) && !is_builtin_trait(trait))
+                engine->error("where clause references unknown trait '" + trait + "'", bound.line, bound.column, 1);
+    }
+
+    push_scope();
+    const std::vector<std::string> saved_generics = generic_params;
+    const auto saved_bounds = type_param_bounds;
+    const Type saved_return = current_return_type;
+    const std::string saved_function = current_function;
+    if (fn->receiver.empty()) current_function = fn->name;
+    generic_params = fn->type_params;
+    type_param_bounds.clear();
+    for (const TypeParam& bound : fn->bounds) {
+        auto& list = type_param_bounds[bound.name];
+        list.insert(list.end(), bound.bounds.begin(), bound.bounds.end());
+    }
+    if (!fn->receiver.empty()) {
+        self_type = resolve_type(fn->receiver);
+        declare("self", local_symbol("self", self_type, true));
+    }
+    for (const Param& p : fn->params) declare(p.name, local_symbol(p.name, resolve_type(p.type_text), true));
+
+    if (fn->is_async && fn->receiver.empty()) {
+        for (const Param& p : fn->params) {
+            const std::string reason = why_not_sendable(resolve_type(p.type_text));
+            if (!reason.empty())
+                engine->error_with_help("async fn '" + fn->name + "' runs on another thread, so its parameter '" +
+                                            p.name + "' cannot be passed to it: " + reason,
+                                        "take owned data (numbers, strings, collections of them), or share it with Arc",
+                                        param_line(p, *fn), param_column(p, *fn), 1);
+        }
+        if (!fn->return_type.empty() && fn->return_type != "void") {
+            const std::string reason = why_not_sendable(resolve_type(fn->return_type));
+            if (!reason.empty())
+                engine->error_with_help("async fn '" + fn->name + "' cannot return '" + fn->return_type +
+                                            "' from another thread: " + reason,
+                                        "return owned data, or open the resource on the thread that uses it",
+                                        fn->line, fn->column, 1);
+        }
+        ThreadEntry entry;
+        entry.names.insert(fn->name);
+        entry.description = "async fn '" + fn->name + "'";
+        entry.line = fn->line;
+        entry.column = fn->column;
+        thread_entries.push_back(std::move(entry));
+    }
+
+    current_return_type = resolve_type(fn->return_type);
+    // `main` written without an arrow carries "i32" but owes no value.
+    const bool is_main = fn->name == "main" && fn->receiver.empty();
+    const bool owes_value = current_return_type.kind != TypeKind::Void && !is_main;
+    if (owes_value) make_tail_return(fn->body.get());
+    untyped_collections.clear();
+    visit_stmt(fn->body.get());
+    // Reported by position: the table is a hash map.
+    std::vector<std::pair<std::string, const AstVarDeclStmt*>> untyped(untyped_collections.begin(),
+                                                                       untyped_collections.end());
+    std::sort(untyped.begin(), untyped.end(), [](const auto& a, const auto& b) {
+        return a.second->line != b.second->line ? a.second->line < b.second->line : a.second->column < b.second->column;
+    });
+    for (const auto& [name, let] : untyped) {
+        std::string callee;
+        if (let->init && let->init->kind == AstNodeKind::CallExpr)
+            callee = static_cast<const AstCallExpr*>(let->init.get())->callee;
+        const std::string prefix = callee.substr(0, callee.find("::"));
+        const std::string suggested = prefix == "HashMap" ? std::string("HashMap<string, i32>") : prefix + "<i32>";
+        engine->error_with_help("cannot infer the element type of '" + name + "'",
+                                "give it a type: 'let " + name + ": " + suggested + " = " + prefix + "::new()'",
+                                let->line, let->column, 1);
+    }
+    untyped_collections.clear();
+    if (owes_value && !stmt_diverges(fn->body.get()))
+        engine->error("function '" + fn->name + "' does not return a value on all code paths", fn->line, fn->column,
+                      1);
+
+    pop_scope();
+    generic_params = saved_generics;
+    type_param_bounds = saved_bounds;
+    current_return_type = saved_return;
+    current_function = saved_function;
+    self_type = Type();
+}
+
+void SemanticAnalyzer::check_use_decl(const AstUseDecl* use) {
+    for (const std::string& name : use->names) {
+        Symbol s;
+        s.name = name;
+        declare(name, s);
+    }
+}
+
+void SemanticAnalyzer::check_global_decl(AstGlobalVarDecl* global) {
+    AstVarDeclStmt* var = global->var.get();
+    if (!var) return;
+    declare(var->name, local_symbol(var->name, resolve_type(var->type_text), var->is_mut));
+    if (var->is_mut) mutable_globals.insert(var->name);
+    if (var->init) visit_expr(var->init.get());
+}
+
+void SemanticAnalyzer::check_struct_decl(AstStructDecl* st) {
+    for (FieldDecl& field : st->fields) {
+        if (!field.default_value) continue;
+        const Type declared = resolve_type(field.type_text);
+        const Type value = visit_expr(field.default_value.get());
+        if (!(value == declared) && value.kind != TypeKind::Other && declared.kind != TypeKind::Other)
+            engine->error("default value type mismatch for field '" + field.name + "'", field.line, field.column, 1);
+    }
+}
+
+void SemanticAnalyzer::check_alias_decl(const AstTypeAliasDecl* alias) {
+    if (type_aliases.count(alias->name)) {
+        engine->error("type alias already defined: " + alias->name, alias->line, alias->column, 1);
+        return;
+    }
+    type_aliases[alias->name] = alias->target;
+    if (!alias->type_params.empty()) generic_alias_params[alias->name] = alias->type_params;
+
+    // Function results written with this alias were collected before it was
+    // known; from here on calls see the type it stands for, as every
+    // declaration after the alias does.
+    if (scopes.empty()) return;
+    const std::vector<std::string> saved_generics = generic_params;
+    for (auto it = unresolved_results.begin(); it != unresolved_results.end();) {
+        const auto& [text, type_params] = it->second;
+        if (text.find(alias->name) == std::string::npos) {
+            ++it;
+            continue;
+        }
+        generic_params = type_params;
+        const Type resolved = resolve_type(text);
+        auto symbol = scopes.front().find(it->first);
+        if (resolved.is_unknown() || symbol == scopes.front().end()) {
+            ++it;
+            continue;
+        }
+        symbol->second.type = resolved;
+        it = unresolved_results.erase(it);
+    }
+    generic_params = saved_generics;
+}
+
+}  // namespace kest::frontend

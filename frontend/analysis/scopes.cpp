@@ -1,0 +1,55 @@
+// The scope stack, the use-before-let test and the unused-variable warning.
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/diagnostics.h"
+
+namespace kest::frontend {
+
+void SemanticAnalyzer::push_scope() { scopes.emplace_back(); }
+
+void SemanticAnalyzer::pop_scope() {
+    if (scopes.empty()) return;
+    for (const auto& entry : scopes.back()) reported_immutable.erase(&entry.second);
+    scopes.pop_back();
+}
+
+bool SemanticAnalyzer::declare(const std::string& name, const Symbol& symbol) {
+    if (scopes.empty()) return false;
+    return scopes.back().emplace(name, symbol).second;
+}
+
+Symbol* SemanticAnalyzer::find_symbol(const std::string& name) {
+    for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+        auto found = it->find(name);
+        if (found != it->end()) return &found->second;
+    }
+    return nullptr;
+}
+
+bool SemanticAnalyzer::is_declared_later(const std::string& name) const {
+    for (auto it = pending_lets.rbegin(); it != pending_lets.rend(); ++it) {
+        auto found = it->find(name);
+        if (found != it->end() && found->second > 0) return true;
+    }
+    return false;
+}
+
+// Published by position, so the order never depends on the hash map.
+void SemanticAnalyzer::warn_unused_variables() {
+    std::vector<std::tuple<int, int, std::string>> unused;
+    for (const auto& [name, used] : local_used) {
+        if (used || name.empty() || name[0] == '_') continue;
+        auto pos = local_decl_pos.find(name);
+        if (pos == local_decl_pos.end()) continue;
+        unused.emplace_back(pos->second.first, pos->second.second, name);
+    }
+    std::sort(unused.begin(), unused.end());
+    for (const auto& [line, column, name] : unused)
+        engine->warning("unused variable '" + name + "' (prefix with '_' to silence)", line, column, 1);
+}
+
+}  // namespace kest::frontend

@@ -1,0 +1,160 @@
+// Turning a type text into a Type. Total: a text it cannot place becomes the
+// unknown type, and the check that needed the name reports it, if anyone does.
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/analysis/type_text.h"
+
+namespace kest::frontend {
+
+namespace {
+
+bool is_word(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// int, float and str as words of their own (not parts of a path) become i32,
+// f32 and string, inside arguments too.
+std::string normalize_number_words(std::string_view t) {
+    if (t.find("int") == std::string_view::npos && t.find("float") == std::string_view::npos &&
+        t.find("str") == std::string_view::npos)
+        return std::string(t);
+    std::string out;
+    out.reserve(t.size() + 4);
+    std::size_t i = 0;
+    while (i < t.size()) {
+        if (!is_word(t[i])) {
+            out += t[i++];
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < t.size() && is_word(t[i])) ++i;
+        const std::string_view run = t.substr(start, i - start);
+        const bool after_path = start >= 2 && t[start - 1] == ':' && t[start - 2] == ':';
+        const bool before_path = i + 1 < t.size() && t[i] == ':' && t[i + 1] == ':';
+        if (!after_path && !before_path && run == "int")
+            out += "i32";
+        else if (!after_path && !before_path && run == "float")
+            out += "f32";
+        else if (!after_path && !before_path && run == "str")
+            out += "string";
+        else
+            out += run;
+    }
+    return out;
+}
+
+Type other_named(std::string_view text) {
+    Type t;
+    t.name.assign(text);
+    return t;
+}
+
+// An array length that is not a usable 32-bit number (a 30-digit literal) gives
+// length 0 rather than an exception.
+int32_t read_length(std::string_view digits) {
+    int32_t value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return 0;
+    return value;
+}
+
+}  // namespace
+
+Type SemanticAnalyzer::resolve_type(std::string_view text) {
+    std::string t = strip_lifetimes(text);
+
+    // Aliases are expanded one level only, so a cycle of aliases ends here.
+    if (auto alias = type_aliases.find(t); alias != type_aliases.end()) {
+        t = alias->second;
+    } else if (t.find('<') != std::string::npos && !generic_alias_params.empty()) {
+        std::string base;
+        std::vector<std::string> args;
+        split_generic_args(t, base, args);
+        auto params = generic_alias_params.find(base);
+        if (params != generic_alias_params.end() && params->second.size() == args.size()) {
+            auto target = type_aliases.find(base);
+            if (target != type_aliases.end()) {
+                std::unordered_map<std::string, std::string> map;
+                for (std::size_t i = 0; i < args.size(); ++i) map[params->second[i]] = args[i];
+                t = substitute_type_params(target->second, map);
+            }
+        }
+    }
+
+    t = normalize_number_words(t);
+
+    if (t.size() >= 3 && t.compare(0, 3, "fn(") == 0) {
+        int depth = 0;
+        std::size_t close = std::string::npos;
+        for (std::size_t i = 2; i < t.size(); ++i) {
+            const char c = t[i];
+            if (c == '(' || c == '<' || c == '[')
+                ++depth;
+            else if (c == ')' || c == ']' || (c == '>' && t[i - 1] != '-'))
+                --depth;
+            if (depth == 0) {
+                close = i;
+                break;
+            }
+        }
+        if (close != std::string::npos) {
+            std::string ret = "void";
+            const std::size_t arrow = t.find("->", close);
+            if (arrow != std::string::npos) {
+                std::size_t r = arrow + 2;
+                while (r < t.size() && t[r] == ' ') ++r;
+                ret = t.substr(r);
+            }
+            return Type::make_fn(t.substr(3, close - 3), ret);
+        }
+    }
+
+    if (t == "i8" || t == "i16" || t == "i32" || t == "u8" || t == "u16" || t == "u32") return Type::make_i32();
+    if (t == "i64" || t == "u64") return Type::make_i64();
+    if (t == "f32") return Type::make_f32();
+    if (t == "f64") return Type::make_f64();
+    if (t == "bool") return Type::of_kind(TypeKind::Bool);
+    if (t == "string" || t == "cstr") return Type::of_kind(TypeKind::String);
+    if (t == "void") return Type::of_kind(TypeKind::Void);
+    if (t == "auto") return Type();
+    if (t == "cptr") return Type::make_pointer("void");
+
+    for (const std::string& param : generic_params)
+        if (param == t) return other_named(t);
+    if (t.compare(0, 4, "dyn ") == 0) return other_named(t);
+
+    if (!t.empty()) {
+        if (t[0] == '&') {
+            if (t.size() >= 5 && t.compare(1, 4, "mut ") == 0) return Type::make_mut_ref(t.substr(5));
+            return Type::make_ref(t.substr(1));
+        }
+        if (t[0] == '[') {
+            const std::size_t close = t.find(']');
+            if (close != std::string::npos)
+                return Type::make_array(t.substr(close + 1), read_length(std::string_view(t).substr(1, close - 1)));
+        }
+        if (t[0] == '*') return Type::make_pointer(t.substr(1));
+        if (t[0] == '(' && t.back() == ')') return Type::make_tuple(t);
+    }
+
+    const std::string base = t.substr(0, t.find('<'));
+    const bool user_struct = structs.count(base) > 0;
+    const bool user_enum = enums.count(base) > 0;
+    if (base == "Vec" || base == "Result" || base == "Option" || base == "HashMap") return other_named(t);
+    if ((base == "Box" || base == "Future" || base == "Mutex" || base == "Channel" || base == "Arc" ||
+         base == "BinaryHeap") &&
+        t.find('<') != std::string::npos && !user_struct && !user_enum)
+        return other_named(t);
+    if ((t == "Duration" || t == "Instant" || t == "DateTime") && !structs.count(t) && !enums.count(t))
+        return Type::make_struct(t);
+    if (user_struct) return Type::make_struct(t);
+    if (user_enum) return Type::make_enum(t);
+    return Type();
+}
+
+}  // namespace kest::frontend

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "frontend/analysis/type.h"
+
+namespace kest::frontend {
+namespace {
+
+Type of(TypeKind k) { return Type::of_kind(k); }
+
+TEST(AnalysisType, PrintsEveryForm) {
+    Type width_less = of(TypeKind::Int);
+    Type float_less = of(TypeKind::Float);
+    Type beyond;
+    beyond.kind = static_cast<TypeKind>(14);
+    const struct {
+        Type type;
+        const char* text;
+    } rows[] = {
+        {of(TypeKind::Void), "void"},
+        {Type::make_i32(), "i32"},
+        {Type::make_i64(), "i64"},
+        {width_less, "i32"},
+        {Type::make_f32(), "f32"},
+        {Type::make_f64(), "f64"},
+        {float_less, "f32"},
+        {of(TypeKind::Bool), "bool"},
+        {of(TypeKind::String), "string"},
+        {Type::make_struct("Point"), "Point"},
+        {Type::make_enum("Color"), "Color"},
+        {Type::make_tuple("(i32, string)"), "(i32, string)"},
+        {Type::make_array("i32", 3), "[3]i32"},
+        {Type::make_pointer("void"), "cptr"},
+        {Type::make_pointer("u8"), "*u8"},
+        {Type::make_ref("Vec<i32>"), "&Vec<i32>"},
+        {Type::make_mut_ref("Vec<i32>"), "&mut Vec<i32>"},
+        {Type::make_fn("i32, i32", "bool"), "fn(i32, i32) -> bool"},
+        {Type(), "<unknown>"},
+        {beyond, "<unknown>"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.type.to_string(), row.text);
+    EXPECT_EQ(Type::make_fn("i32, i32", "bool").elem, "bool");
+    EXPECT_TRUE(Type().is_unknown());
+}
+
+TEST(AnalysisType, EqualityGoesByKindForScalarsAndOther) {
+    Type vec;
+    vec.name = "Vec<i32>";
+    Type map;
+    map.name = "HashMap<string, i32>";
+    EXPECT_EQ(Type::make_i32(), Type::make_i64());
+    EXPECT_EQ(Type::make_f32(), Type::make_f64());
+    EXPECT_EQ(vec, map);
+    EXPECT_EQ(vec, Type());
+    EXPECT_NE(Type::make_i32(), Type::make_f32());
+    EXPECT_NE(Type::make_struct("A"), Type::make_enum("A"));
+    EXPECT_NE(Type::make_struct("A"), Type::make_struct("B"));
+    EXPECT_EQ(Type::make_array("i32", 3), Type::make_array("i32", 3));
+    EXPECT_NE(Type::make_array("i32", 3), Type::make_array("i32", 4));
+    EXPECT_NE(Type::make_array("i32", 3), Type::make_array("i64", 3));
+    EXPECT_NE(Type::make_pointer("void"), Type::make_pointer("u8"));
+    EXPECT_NE(Type::make_ref("T"), Type::make_mut_ref("T"));
+    EXPECT_EQ(Type::make_fn("i32", "bool"), Type::make_fn("i32", "bool"));
+    EXPECT_NE(Type::make_fn("i32", "bool"), Type::make_fn("i64", "bool"));
+}
+
+}  // namespace
+}  // namespace kest::frontend
