@@ -19,6 +19,144 @@ const AstMatchExpr* as_match(const AstExpr* e) {
     return e && e->kind == AstNodeKind::MatchExpr ? static_cast<const AstMatchExpr*>(e) : nullptr;
 }
 
+bool stmt_may_break(const AstStmt* s);
+
+// Whether an expression may hold a `break` that leaves the loop around it. Only
+// the forms that commonly carry one are looked into; any other form that has
+// sub-expressions counts as breaking, so a loop is never taken for leaving on a guess.
+bool expr_may_break(const AstExpr* e) {
+    while (e) {
+        switch (e->kind) {
+            case AstNodeKind::LiteralExpr:
+            case AstNodeKind::IdentifierExpr:
+            case AstNodeKind::SelfExpr:
+            case AstNodeKind::NoneExpr:
+            case AstNodeKind::ClosureExpr:  // its breaks would leave only its own loops
+                return false;
+            case AstNodeKind::BinaryExpr: {  // left spine in a loop: chains are long
+                auto* b = static_cast<const AstBinaryExpr*>(e);
+                if (expr_may_break(b->rhs.get())) return true;
+                e = b->lhs.get();
+                continue;
+            }
+            case AstNodeKind::ScopeAccessExpr: return false;
+            case AstNodeKind::UnaryExpr: e = static_cast<const AstUnaryExpr*>(e)->operand.get(); continue;
+            case AstNodeKind::CastExpr: e = static_cast<const AstCastExpr*>(e)->operand.get(); continue;
+            case AstNodeKind::TryExpr: e = static_cast<const AstTryExpr*>(e)->operand.get(); continue;
+            case AstNodeKind::AwaitExpr: e = static_cast<const AstAwaitExpr*>(e)->operand.get(); continue;
+            case AstNodeKind::MemberAccessExpr: e = static_cast<const AstMemberAccessExpr*>(e)->object.get(); continue;
+            case AstNodeKind::TupleIndexExpr: e = static_cast<const AstTupleIndexExpr*>(e)->object.get(); continue;
+            case AstNodeKind::IndexExpr: {
+                auto* i = static_cast<const AstIndexExpr*>(e);
+                if (expr_may_break(i->index.get())) return true;
+                e = i->base.get();
+                continue;
+            }
+            case AstNodeKind::RangeExpr: {
+                auto* r = static_cast<const AstRangeExpr*>(e);
+                if (expr_may_break(r->start.get())) return true;
+                e = r->end.get();
+                continue;
+            }
+            case AstNodeKind::NullCoalesceExpr: {
+                auto* n = static_cast<const AstNullCoalesceExpr*>(e);
+                if (expr_may_break(n->rhs.get())) return true;
+                e = n->lhs.get();
+                continue;
+            }
+            case AstNodeKind::TupleExpr: {
+                for (const auto& x : static_cast<const AstTupleExpr*>(e)->elements)
+                    if (expr_may_break(x.get())) return true;
+                return false;
+            }
+            case AstNodeKind::ArrayLiteralExpr: {
+                auto* a = static_cast<const AstArrayLiteralExpr*>(e);
+                for (const auto& x : a->elements)
+                    if (expr_may_break(x.get())) return true;
+                return expr_may_break(a->repeat_value.get()) || expr_may_break(a->repeat_count.get());
+            }
+            case AstNodeKind::StructLiteralExpr: {
+                auto* l = static_cast<const AstStructLiteralExpr*>(e);
+                for (const FieldInit& f : l->fields)
+                    if (expr_may_break(f.value.get())) return true;
+                e = l->base.get();
+                continue;
+            }
+            case AstNodeKind::CallExpr: {
+                for (const auto& a : static_cast<const AstCallExpr*>(e)->args)
+                    if (expr_may_break(a.get())) return true;
+                return false;
+            }
+            case AstNodeKind::MethodCallExpr: {  // receiver spine in a loop
+                auto* m = static_cast<const AstMethodCallExpr*>(e);
+                for (const auto& a : m->args)
+                    if (expr_may_break(a.get())) return true;
+                e = m->receiver.get();
+                continue;
+            }
+            case AstNodeKind::MatchExpr: {
+                for (const MatchArm& arm : static_cast<const AstMatchExpr*>(e)->arms) {
+                    if (expr_may_break(arm.value.get()) || stmt_may_break(arm.body.get())) return true;
+                }
+                return false;
+            }
+            case AstNodeKind::IfExpr: {
+                auto* i = static_cast<const AstIfExpr*>(e);
+                if (expr_may_break(i->cond.get()) || expr_may_break(i->then_branch.get())) return true;
+                e = i->else_branch.get();
+                continue;
+            }
+            case AstNodeKind::BlockExpr: {
+                auto* b = static_cast<const AstBlockExpr*>(e);
+                return !b->is_loop && stmt_may_break(b->block.get());
+            }
+            case AstNodeKind::OrExpr: {
+                auto* o = static_cast<const AstOrExpr*>(e);
+                if (o->fallback_stmt && stmt_may_break(o->fallback_stmt.get())) return true;
+                if (stmt_may_break(o->fallback_block.get()) || expr_may_break(o->fallback_expr.get())) return true;
+                e = o->value.get();
+                continue;
+            }
+            default: return true;
+        }
+    }
+    return false;
+}
+
+// Whether a statement inside a loop body may leave that loop with `break`. Nested
+// loops keep their own breaks.
+bool stmt_may_break(const AstStmt* s) {
+    if (!s) return false;
+    switch (s->kind) {
+        case AstNodeKind::BreakStmt: return true;
+        case AstNodeKind::ContinueStmt:
+        case AstNodeKind::WhileStmt:
+        case AstNodeKind::ForStmt:
+        case AstNodeKind::ForInStmt:
+        case AstNodeKind::LoopStmt:
+            return false;
+        case AstNodeKind::BlockStmt:
+            for (const auto& c : static_cast<const AstBlockStmt*>(s)->stmts)
+                if (stmt_may_break(c.get())) return true;
+            return false;
+        case AstNodeKind::IfStmt: {
+            auto* i = static_cast<const AstIfStmt*>(s);
+            return expr_may_break(i->cond.get()) || expr_may_break(i->subject.get()) ||
+                   stmt_may_break(i->then_block.get()) || stmt_may_break(i->else_branch.get());
+        }
+        case AstNodeKind::ExprStmt: return expr_may_break(static_cast<const AstExprStmt*>(s)->expr.get());
+        case AstNodeKind::ReturnStmt: return expr_may_break(static_cast<const AstReturnStmt*>(s)->value.get());
+        case AstNodeKind::AssignStmt: {
+            auto* a = static_cast<const AstAssignStmt*>(s);
+            return expr_may_break(a->target.get()) || expr_may_break(a->value.get());
+        }
+        default:
+            if (auto* v = dynamic_cast<const AstVarDeclStmt*>(s)) return expr_may_break(v->init.get());
+            if (auto* d = dynamic_cast<const AstDestructureStmt*>(s)) return expr_may_break(d->init.get());
+            return true;
+    }
+}
+
 }  // namespace
 
 // A call of panic or exit leaves, unless the program defines its own.
@@ -54,6 +192,8 @@ bool SemanticAnalyzer::stmt_diverges(const AstStmt* stmt) const {
                     if (!arm.body || !stmt_diverges(arm.body.get())) return false;
                 return true;
             }
+            // A `loop` that no `break` leaves never ends normally.
+            case AstNodeKind::LoopStmt: return !stmt_may_break(static_cast<const AstLoopStmt*>(stmt)->body.get());
             default: return false;
         }
     }

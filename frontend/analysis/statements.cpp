@@ -233,7 +233,8 @@ void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
             }
         }
         untyped_collections.erase(name);
-        if (value.kind == TypeKind::Other && call && call->args.empty() &&
+        // `HashMap::<string, i32>::new()` names its element types already.
+        if (value.kind == TypeKind::Other && call && call->args.empty() && call->type_args.empty() &&
             is_empty_collection_constructor(call->callee))
             untyped_collections[name] = stmt;
     } else if (!checked) {

@@ -66,8 +66,21 @@ TEST(AnalysisDeclChecks, AllPathsReturn) {
         {"fn f() -> i32 { 1 }\nfn main() { }\n", {}},
         {"fn f(c: bool) -> i32 { if c { return 1 } }\nfn main() { }\n",
          {"error 1:4 function 'f' does not return a value on all code paths"}},
-        {"fn f() -> i32 { loop { } }\nfn main() { }\n",
+        // A loop that no break leaves never ends normally, so it owes no value after it.
+        {"fn f() -> i32 { loop { } }\nfn main() { }\n", {}},
+        {"fn find(v: Vec<i32>, x: i32) -> i32 {\n    let mut i = 0\n    loop {\n        if v[i] == x {\n"
+         "            return i\n        }\n        i += 1\n    }\n}\nfn main() { println(find(vec![1], 1)) }\n",
+         {}},
+        {"fn f(n: i32) -> i32 {\n    let mut i = 0\n    loop {\n        if i > n {\n            break\n        }\n"
+         "        i += 1\n    }\n}\nfn main() { println(f(3)) }\n",
          {"error 1:4 function 'f' does not return a value on all code paths"}},
+        // A break in a match arm, or in an `or` fallback, leaves the loop; one in an inner loop does not.
+        {"fn f(o: Option<i32>) -> i32 {\n    loop {\n        match o {\n            Some(v) => return v,\n"
+         "            None => break,\n        }\n    }\n}\nfn main() { println(f(None)) }\n",
+         {"error 1:4 function 'f' does not return a value on all code paths"}},
+        {"fn f(n: i32) -> i32 {\n    loop {\n        while n > 0 {\n            break\n        }\n        return n\n    }\n}\n"
+         "fn main() { println(f(1)) }\n",
+         {}},
         {"fn f() -> i32 { panic(\"no\") }\nfn main() { }\n", {}},
         {"fn f(c: bool) -> i32 { if c { return 1 } else { return 2 } }\nfn main() { }\n", {}},
         {"fn main() -> i32 { }\n", {}},
@@ -132,6 +145,11 @@ TEST(AnalysisDeclChecks, UntypedCollections) {
                                        "warning 3:7 unused variable 'm' (prefix with '_' to silence)"}));
     EXPECT_EQ(p->engine.diagnostics.at(0).help, "give it a type: 'let v: Vec<i32> = Vec::new()'");
     EXPECT_EQ(p->engine.diagnostics.at(1).help, "give it a type: 'let m: HashMap<string, i32> = HashMap::new()'");
+    // Type arguments written on the constructor name the element types already.
+    auto typed = testing::analyze_program(
+        "fn main() {\n  let h = HashMap::<string, i32>::new()\n  let q = BinaryHeap::<i32>::new()\n"
+        "  println(h.len() + q.len())\n}\n");
+    EXPECT_EQ(typed->diagnostics(), Lines{});
 }
 
 TEST(AnalysisDeclChecks, AsyncSignatures) {
