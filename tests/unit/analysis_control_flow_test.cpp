@@ -71,7 +71,8 @@ TEST(AnalysisControlFlow, Diverges) {
         bool diverges;
     } rows[] = {
         {"fn f(c: bool) { if c { return } }", false},
-        {"fn f() { loop { } }", false},
+        {"fn f() { loop { } }", true},
+        {"fn f(c: bool) { loop { if c { break } } }", false},
         {"fn f() { while true { return } }", false},
         {"fn f() { panic(\"x\") }", true},
         {"fn f() { exit(1) }", true},
