@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/ast.h"
+#include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
@@ -50,7 +51,7 @@ bool OwnershipChecker::is_copy_at(const std::string& type_text, int depth, bool&
         depth_limited = true;
         return true;
     }
-    const std::string t = trim_spaces(checker_text::strip_lifetimes(type_text));
+    const std::string t = trim_spaces(strip_lifetimes(type_text));
     if (t.empty() || t == "<unknown>" || t == "auto" || t == "void" || t == "Self") return true;
     if (t[0] == '&' || t[0] == '*') return true;
     // A tuple is copied exactly when every element is: moving a (string, i32)
@@ -96,7 +97,7 @@ bool OwnershipChecker::is_copy_at(const std::string& type_text, int depth, bool&
 }
 
 bool OwnershipChecker::has_destructor(const std::string& type_text) const {
-    const std::string t = trim_spaces(checker_text::strip_lifetimes(type_text));
+    const std::string t = trim_spaces(strip_lifetimes(type_text));
     if (t.empty() || t[0] == '&' || t[0] == '*') return false;
     if (!holds_drop) return false;
     if (holds_drop(t)) return true;
@@ -127,7 +128,7 @@ bool OwnershipChecker::has_destructor(const std::string& type_text) const {
 
 bool OwnershipChecker::type_holds_borrow(const std::string& type_text) const {
     if (is_reference_type(type_text)) return true;
-    auto it = structs.find(base_type_name(checker_text::strip_lifetimes(type_text)));
+    auto it = structs.find(base_type_name(strip_lifetimes(type_text)));
     return it != structs.end() && !it->second->lifetimes.empty();
 }
 

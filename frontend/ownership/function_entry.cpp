@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontend/ast.h"
+#include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
@@ -65,7 +66,7 @@ void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& 
     var_states.assign(vars.size());
     for (std::size_t i = 0; i < vars.size(); ++i) {
         if (!vars[i].is_param || !is_reference_type(vars[i].type)) continue;
-        const std::string t = trim_spaces(checker_text::strip_lifetimes(vars[i].type));
+        const std::string t = trim_spaces(strip_lifetimes(vars[i].type));
         const bool mut = t.size() > 4 && t.compare(0, 5, "&mut ") == 0;
         origins[static_cast<int32_t>(i)] = {Origin{static_cast<int32_t>(i), mut}};
     }

@@ -413,9 +413,6 @@ bool is_reference_type(const std::string& type_text);
 bool is_mutating_method(const std::string& method);
 
 namespace checker_text {
-// The text with its lifetime annotations removed: "&'a T" gives "&T", "Ref<'a, T>"
-// gives "Ref<T>", "Ref<'a>" gives "Ref".
-std::string strip_lifetimes(const std::string& text);
 // The pieces of a list cut at commas outside (), <> and [], each trimmed of blanks.
 std::vector<std::string> split_top_level(const std::string& text);
 // The type arguments of "Base<A, B>" (none when the text has no '<' or does not end with '>').

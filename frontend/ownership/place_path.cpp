@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/ast.h"
+#include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
@@ -146,7 +147,7 @@ std::string OwnershipChecker::place_text(const AstExpr* place, int32_t var, std:
 
 std::string OwnershipChecker::place_type(const std::string& type_text,
                                          const std::vector<std::string>& components) const {
-    std::string t = trim_spaces(checker_text::strip_lifetimes(type_text));
+    std::string t = trim_spaces(strip_lifetimes(type_text));
     for (const std::string& c : components) {
         if (t.empty()) return "";
         if (c[0] == '#') {
@@ -188,7 +189,7 @@ std::string OwnershipChecker::place_type(const std::string& type_text,
                 if (ft == p) return "";
             }
         }
-        t = trim_spaces(checker_text::strip_lifetimes(ft));
+        t = trim_spaces(strip_lifetimes(ft));
     }
     return t;
 }

@@ -5,6 +5,7 @@
 
 #include "frontend/ast.h"
 #include "frontend/diagnostics.h"
+#include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
@@ -47,7 +48,7 @@ void OwnershipChecker::check_return(const Origins& returned, int32_t line, int32
         const std::string own = first_lifetime(v.type);
         if (own == lifetime) continue;
         const std::string suffix = own.empty() ? ", which has no lifetime annotation" : ", whose lifetime is " + own;
-        std::string rest = trim_spaces(checker_text::strip_lifetimes(v.type));
+        std::string rest = trim_spaces(strip_lifetimes(v.type));
         rest = trim_spaces(rest.empty() ? rest : rest.substr(1));
         error("lifetime mismatch: the returned reference must live for " + lifetime + ", but it borrows from " + q +
                   suffix,

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
@@ -48,54 +49,11 @@ std::string first_lifetime(const std::string& type_text) {
 }
 
 bool is_reference_type(const std::string& type_text) {
-    const std::string t = trim_spaces(checker_text::strip_lifetimes(type_text));
+    const std::string t = trim_spaces(strip_lifetimes(type_text));
     return !t.empty() && t[0] == '&';
 }
 
 namespace checker_text {
-
-std::string strip_lifetimes(const std::string& text) {
-    if (text.find('\'') == std::string::npos) return text;
-    // Lifetimes, with a comma right after one and the blanks after that.
-    std::string a;
-    a.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] != '\'') {
-            a += text[i++];
-            continue;
-        }
-        ++i;
-        while (i < text.size() && is_word_char(text[i])) ++i;
-        if (i < text.size() && text[i] == ',') ++i;
-        while (i < text.size() && text[i] == ' ') ++i;
-    }
-    // A comma closing a list: ", >" and ",>" become ">".
-    std::string b;
-    b.reserve(a.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == ',') {
-            std::size_t j = i + 1;
-            while (j < a.size() && a[j] == ' ') ++j;
-            if (j < a.size() && a[j] == '>') {
-                i = j - 1;
-                continue;
-            }
-        }
-        b += a[i];
-    }
-    // An emptied argument list.
-    std::string c;
-    c.reserve(b.size());
-    for (std::size_t i = 0; i < b.size(); ++i) {
-        if (b[i] == '<' && i + 1 < b.size() && b[i + 1] == '>') {
-            ++i;
-            continue;
-        }
-        c += b[i];
-    }
-    while (!c.empty() && c.back() == ' ') c.pop_back();
-    return c;
-}
 
 std::vector<std::string> split_top_level(const std::string& text) {
     std::vector<std::string> out;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/ast.h"
+#include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
@@ -327,7 +328,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_place(const AstExpr* expr, Ctx 
     if (expr->kind == AstNodeKind::MemberAccessExpr) {
         const auto* m = static_cast<const AstMemberAccessExpr*>(expr);
         if (m->object.get() == root) {
-            std::string t = trim_spaces(checker_text::strip_lifetimes(vars[v].type));
+            std::string t = trim_spaces(strip_lifetimes(vars[v].type));
             if (t.compare(0, 5, "&mut ") == 0) {
                 t = t.substr(5);
             } else if (!t.empty() && t[0] == '&') {

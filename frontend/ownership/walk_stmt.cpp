@@ -7,6 +7,7 @@
 
 #include "frontend/ast.h"
 #include "frontend/diagnostics.h"
+#include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
@@ -179,7 +180,7 @@ void OwnershipChecker::walk_destructure(const AstDestructureStmt* stmt) {
                           ? var_of_node(init)
                           : -1;
     if (v < 0 || v >= static_cast<int32_t>(vars.size()) || !vars[v].moves || is_reference_type(vars[v].type) ||
-        (holds_drop && holds_drop(trim_spaces(checker_text::strip_lifetimes(vars[v].type))))) {
+        (holds_drop && holds_drop(trim_spaces(strip_lifetimes(vars[v].type))))) {
         walk_expr(init, Ctx::Move);
         return;
     }

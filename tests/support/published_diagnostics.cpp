@@ -28,8 +28,10 @@ std::vector<std::string> published_diagnostics(const std::string& text) {
     const std::string uri = "file:///w/test.kest";
     server.documents[uri] = text;
     server.analyze_document(uri);
-    const std::string body = out.str();
+    return published_of(out.str());
+}
 
+std::vector<std::string> published_of(const std::string& body) {
     std::vector<std::string> result;
     size_t at = 0;
     while ((at = body.find("{\"range\": {\"start\": {\"line\": ", at)) != std::string::npos) {

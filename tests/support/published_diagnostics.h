@@ -12,4 +12,7 @@ namespace kest::testing {
 // position an editor shows, in the order the server sent them.
 std::vector<std::string> published_diagnostics(const std::string& text);
 
+// The same list read out of the body the server wrote for one notification.
+std::vector<std::string> published_of(const std::string& body);
+
 }  // namespace kest::testing

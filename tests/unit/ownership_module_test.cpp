@@ -6,6 +6,7 @@
 
 #include "frontend/ast.h"
 #include "frontend/diagnostics.h"
+#include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 #include "support/ownership_run.h"
 #include "support/parse_helpers.h"
@@ -134,11 +135,11 @@ TEST(OwnershipClassification, TextHelpers) {
     EXPECT_EQ(first_lifetime("&str"), "");
     EXPECT_TRUE(is_reference_type(" &'a T"));
     EXPECT_FALSE(is_reference_type("Box<&T>"));
-    EXPECT_EQ(checker_text::strip_lifetimes("&'a mut T"), "&mut T");
-    EXPECT_EQ(checker_text::strip_lifetimes("Ref<'a, T>"), "Ref<T>");
-    EXPECT_EQ(checker_text::strip_lifetimes("Pair<T, 'a>"), "Pair<T>");
-    EXPECT_EQ(checker_text::strip_lifetimes("Ref<'a>"), "Ref");
-    EXPECT_EQ(checker_text::strip_lifetimes("T "), "T ");
+    EXPECT_EQ(strip_lifetimes("&'a mut T"), "&mut T");
+    EXPECT_EQ(strip_lifetimes("Ref<'a, T>"), "Ref<T>");
+    EXPECT_EQ(strip_lifetimes("Pair<T, 'a>"), "Pair<T>");
+    EXPECT_EQ(strip_lifetimes("Ref<'a>"), "Ref");
+    EXPECT_EQ(strip_lifetimes("T "), "T ");
 }
 
 TEST(OwnershipClassification, ResolvesCalls) {
