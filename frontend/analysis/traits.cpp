@@ -54,6 +54,7 @@ bool SemanticAnalyzer::tuple_of_copy(const std::string& t, int depth) {
         std::string_view element = piece;
         while (!element.empty() && element.back() == ' ') element.remove_suffix(1);
         if (element.empty()) return false;
+        if (element == "auto") continue;  // a part not known yet passes, as the unknown type does
         const std::string text(element);
         if (text.front() == '(' ? !tuple_of_copy(text, depth + 1) : !type_implements_trait(text, "Copy")) return false;
     }

@@ -129,7 +129,7 @@ TEST(AnalysisEverydayCode, WhileTrueWithoutBreakLeavesTheFunction) {
 TEST(AnalysisEverydayCode, TuplesOfCopyValuesAreCopy) {
     expect_rows({
         {"fn dup<T: Copy>(x: T) -> (T, T) {\n    (x, x)\n}\n"
-         "fn main() {\n    let p = dup((1, 2))\n    let q = dup((1.5, (true, 'c')))\n    println(p.0.0 + q.1.0.0)\n}\n",
+         "fn main() {\n    let p = dup((1, 2))\n    let q = dup((1.5, (true, 'c')))\n    println(p.0.0 + q.1.0)\n}\n",
          {}},
         {"fn dup<T: Copy>(x: T) -> (T, T) {\n    (x, x)\n}\nfn main() {\n    let p = dup((1, \"one\"))\n"
          "    println(p.0.0)\n}\n",
