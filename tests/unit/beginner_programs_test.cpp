@@ -160,6 +160,10 @@ const Program kCorrectPrograms[] = {
      "    total = total + b.pages\n"
      "}\n"
      "say \"Pages: {total}\"\n"},
+    {"for each over a list of implicit structs written in its head",
+     "for each p in [Pet { name: \"Rex\", age: 3 }, Pet { name: \"Tom\", age: 5 }] {\n"
+     "    say \"{p.name} is {p.age}\"\n"
+     "}\n"},
     {"a vector of implicit structs",
      "rex = Pet { name: \"Rex\", age: 3 }\n"
      "tom = Pet { name: \"Tom\", age: 5 }\n"
