@@ -72,6 +72,10 @@ Type SemanticAnalyzer::visit_call(AstCallExpr* call) {
     CallSite site;
     site.call = call;
     if (!resolve_callee(site)) return visit_unresolved_call(call);
+    // The ownership checker treats `area(c)` of an imported `area` as it treats `shapes::area(c)`.
+    if (site.decl == nullptr && imported_names.count(site.key) != 0 && scope_level_of(site.key) < module_scope_count) {
+        call->foreign_callee = true;
+    }
     type_call_arguments(site);
     return finish_call(site);
 }
@@ -272,7 +276,7 @@ void SemanticAnalyzer::type_call_argument(CallSite& site, std::size_t i,
         if (closure && starts_with(text, "fn(")) {
             expected_type_node = arg;
             expected_type = resolve_type(substitute_type_params(text, bindings));
-        } else if (!closure && site.decl->type_params.empty() && is_generic_enum_path(arg)) {
+        } else if (!closure && site.decl->type_params.empty() && (is_generic_enum_path(arg) || is_aggregate_literal(arg))) {
             expected_type_node = arg;
             expected_type = resolve_type(text);
         }

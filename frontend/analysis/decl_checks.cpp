@@ -1,6 +1,6 @@
 // Checks of top-level declarations: functions (extern rules, signatures, where
 // clauses, async entries, the body and its return paths), globals, struct field
-// defaults, type aliases and `use` lists.
+// defaults and type aliases (`use` and `import` are in imports.cpp).
 #include <algorithm>
 #include <string>
 #include <unordered_set>
@@ -47,6 +47,8 @@ void SemanticAnalyzer::check_decl(AstDecl* decl) {
         check_impl_decl(impl);
     else if (auto* alias = dynamic_cast<AstTypeAliasDecl*>(decl))
         check_alias_decl(alias);
+    else if (auto* import = dynamic_cast<AstImportDecl*>(decl))
+        check_import_decl(import);
 }
 
 namespace {
@@ -194,14 +196,6 @@ void SemanticAnalyzer::check_func_decl(AstFuncDecl* fn) {
     self_type = Type();
 }
 
-void SemanticAnalyzer::check_use_decl(const AstUseDecl* use) {
-    for (const std::string& name : use->names) {
-        Symbol s;
-        s.name = name;
-        declare(name, s);
-    }
-}
-
 void SemanticAnalyzer::check_global_decl(AstGlobalVarDecl* global) {
     AstVarDeclStmt* var = global->var.get();
     if (!var) return;
@@ -233,21 +227,18 @@ void SemanticAnalyzer::check_alias_decl(const AstTypeAliasDecl* alias) {
     // declaration after the alias does.
     if (scopes.empty()) return;
     const std::vector<std::string> saved_generics = generic_params;
-    for (auto it = unresolved_results.begin(); it != unresolved_results.end();) {
+    // A result stays on the list once resolved: an alias declared later may
+    // still stand inside it (`type Row = [Cell; 2]` before `type Cell = f64`).
+    for (auto it = unresolved_results.begin(); it != unresolved_results.end(); ++it) {
         const auto& [text, type_params] = it->second;
-        if (text.find(alias->name) == std::string::npos) {
-            ++it;
+        auto symbol = scopes.front().find(it->first);
+        if (symbol == scopes.front().end()) continue;
+        if (text.find(alias->name) == std::string::npos &&
+            symbol->second.type.to_string().find(alias->name) == std::string::npos)
             continue;
-        }
         generic_params = type_params;
         const Type resolved = resolve_type(text);
-        auto symbol = scopes.front().find(it->first);
-        if (resolved.is_unknown() || symbol == scopes.front().end()) {
-            ++it;
-            continue;
-        }
-        symbol->second.type = resolved;
-        it = unresolved_results.erase(it);
+        if (!resolved.is_unknown()) symbol->second.type = resolved;
     }
     generic_params = saved_generics;
 }
