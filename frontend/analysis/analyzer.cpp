@@ -51,6 +51,7 @@ void SemanticAnalyzer::analyze(AstModule* module) {
     drop_implicit_main_results(module);
     push_scope();
     register_builtins();
+    note_builtins_for_loose_code(module);
 
     // Types first, so that function result types can name any of them.
     for (const auto& decl : module->decls) {
@@ -72,6 +73,7 @@ void SemanticAnalyzer::analyze(AstModule* module) {
     // Associated functions and constants can be named (`T::f()`) before the impl
     // that declares them is checked.
     declare_impl_symbols(module);
+    declare_globals_early(module);
 
     for (const auto& decl : module->decls) {
         if (auto* impl = dynamic_cast<const AstImplDecl*>(decl.get())) {

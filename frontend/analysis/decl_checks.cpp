@@ -1,6 +1,6 @@
 // Checks of top-level declarations: functions (extern rules, signatures, where
 // clauses, async entries, the body and its return paths), globals, struct field
-// defaults, type aliases and `use` lists.
+// defaults and type aliases (`use` and `import` are in imports.cpp).
 #include <algorithm>
 #include <string>
 #include <unordered_set>
@@ -47,6 +47,8 @@ void SemanticAnalyzer::check_decl(AstDecl* decl) {
         check_impl_decl(impl);
     else if (auto* alias = dynamic_cast<AstTypeAliasDecl*>(decl))
         check_alias_decl(alias);
+    else if (auto* import = dynamic_cast<AstImportDecl*>(decl))
+        check_import_decl(import);
 }
 
 namespace {
@@ -164,7 +166,13 @@ void SemanticAnalyzer::check_func_decl(AstFuncDecl* fn) {
     const bool owes_value = current_return_type.kind != TypeKind::Void && !is_main;
     if (owes_value) make_tail_return(fn->body.get());
     untyped_collections.clear();
+    const AstBlockStmt* saved_loose_body = loose_body;
+    const std::size_t saved_loose_scope = loose_scope;
+    loose_body = fn->is_implicit_main ? fn->body.get() : nullptr;
+    loose_scope = scopes.size();  // the scope the body block opens
     visit_stmt(fn->body.get());
+    loose_body = saved_loose_body;
+    loose_scope = saved_loose_scope;
     // Reported by position: the table is a hash map.
     std::vector<std::pair<std::string, const AstVarDeclStmt*>> untyped(untyped_collections.begin(),
                                                                        untyped_collections.end());
@@ -194,20 +202,33 @@ void SemanticAnalyzer::check_func_decl(AstFuncDecl* fn) {
     self_type = Type();
 }
 
-void SemanticAnalyzer::check_use_decl(const AstUseDecl* use) {
-    for (const std::string& name : use->names) {
-        Symbol s;
-        s.name = name;
-        declare(name, s);
+// Every global and constant is known before any body is checked, as functions
+// are; its own check later refreshes the symbol, so that an alias declared in
+// between counts as it always did.
+void SemanticAnalyzer::declare_globals_early(const AstModule* module) {
+    for (const auto& decl : module->decls) {
+        const auto* global = dynamic_cast<const AstGlobalVarDecl*>(decl.get());
+        if (!global || !global->var) continue;
+        const AstVarDeclStmt& var = *global->var;
+        if (declare(var.name, local_symbol(var.name, resolve_type(var.type_text), var.is_mut)))
+            early_globals.insert(var.name);
     }
 }
 
 void SemanticAnalyzer::check_global_decl(AstGlobalVarDecl* global) {
     AstVarDeclStmt* var = global->var.get();
     if (!var) return;
-    declare(var->name, local_symbol(var->name, resolve_type(var->type_text), var->is_mut));
+    const Symbol symbol = local_symbol(var->name, resolve_type(var->type_text), var->is_mut);
+    if (early_globals.erase(var->name) && !scopes.empty())
+        scopes.front()[var->name] = symbol;
+    else
+        declare(var->name, symbol);
     if (var->is_mut) mutable_globals.insert(var->name);
-    if (var->init) visit_expr(var->init.get());
+    if (!var->init) return;
+    const bool saved = in_global_initializer;
+    in_global_initializer = true;
+    visit_expr(var->init.get());
+    in_global_initializer = saved;
 }
 
 void SemanticAnalyzer::check_struct_decl(AstStructDecl* st) {

@@ -144,7 +144,26 @@ public:
     std::size_t module_scope_count = 0;
     std::unordered_set<std::string> mutable_globals;
     std::unordered_map<std::string, bool> local_used;
+
+    // Names of other files. Their declarations are not loaded, so what `use` and
+    // `import` bring in is taken as written, with the unknown type.
+    std::unordered_set<std::string> imported_names;  // declared by a `use`
+    std::unordered_set<std::string> foreign_scopes;  // what a path may start with: modules, imported names
+    bool has_glob_use = false;                       // a `use m::*`: any undeclared name may be its
+    bool is_foreign_path(const std::string& path);
+    bool is_foreign_name(const std::string& name);
+    bool is_glob_name(const std::string& name);
+    void bind_foreign_enum_pattern(AstEnumPattern* pattern);
     std::unordered_map<std::string, std::pair<int, int>> local_decl_pos;
+    // loose_statements.cpp: the generated main's body while it is checked, the index of
+    // its scope, and the builtin names (kept only for a file with loose statements).
+    const AstBlockStmt* loose_body = nullptr;
+    std::size_t loose_scope = 0;
+    std::unordered_set<std::string> loose_builtin_names;
+    void note_builtins_for_loose_code(const AstModule* module);
+    bool assignment_declares(const std::string& name);
+    void declare_loose_variable(AstStmtPtr& stmt);
+    bool declare_nested_loose_variable(AstAssignStmt* stmt);
 
     // ---- frame: driver, scopes, collection, impls, types, builtins
     void push_scope();
@@ -169,6 +188,7 @@ public:
     void check_struct_decl(AstStructDecl* st);
     void check_alias_decl(const AstTypeAliasDecl* alias);
     void check_use_decl(const AstUseDecl* use);
+    void check_import_decl(const AstImportDecl* import);
     void check_trait_decl(AstTraitDecl* trait);
     void check_impl_decl(AstImplDecl* impl);
     void declare_impl_symbols(const AstModule* module);
@@ -204,6 +224,13 @@ public:
     std::map<std::pair<std::string, int>, bool> resource_depth_memo;
     // frame: impl symbols declared ahead of their impl's check, which refreshes them.
     std::unordered_set<std::string> early_impl_symbols;
+    // frame: globals declared ahead of their own check, so that bodies above
+    // them can use them; an initialiser does not see the ones still here, so
+    // globals stay in declaration order among themselves.
+    void declare_globals_early(const AstModule* module);
+    std::unordered_set<std::string> early_globals;
+    bool in_global_initializer = false;
+    bool hidden_global(const std::string& name, const Symbol* symbol) const;
     // frame: global symbols of functions whose result text did not resolve when
     // collected (it may name an alias, which is registered later); an alias
     // declaration resolves them again. Key -> (result text, type parameters).
@@ -220,6 +247,7 @@ public:
     void visit_block(AstBlockStmt* block);
     void visit_var_decl(AstVarDeclStmt* stmt);
     void visit_destructure(AstDestructureStmt* stmt);
+    void visit_scope(AstScopeStmt* stmt);
     void visit_assign(AstAssignStmt* stmt);
     void visit_expr_stmt(AstExprStmt* stmt);
     // loops.cpp: conditionals, loops, jumps, defer
@@ -242,6 +270,8 @@ public:
     Type element_type(Type type);
     std::vector<std::string> collect_visible_names() const;
     bool candidate_position(std::size_t scope_index, const std::string& name, int& line, int& column) const;
+    // A candidate as the user writes it: a key of the method table is a path.
+    std::string candidate_as_written(const std::string& key, const std::string& declared_name) const;
     // Edit-distance table cells spent on suggestions in this analysis; past a
     // fixed budget no more suggestions are searched (see suggestions.cpp).
     mutable std::size_t suggestion_cells = 0;
@@ -268,6 +298,8 @@ public:
     Type visit_index(AstIndexExpr* expr);
     Type visit_range(AstRangeExpr* expr);
     std::string check_range_bound(const AstRangeExpr* range, AstExpr* bound);
+    // The range of a rewritten `repeat` loop while it is typed (loops.cpp).
+    const AstRangeExpr* repeat_range = nullptr;
     Type visit_slice(AstSliceExpr* expr);
     void check_slice_bound(AstExpr* bound, const char* wording);
     Type visit_member_access(AstMemberAccessExpr* expr);
@@ -321,6 +353,7 @@ public:
     Type visit_call(AstCallExpr* call);
     Type visit_array_literal(AstArrayLiteralExpr* expr);
     Type visit_struct_literal(AstStructLiteralExpr* expr);
+    Type visit_foreign_struct_literal(AstStructLiteralExpr* expr);
     Type visit_scope_access(AstScopeAccessExpr* expr);
     // --- calls: add below
     // One call while it is typed: what the callee lookup found, and the Types of
@@ -368,6 +401,7 @@ public:
     std::optional<Type> generic_call_result(const AstFuncDecl& decl, const std::map<std::string, Type>& bindings);
     Type default_call_result(const CallSite& site);
     Type visit_unresolved_call(AstCallExpr* call);
+    Type visit_foreign_call(AstCallExpr* call);
     Type report_undeclared_function(AstCallExpr* call);
     Type visit_enum_variant_ctor(AstCallExpr* call, const AstEnumDecl& decl, const std::string& variant_name);
     Type visit_vec_literal(AstArrayLiteralExpr* expr);

@@ -69,8 +69,21 @@ void SemanticAnalyzer::visit_stmt(AstStmt* stmt) {
         case AstNodeKind::DeferStmt: return visit_stmt(static_cast<AstDeferStmt*>(stmt)->body.get());
         case AstNodeKind::ExprStmt: return visit_expr_stmt(static_cast<AstExprStmt*>(stmt));
         case AstNodeKind::ForInStmt: return visit_for_in(static_cast<AstForInStmt*>(stmt));
-        default: return;  // a `scope` statement is passed over
+        case AstNodeKind::ScopeStmt: return visit_scope(static_cast<AstScopeStmt*>(stmt));
+        default: return;
     }
+}
+
+// `scope db = open_db("main")`: the name holds its value to the end of the
+// block, so it is declared like a `let`'s; it is held for its lifetime rather
+// than read, so it is never reported as unused.
+void SemanticAnalyzer::visit_scope(AstScopeStmt* stmt) {
+    const Type value = stmt->value ? visit_expr(stmt->value.get()) : Type();
+    if (stmt->name.empty()) return;
+    Symbol symbol;
+    symbol.name = stmt->name;
+    symbol.type = value;
+    declare(stmt->name, symbol);
 }
 
 void SemanticAnalyzer::visit_block(AstBlockStmt* block) {
@@ -78,12 +91,13 @@ void SemanticAnalyzer::visit_block(AstBlockStmt* block) {
     count_pending_lets(block);
 
     const AstStmt* previous_jump = nullptr;
-    for (const auto& stmt : block->stmts) {
+    for (auto& stmt : block->stmts) {
         if (!stmt) continue;
         if (previous_jump) {
             warn_unreachable(previous_jump, stmt.get());
             break;
         }
+        if (block == loose_body) declare_loose_variable(stmt);
         visit_stmt(stmt.get());
         if (stmt->kind == AstNodeKind::VarDeclStmt) reach_pending_let(stmt.get());
         if (is_jump(stmt.get())) previous_jump = stmt.get();
@@ -316,6 +330,7 @@ void SemanticAnalyzer::visit_assign(AstAssignStmt* stmt) {
                             stmt->line, stmt->column, false);
     } else {
         const std::string& name = stmt->target_name;
+        if (declare_nested_loose_variable(stmt)) return;
         Symbol* symbol = find_symbol(name);
         if (!symbol) {
             std::string message = "assignment to undeclared variable '" + name + "'";
