@@ -106,6 +106,19 @@ void SemanticAnalyzer::bind_foreign_enum_pattern(AstEnumPattern* pattern) {
     for (auto& [field, binding] : pattern->field_bindings) declare_binding(&binding, Type());
 }
 
+// `spawn(worker)` or `spawn(jobs::worker)` of another file's function: what
+// it takes and returns is not known here, so there is nothing to check.
+bool SemanticAnalyzer::spawns_foreign_function(const AstExpr* arg) {
+    if (const auto* name = dynamic_cast<const AstIdentifierExpr*>(arg)) {
+        if (imported_names.count(name->name) != 0) return scope_level_of(name->name) < module_scope_count;
+        return is_glob_name(name->name);
+    }
+    if (const auto* path = dynamic_cast<const AstScopeAccessExpr*>(arg)) {
+        return enums.count(path->scope) == 0 && is_foreign_path(path->scope + "::" + path->member);
+    }
+    return false;
+}
+
 Type SemanticAnalyzer::visit_foreign_call(AstCallExpr* call) {
     call->foreign_callee = true;
     for (AstExprPtr& arg : call->args) {
