@@ -48,6 +48,8 @@ void show_unknown_parts_as_blanks(std::vector<Diagnostic>& diagnostics, std::siz
 
 void SemanticAnalyzer::analyze(AstModule* module) {
     const std::size_t first_report = engine->diagnostics.size();
+    annotated_module = module;
+    module->member_uses.clear();
     drop_implicit_main_results(module);
     push_scope();
     register_builtins();
