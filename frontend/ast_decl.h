@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -219,6 +220,9 @@ struct AstModule : AstNode {
     std::string name = "main";  // from the `module` line, parts joined with "::"
     std::vector<std::unique_ptr<AstDecl>> decls;
     std::vector<MemberUse> member_uses;  // analysis: every member typed, in the order typed
+    // The names a macro expansion made unique ("tmp__m1") -> as the macro wrote
+    // them ("tmp"), so that messages show what the user wrote.
+    std::unordered_map<std::string, std::string> macro_locals;
 
     AstModule(int32_t line, int32_t column) : AstNode(AstNodeKind::Module, line, column) {}
 };
