@@ -50,15 +50,14 @@ std::string after_try(std::string text, const AstExpr* object) {
 }
 
 // The object of a postfix form: an `if` or a block would begin a statement; before a
-// tuple index, `5.0` and `t.0.1` would read back as float literals and `x?.0` as an
-// optional chain.
+// tuple index, `5.0` would read back as a float literal and `x?.0` as an optional
+// chain (`t.0.1` reads back as two indexes).
 std::string postfix_object(std::string text, const AstExpr* object, bool tuple_index) {
     if (reads_as_statement(object)) return "(" + text + ")";
     if (tuple_index && object != nullptr) {
         if (object->kind == AstNodeKind::TryExpr) return "(" + text + ")";
         auto literal = dynamic_cast<const AstLiteralExpr*>(object);
-        if (object->kind == AstNodeKind::TupleIndexExpr ||
-            (literal != nullptr && !literal->is_string && !literal->is_char && !text.empty() && text[0] != '(')) {
+        if (literal != nullptr && !literal->is_string && !literal->is_char && !text.empty() && text[0] != '(') {
             return "(" + text + ")";
         }
     }

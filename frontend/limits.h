@@ -62,6 +62,10 @@ namespace kest::frontend {
 // unknown, which the checks accept silently, so later work stays linear.
 inline constexpr std::size_t kMaxTypeTextBytes = 4096;
 
+// How many aliases deep a type text is expanded when an alias names another one
+// inside a compound type (`type Row = [Cell; 3]`, `type Cell = f64`).
+inline constexpr int kMaxAliasExpansionDepth = 16;
+
 }  // namespace kest::frontend
 
 namespace kest::frontend {

@@ -145,6 +145,19 @@ public:
     // After a sub-parser ran on this parser's engine: adopt its nesting error.
     void take_nesting_state_from(const Parser& sub);
 
+    // Sets no_struct_literal for one rule and puts it back when the rule ends.
+    class StructLiteralFlag {
+    public:
+        StructLiteralFlag(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+        ~StructLiteralFlag() { flag_ = saved_; }
+        StructLiteralFlag(const StructLiteralFlag&) = delete;
+        StructLiteralFlag& operator=(const StructLiteralFlag&) = delete;
+
+    private:
+        bool& flag_;
+        bool saved_;
+    };
+
     // Saved cursor and error bookkeeping, for trial parses that must leave no trace.
     struct Mark {
         std::size_t pos;
@@ -283,6 +296,8 @@ private:
     AstExprPtr parse_binary_level(AstExprPtr (Parser::*operand)(), std::initializer_list<TokenKind> ops,
                                   bool star_line_rule);
     AstExprPtr parse_range_rest(AstExprPtr start);
+    AstExprPtr make_tuple_index(AstExprPtr object, const std::string& digits, const Token& literal, int32_t line,
+                                int32_t column);
     AstExprPtr parse_if_expression();
     AstExprPtr parse_move_closure();
     AstExprPtr parse_other_primary(bool by_ref);

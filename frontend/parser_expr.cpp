@@ -210,6 +210,38 @@ AstExprPtr Parser::parse_unary() {
     return std::make_unique<AstUnaryExpr>(text, parse_unary(), op.line, op.column);
 }
 
+namespace {
+
+// Where a number token such as "0.1" splits into two tuple indexes (the '.'), or
+// npos when it is not two plain digit runs.
+std::size_t two_index_split(const std::string& text) {
+    const std::size_t dot = text.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == text.size()) return std::string::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != dot && (text[i] < '0' || text[i] > '9')) return std::string::npos;
+    }
+    return dot;
+}
+
+}  // namespace
+
+// `.N` with N as written; reported at `literal` when N is out of range.
+AstExprPtr Parser::make_tuple_index(AstExprPtr object, const std::string& digits, const Token& literal, int32_t line,
+                                    int32_t column) {
+    int32_t value = 0;
+    const char* first = digits.data();
+    const char* last = first + digits.size();
+    const auto result = std::from_chars(first, last, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        error_at(literal, "tuple index '" + digits + "' is too large");
+    }
+    if (result.ec != std::errc() || result.ptr != last) value = 0;
+    auto node = std::make_unique<AstTupleIndexExpr>(line, column);
+    node->object = std::move(object);
+    node->index = value;
+    return node;
+}
+
 // postfix: primary ('as' type | '(' args ')' | '[' index-or-slice ']' | '.' ('await' | int | name ['(' args ')'])
 //          | '?' | '?.' name ['(' args ')'])*
 AstExprPtr Parser::parse_postfix() {
@@ -241,6 +273,7 @@ AstExprPtr Parser::parse_postfix() {
                 auto call = std::make_unique<AstMethodCallExpr>(op.line, op.column);
                 call->receiver = std::move(expr);
                 call->method = "__call";
+                StructLiteralFlag literals(no_struct_literal, false);
                 while (!check(TokenKind::RParen) && !is_at_end()) {
                     call->args.push_back(parse_expression());
                     call->arg_names.emplace_back();
@@ -251,6 +284,7 @@ AstExprPtr Parser::parse_postfix() {
                 break;
             }
             case TokenKind::LBracket: {
+                StructLiteralFlag literals(no_struct_literal, false);
                 AstExprPtr index;
                 if (check(TokenKind::DotDot) || check(TokenKind::DotDotEqual)) {
                     const Token range_op = advance();
@@ -287,19 +321,22 @@ AstExprPtr Parser::parse_postfix() {
                 }
                 if (check(TokenKind::IntLiteral)) {
                     const Token literal = advance();
-                    int32_t value = 0;
-                    const char* first = literal.text.data();
-                    const char* last = first + literal.text.size();
-                    const auto result = std::from_chars(first, last, value);
-                    if (result.ec == std::errc::result_out_of_range) {
-                        error_at(literal, "tuple index '" + literal.text + "' is too large");
-                    }
-                    if (result.ec != std::errc() || result.ptr != last) value = 0;
-                    auto node = std::make_unique<AstTupleIndexExpr>(op.line, op.column);
-                    node->object = std::move(expr);
-                    node->index = value;
-                    expr = std::move(node);
+                    expr = make_tuple_index(std::move(expr), literal.text, literal, op.line, op.column);
                     break;
+                }
+                // `p.0.1`: the lexer reads `0.1` as one number; after a '.' it is two indexes.
+                if (check(TokenKind::FloatLiteral)) {
+                    const std::size_t dot = two_index_split(peek().text);
+                    if (dot != std::string::npos) {
+                        const Token literal = advance();
+                        expr = make_tuple_index(std::move(expr), literal.text.substr(0, dot), literal, op.line,
+                                                op.column);
+                        if (!deepen_chain(chain)) break;
+                        const int32_t inner_column = literal.column + static_cast<int32_t>(dot);
+                        expr = make_tuple_index(std::move(expr), literal.text.substr(dot + 1), literal, literal.line,
+                                                inner_column);
+                        break;
+                    }
                 }
                 expect(TokenKind::Identifier, "expected member name after '.'");
                 const Token name = previous();

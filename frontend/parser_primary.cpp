@@ -17,19 +17,6 @@ bool starts_lower(const std::string& text) {
     return !text.empty() && std::islower(static_cast<unsigned char>(text[0])) != 0;
 }
 
-// Reports the state of no_struct_literal back to what it was when a rule ends.
-class StructLiteralFlag {
-public:
-    StructLiteralFlag(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
-    ~StructLiteralFlag() { flag_ = saved_; }
-    StructLiteralFlag(const StructLiteralFlag&) = delete;
-    StructLiteralFlag& operator=(const StructLiteralFlag&) = delete;
-
-private:
-    bool& flag_;
-    bool saved_;
-};
-
 constexpr std::size_t kNoPartner = static_cast<std::size_t>(-1);
 
 }  // namespace
@@ -212,6 +199,8 @@ AstExprPtr Parser::parse_if_expression() {
 AstExprPtr Parser::parse_paren_expression() {
     const Token open = advance();
     if (match(TokenKind::RParen)) return std::make_unique<AstTupleExpr>(open.line, open.column);
+    // Inside brackets `Name {` is a struct literal again, also in a condition or a loop head.
+    StructLiteralFlag literals(no_struct_literal, false);
     AstExprPtr first = parse_expression();
     if (!match(TokenKind::Comma)) {
         expect(TokenKind::RParen, "expected ')'");
@@ -242,6 +231,7 @@ AstExprPtr Parser::parse_brace_expression() {
 AstExprPtr Parser::parse_json_object() {
     const Token open = advance();
     auto object = std::make_unique<AstJsonObjectExpr>(open.line, open.column);
+    StructLiteralFlag literals(no_struct_literal, false);
     while (!check(TokenKind::RBrace)) {
         if (!check(TokenKind::StringLiteral)) {
             error_at(peek(), "JSON object keys must be double-quoted strings");
@@ -438,6 +428,7 @@ AstExprPtr Parser::parse_array_literal(bool is_vec) {
     const Token open = advance();
     auto array = std::make_unique<AstArrayLiteralExpr>(open.line, open.column);
     array->is_vec = is_vec;
+    StructLiteralFlag literals(no_struct_literal, false);
     if (!check(TokenKind::RBracket)) {
         AstExprPtr first = parse_expression();
         if (match(TokenKind::Semicolon)) {
@@ -458,6 +449,7 @@ AstExprPtr Parser::parse_array_literal(bool is_vec) {
 // args: [[name ':'] expr (',' [name ':'] expr)*]
 void Parser::parse_call_arguments(AstExprList& args, std::vector<std::string>& arg_names) {
     if (check(TokenKind::RParen)) return;
+    StructLiteralFlag literals(no_struct_literal, false);
     while (true) {
         std::string name;
         if (check(TokenKind::Identifier) && check_next(TokenKind::Colon)) {

@@ -49,13 +49,37 @@ std::string vec_element_of(const Type& expected) {
 
 std::string base_name(const std::string& text) { return text.substr(0, text.find('<')); }
 
+// The element text an array literal is expected to hold: of a Vec or an array.
+std::string expected_element_of(const Type& expected) {
+    std::string element = vec_element_of(expected);
+    if (element.empty() && expected.kind == TypeKind::Array) element = expected.elem;
+    return element;
+}
+
 }  // namespace
+
+bool is_aggregate_literal(const AstExpr* expr) {
+    return expr && (expr->kind == AstNodeKind::ArrayLiteralExpr || expr->kind == AstNodeKind::TupleExpr);
+}
+
+// A numeric literal takes the width its place asks for, as a plain literal does
+// in a typed `let`: 1.0 where an f64 is expected is an f64. An integer never
+// becomes a float this way.
+Type adopt_literal_width(const AstExpr* expr, Type actual, const Type& wanted) {
+    if (is_numeric_literal(expr) && (actual.kind == TypeKind::Int || actual.kind == TypeKind::Float) &&
+        wanted.kind == actual.kind)
+        return wanted;
+    return actual;
+}
 
 // '[' ... ']' and 'vec!' '[' ... ']'
 Type SemanticAnalyzer::visit_array_literal(AstArrayLiteralExpr* expr) {
     if (expr->is_vec) return visit_vec_literal(expr);
     if (expr->repeat_value != nullptr) {
-        const Type value = visit_expr(expr->repeat_value.get());
+        // `[0.0; 3]` under `[3]f64` holds f64 values; vec![0; 8] keeps its own.
+        const std::string expected =
+            expected_type_node == expr && expected_type.kind == TypeKind::Array ? expected_type.elem : "";
+        const Type value = visit_arg_with_expected_type(expr->repeat_value.get(), expected);
         visit_expr(expr->repeat_count.get());
         return Type::make_array(type_annotation_text(value), repeat_count_of(expr->repeat_count.get()));
     }
@@ -89,10 +113,7 @@ Type SemanticAnalyzer::visit_vec_literal(AstArrayLiteralExpr* expr) {
 // each element that does not fit the first gets its own error.
 Type SemanticAnalyzer::visit_array_elements(AstArrayLiteralExpr* expr) {
     std::string expected;
-    if (expected_type_node == expr) {
-        expected = vec_element_of(expected_type);
-        if (expected.empty() && expected_type.kind == TypeKind::Array) expected = expected_type.elem;
-    }
+    if (expected_type_node == expr) expected = expected_element_of(expected_type);
     AstExpr* first_expr = expr->elements[0].get();
     const Type first = visit_arg_with_expected_type(first_expr, expected);
     std::string running = expr_type_text(first_expr, first);
@@ -118,13 +139,16 @@ Type SemanticAnalyzer::visit_array_elements(AstArrayLiteralExpr* expr) {
 }
 
 // A path into a generic enum learns its type arguments from the element type the
-// literal is expected to hold.
+// literal is expected to hold; a nested literal is typed against it, and a
+// numeric literal takes its width.
 Type SemanticAnalyzer::visit_arg_with_expected_type(AstExpr* arg, const std::string& elem_text) {
-    if (elem_text.empty() || !is_generic_enum_path(arg)) return visit_expr(arg);
+    if (elem_text.empty()) return visit_expr(arg);
+    Type wanted = resolve_type(elem_text);
+    if (!is_generic_enum_path(arg) && !is_aggregate_literal(arg)) return adopt_literal_width(arg, visit_expr(arg), wanted);
     const AstExpr* saved_node = expected_type_node;
     Type saved_type = expected_type;
     expected_type_node = arg;
-    expected_type = resolve_type(elem_text);
+    expected_type = std::move(wanted);
     Type type = visit_expr(arg);
     expected_type_node = saved_node;
     expected_type = std::move(saved_type);
@@ -245,7 +269,10 @@ void SemanticAnalyzer::check_positional_struct_fields(AstStructLiteralExpr* expr
     for (std::size_t i = 0; i < expr->fields.size() && i < decl.fields.size(); ++i) {
         FieldInit& init = expr->fields[i];
         check_field_visible(decl, decl.fields[i], init.line, init.column);
-        const Type value = visit_expr(init.value.get());
+        const Type value = b.inferring || !is_aggregate_literal(init.value.get())
+                               ? visit_expr(init.value.get())
+                               : visit_arg_with_expected_type(init.value.get(),
+                                                              substitute_type_params(decl.fields[i].type_text, b.written));
         check_struct_field_value(init, decl.fields[i], value, b);
     }
 }

@@ -1,6 +1,9 @@
 // The analysis driver: the passes of one module in their fixed order, and the
 // hand-off to the ownership checker.
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/diagnostics.h"
@@ -26,9 +29,25 @@ void drop_implicit_main_results(AstModule* module) {
     }
 }
 
+// The last guard of "one fault, one message": a report that still names the
+// unknown type shows it as '_', a part the analysis could not tell, rather than a
+// name the user never wrote.
+void show_unknown_parts_as_blanks(std::vector<Diagnostic>& diagnostics, std::size_t first) {
+    static constexpr std::string_view unknown = "<unknown>";
+    auto blank = [](std::string& text) {
+        for (std::size_t at = text.find(unknown); at != std::string::npos; at = text.find(unknown, at + 1))
+            text.replace(at, unknown.size(), "_");
+    };
+    for (std::size_t i = first; i < diagnostics.size(); ++i) {
+        blank(diagnostics[i].message);
+        blank(diagnostics[i].help);
+    }
+}
+
 }  // namespace
 
 void SemanticAnalyzer::analyze(AstModule* module) {
+    const std::size_t first_report = engine->diagnostics.size();
     drop_implicit_main_results(module);
     push_scope();
     register_builtins();
@@ -90,6 +109,7 @@ void SemanticAnalyzer::analyze(AstModule* module) {
         checker.node_types = &node_types;
         checker.check_module(module);
     }
+    show_unknown_parts_as_blanks(engine->diagnostics, first_report);
 
     pop_scope();
 }

@@ -272,7 +272,7 @@ void SemanticAnalyzer::type_call_argument(CallSite& site, std::size_t i,
         if (closure && starts_with(text, "fn(")) {
             expected_type_node = arg;
             expected_type = resolve_type(substitute_type_params(text, bindings));
-        } else if (!closure && site.decl->type_params.empty() && is_generic_enum_path(arg)) {
+        } else if (!closure && site.decl->type_params.empty() && (is_generic_enum_path(arg) || is_aggregate_literal(arg))) {
             expected_type_node = arg;
             expected_type = resolve_type(text);
         }

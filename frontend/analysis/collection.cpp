@@ -20,6 +20,12 @@ Symbol type_symbol(const std::string& name, Type type, bool is_pub, const std::s
     return s;
 }
 
+// A result text an alias declared later may change: one that resolves to
+// nothing yet, or a compound that may hold an alias inside (`(Id, Id)`).
+bool alias_may_change(const Type& type, const std::string& text) {
+    return type.is_unknown() || text.find_first_of("(<[&*") != std::string::npos;
+}
+
 }  // namespace
 
 void SemanticAnalyzer::collect_decl(const AstDecl* decl) {
@@ -47,7 +53,7 @@ void SemanticAnalyzer::collect_decl(const AstDecl* decl) {
             builtin_names.erase(fn->name);
             owns_symbol = true;
         }
-        if (owns_symbol && !fn->is_async && s.type.is_unknown())
+        if (owns_symbol && !fn->is_async && alias_may_change(s.type, fn->return_type))
             unresolved_results[fn->name] = {fn->return_type, fn->type_params};
         functions[fn->name] = fn;
         if (!fn->receiver.empty()) {
@@ -155,7 +161,7 @@ void SemanticAnalyzer::declare_impl_symbols(const AstModule* module) {
             s.generic_params = method->type_params;
             if (declare(key, s)) {
                 early_impl_symbols.insert(key);
-                if (s.type.is_unknown())
+                if (alias_may_change(s.type, method->return_type))
                     unresolved_results[key] = {substitute_self(method->return_type, self_text), method->type_params};
             }
             if (!functions.count(key)) functions[key] = method.get();

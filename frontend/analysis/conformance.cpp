@@ -115,6 +115,9 @@ void check_conformance(SemanticAnalyzer& a, const AstImplDecl& impl, const AstTr
         actual = normalized(impl_text, full);
         expected = normalized(trait_text, full);
         if (actual == expected) return false;
+        // A side that names no known type was reported, if at all, where it was written.
+        if (actual.find("<unknown>") != std::string::npos || expected.find("<unknown>") != std::string::npos)
+            return false;
         return full == x || actual != normalized(trait_text, x);
     };
 

@@ -157,6 +157,12 @@ bool stmt_may_break(const AstStmt* s) {
     }
 }
 
+bool is_literal_true(const AstExpr* e) {
+    if (!e || e->kind != AstNodeKind::LiteralExpr) return false;
+    const auto* literal = static_cast<const AstLiteralExpr*>(e);
+    return !literal->is_string && !literal->is_char && literal->text == "true";
+}
+
 }  // namespace
 
 // A call of panic or exit leaves, unless the program defines its own.
@@ -194,6 +200,11 @@ bool SemanticAnalyzer::stmt_diverges(const AstStmt* stmt) const {
             }
             // A `loop` that no `break` leaves never ends normally.
             case AstNodeKind::LoopStmt: return !stmt_may_break(static_cast<const AstLoopStmt*>(stmt)->body.get());
+            // So does `while true`: only a `break` gets past it.
+            case AstNodeKind::WhileStmt: {
+                auto* w = static_cast<const AstWhileStmt*>(stmt);
+                return !w->is_while_let && is_literal_true(w->cond.get()) && !stmt_may_break(w->body.get());
+            }
             default: return false;
         }
     }

@@ -233,21 +233,18 @@ void SemanticAnalyzer::check_alias_decl(const AstTypeAliasDecl* alias) {
     // declaration after the alias does.
     if (scopes.empty()) return;
     const std::vector<std::string> saved_generics = generic_params;
-    for (auto it = unresolved_results.begin(); it != unresolved_results.end();) {
+    // A result stays on the list once resolved: an alias declared later may
+    // still stand inside it (`type Row = [Cell; 2]` before `type Cell = f64`).
+    for (auto it = unresolved_results.begin(); it != unresolved_results.end(); ++it) {
         const auto& [text, type_params] = it->second;
-        if (text.find(alias->name) == std::string::npos) {
-            ++it;
+        auto symbol = scopes.front().find(it->first);
+        if (symbol == scopes.front().end()) continue;
+        if (text.find(alias->name) == std::string::npos &&
+            symbol->second.type.to_string().find(alias->name) == std::string::npos)
             continue;
-        }
         generic_params = type_params;
         const Type resolved = resolve_type(text);
-        auto symbol = scopes.front().find(it->first);
-        if (resolved.is_unknown() || symbol == scopes.front().end()) {
-            ++it;
-            continue;
-        }
-        symbol->second.type = resolved;
-        it = unresolved_results.erase(it);
+        if (!resolved.is_unknown()) symbol->second.type = resolved;
     }
     generic_params = saved_generics;
 }

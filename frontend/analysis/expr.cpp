@@ -5,9 +5,11 @@
 // Each class is typed in a function of its own, so one tree level costs only a
 // few small stack frames however many cases the dispatch has.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/analysis/type_text.h"
 #include "frontend/diagnostics.h"
 #include "frontend/limits.h"
 
@@ -246,13 +248,22 @@ Type SemanticAnalyzer::visit_self(const AstSelfExpr* expr) {
 }
 
 Type SemanticAnalyzer::visit_tuple(AstTupleExpr* expr) {
+    // Under an expected tuple type each element is typed against its own part,
+    // so `let p: (f64, f64) = (1.0, 2.0)` holds two f64 values.
+    std::vector<std::string> expected;
+    if (expected_type_node == expr && expected_type.kind == TypeKind::Tuple && expected_type.name.size() >= 2) {
+        expected = split_type_args(std::string_view(expected_type.name).substr(1, expected_type.name.size() - 2));
+        for (std::string& part : expected) {
+            while (!part.empty() && part.back() == ' ') part.pop_back();
+        }
+        if (expected.size() != expr->elements.size()) expected.clear();
+    }
     std::string text = "(";
-    bool first = true;
-    for (auto& element : expr->elements) {
-        const Type type = visit_expr(element.get());
-        if (!first) text += ", ";
-        first = false;
-        text += expr_type_text(element.get(), type);
+    for (std::size_t i = 0; i < expr->elements.size(); ++i) {
+        AstExpr* element = expr->elements[i].get();
+        const Type type = expected.empty() ? visit_expr(element) : visit_arg_with_expected_type(element, expected[i]);
+        if (i > 0) text += ", ";
+        text += expr_type_text(element, type);
     }
     text += ")";
     return Type::make_tuple(text);
@@ -269,7 +280,7 @@ Type SemanticAnalyzer::visit_await(AstAwaitExpr* expr) { return await_result(exp
     const std::string text = operand.to_string();
     if (text.size() > 8 && text.compare(0, 7, "Future<") == 0 && text.back() == '>')
         return resolve_type(std::string_view(text).substr(7, text.size() - 8));
-    engine->error("await requires an async task, got " + text, expr->line, expr->column, 1);
+    if (!operand.is_unknown()) engine->error("await requires an async task, got " + text, expr->line, expr->column, 1);
     return Type{};
 }
 

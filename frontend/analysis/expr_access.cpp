@@ -261,7 +261,7 @@ Type SemanticAnalyzer::visit_tuple_index(AstTupleIndexExpr* expr) {
         }
         return resolve_type(elements[static_cast<size_t>(index)]);
     }
-    report_tuple_index_error(expr, object, "tuple index on non-tuple type " + object.to_string());
+    if (!object.is_unknown()) report_tuple_index_error(expr, object, "tuple index on non-tuple type " + object.to_string());
     return Type{};
 }
 

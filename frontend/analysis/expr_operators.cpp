@@ -156,10 +156,10 @@ Type SemanticAnalyzer::visit_binary(AstBinaryExpr* expr) {
     // one bad operand of `a && b && c` is reported once, not again by every
     // operator after it.
     if (op == "&&" || op == "||") {
-        if (l.kind != TypeKind::Bool) {
+        if (l.kind != TypeKind::Bool && !l.is_unknown()) {
             engine->error("left operand of '" + op + "' must be bool, got " + l.to_string(), expr->line,
                           expr->column, 1);
-        } else if (r.kind != TypeKind::Bool) {
+        } else if (r.kind != TypeKind::Bool && !r.is_unknown()) {
             engine->error("right operand of '" + op + "' must be bool, got " + r.to_string(), expr->line,
                           expr->column, 1);
         }
@@ -235,7 +235,7 @@ Type SemanticAnalyzer::visit_unary(AstUnaryExpr* expr) { return unary_result(exp
         expr->derefs_arc = true;
         return resolve_type(inner);
     }
-    engine->error("cannot dereference non-pointer type " + text, expr->line, expr->column, 1);
+    if (!operand.is_unknown()) engine->error("cannot dereference non-pointer type " + text, expr->line, expr->column, 1);
     return Type{};
 }
 

@@ -43,7 +43,8 @@ void SemanticAnalyzer::visit_if(AstIfStmt* stmt) {
         visit_if_let(stmt);
     } else {
         const Type condition = visit_expr(stmt->cond.get());
-        if (condition.kind != TypeKind::Bool)
+        // A condition whose type is not known was reported where it went wrong.
+        if (condition.kind != TypeKind::Bool && !condition.is_unknown())
             engine->error("if condition must be bool, got " + condition.to_string(), stmt->line, stmt->column, 1);
         visit_stmt(stmt->then_block.get());
     }
@@ -125,7 +126,7 @@ void SemanticAnalyzer::visit_while(AstWhileStmt* stmt) {
         pop_scope();
     } else {
         const Type condition = visit_expr(stmt->cond.get());
-        if (condition.kind != TypeKind::Bool)
+        if (condition.kind != TypeKind::Bool && !condition.is_unknown())
             engine->error("while condition must be bool, got " + condition.to_string(), stmt->line, stmt->column,
                           1);
         visit_stmt(stmt->body.get());

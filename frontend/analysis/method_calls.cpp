@@ -405,7 +405,8 @@ void SemanticAnalyzer::type_method_argument(AstMethodCallExpr* call, std::size_t
     Type saved_type = expected_type;
     if (param != nullptr) {
         const std::string& text = param->type_text;
-        if ((closure && starts_with(text, "fn(")) || (!closure && is_generic_enum_path(arg))) {
+        if ((closure && starts_with(text, "fn(")) ||
+            (!closure && (is_generic_enum_path(arg) || (decl->type_params.empty() && is_aggregate_literal(arg))))) {
             expected_type_node = arg;
             expected_type = resolve_type(substitute_type_params(text, bindings));
         }

@@ -138,6 +138,11 @@ Type SemanticAnalyzer::check_type_param_method(AstMethodCallExpr* call, const Ty
         }
     }
     const bool bounded = bounds != type_param_bounds.end() && !bounds->second.empty();
+    // A bound naming no trait was reported where it was written; the method may be its.
+    if (bounded) {
+        for (const std::string& trait_name : bounds->second)
+            if (!traits.count(trait_name) && !is_builtin_trait(trait_name)) return Type{};
+    }
     if (method == "to_string" && call->args.empty() && bounded &&
         (name_in_list(bounds->second.begin(), bounds->second.end(), "Display") ||
          name_in_list(bounds->second.begin(), bounds->second.end(), "Debug"))) {

@@ -158,6 +158,9 @@ public:
     void register_impl(const AstImplDecl& impl);
     void inherit_trait_defaults(const AstImplDecl& impl);
     Type resolve_type(std::string_view text);
+    std::string expand_inner_aliases(std::string_view text, int depth);
+    bool names_inner_alias(std::string_view text) const;
+    std::vector<std::string> aliases_in_expansion;
 
     // ---- frame: declaration checks and conformance
     void check_decl(AstDecl* decl);
@@ -176,6 +179,7 @@ public:
 
     // ---- frame: trait queries, assignability, operator methods
     bool type_implements_trait(const std::string& type_text, const std::string& trait);
+    bool tuple_of_copy(const std::string& tuple_text, int depth);
     bool check_trait_bounds(const TypeParam& param, const Type& bound, const std::vector<std::string>& bounds,
                             int line, int column);
     bool is_assignable(const Type& expected, const Type& actual);
@@ -526,6 +530,9 @@ std::string type_annotation_text(const Type& type);
 bool is_numeric_literal(const AstExpr* expr);
 int numeric_bits(const Type& type);
 bool is_cast_scalar(const Type& type);
+// An array, vec! or tuple literal: typed against the type its place expects.
+bool is_aggregate_literal(const AstExpr* expr);
+Type adopt_literal_width(const AstExpr* expr, Type actual, const Type& wanted);
 bool all_literal_exprs(AstExprList::const_iterator first, AstExprList::const_iterator last);
 bool name_in_list(std::vector<std::string>::const_iterator first, std::vector<std::string>::const_iterator last,
                   const std::string& name);

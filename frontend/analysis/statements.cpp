@@ -341,7 +341,16 @@ void SemanticAnalyzer::visit_assign(AstAssignStmt* stmt) {
         target = symbol->type;
     }
 
+    // `a = [1.0, 2.0]` is typed against the place it goes to, as a `let` is.
+    const AstExpr* saved_node = expected_type_node;
+    Type saved_type = expected_type;
+    if (stmt->op == "=" && is_aggregate_literal(stmt->value.get())) {
+        expected_type_node = stmt->value.get();
+        expected_type = target;
+    }
     const Type value = visit_expr(stmt->value.get());
+    expected_type_node = saved_node;
+    expected_type = std::move(saved_type);
     const std::string target_text = target.to_string();
     if (target_text.find("dyn ") == std::string::npos) {
         if (target.kind == TypeKind::Other || value.kind == TypeKind::Other || value == target) return;

@@ -45,6 +45,22 @@ bool is_builtin_trait(const std::string& name) {
            is_operator_trait(name);
 }
 
+// A tuple is copied element by element, so it is Copy when every element is.
+// Nested tuples are followed to the parser's own nesting bound.
+bool SemanticAnalyzer::tuple_of_copy(const std::string& t, int depth) {
+    if (depth > kMaxNestingDepth || t.size() < 2 || t.front() != '(' || t.back() != ')') return false;
+    if (t == "()") return true;
+    for (const std::string& piece : split_type_args(std::string_view(t).substr(1, t.size() - 2))) {
+        std::string_view element = piece;
+        while (!element.empty() && element.back() == ' ') element.remove_suffix(1);
+        if (element.empty()) return false;
+        if (element == "auto") continue;  // a part not known yet passes, as the unknown type does
+        const std::string text(element);
+        if (text.front() == '(' ? !tuple_of_copy(text, depth + 1) : !type_implements_trait(text, "Copy")) return false;
+    }
+    return true;
+}
+
 bool SemanticAnalyzer::type_implements_trait(const std::string& t, const std::string& trait) {
     auto impls = type_traits.find(t);
     const bool has_impls = impls != type_traits.end();
@@ -77,7 +93,8 @@ bool SemanticAnalyzer::type_implements_trait(const std::string& t, const std::st
             if (is_numeric(t) || is_string_like(t) || t == "bool" || base == "Vec" || base == "Option") return true;
             return methods.count(base + "_to_string") > 0;
         }
-        if (trait == "Copy") return is_numeric(t) || t == "bool" || t == "char" || data_less_enum();
+        if (trait == "Copy")
+            return is_numeric(t) || t == "bool" || t == "char" || data_less_enum() || tuple_of_copy(t, 0);
         if (trait == "PartialEq") return is_numeric(t) || is_string_like(t) || t == "bool" || data_less_enum();
         if (trait == "Ord" || trait == "PartialOrd") return is_numeric(t) || is_string_like(t);
         if (trait == "Hash") {
@@ -97,6 +114,8 @@ bool SemanticAnalyzer::check_trait_bounds(const TypeParam& param, const Type& bo
                                           const std::vector<std::string>& bounds, int line, int column) {
     const std::string t = bound.to_string();
     for (const std::string& b : bounds) {
+        // A bound naming no trait was reported at the declaration.
+        if (!traits.count(b) && !is_builtin_trait(b)) continue;
         if (type_implements_trait(t, b)) continue;
         engine->error("type '" + t + "' does not implement trait '" + b + "' required by type parameter '" +
                           param.name + "'",

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "frontend/analysis/type_text.h"
+
 namespace kest::frontend {
 
 namespace {
@@ -99,14 +101,14 @@ std::string Type::to_string() const {
 bool Type::operator==(const Type& other) const {
     if (kind != other.kind) return false;
     switch (kind) {
-        case TypeKind::Array: return elem == other.elem && array_len == other.array_len;
+        case TypeKind::Array: return array_len == other.array_len && type_texts_compatible(elem, other.elem);
         case TypeKind::Pointer:
         case TypeKind::Ref:
-        case TypeKind::MutRef: return elem == other.elem;
+        case TypeKind::MutRef: return type_texts_compatible(elem, other.elem);
         case TypeKind::Struct:
         case TypeKind::Enum:
         case TypeKind::Tuple:
-        case TypeKind::Fn: return name == other.name;
+        case TypeKind::Fn: return type_texts_compatible(name, other.name);
         default: return true;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/analysis/type_text.h"
+#include "frontend/limits.h"
 
 namespace kest::frontend {
 
@@ -65,11 +66,93 @@ int32_t read_length(std::string_view digits) {
 
 }  // namespace
 
+// Aliases named inside a compound text ("(Id, Id)", "&Id", "Vec<Pair<Id>>")
+// replaced by what they stand for, so that the compound compares equal to the
+// same type written out. An alias met again inside its own expansion stays as
+// written, and the result is bounded in length, so a self-referring alias ends.
+std::string SemanticAnalyzer::expand_inner_aliases(std::string_view t, int depth) {
+    std::string out;
+    out.reserve(t.size());
+    std::size_t i = 0;
+    while (i < t.size()) {
+        if (!is_word(t[i])) {
+            out += t[i++];
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < t.size() && is_word(t[i])) ++i;
+        const std::string word(t.substr(start, i - start));
+        const bool in_path = (start >= 2 && t[start - 1] == ':' && t[start - 2] == ':') ||
+                             (i + 1 < t.size() && t[i] == ':' && t[i + 1] == ':');
+        const auto alias = type_aliases.find(word);
+        const bool usable = !in_path && alias != type_aliases.end() && depth < kMaxAliasExpansionDepth &&
+                            out.size() < kMaxTypeTextBytes && !name_in_list(generic_params.begin(), generic_params.end(), word) &&
+                            !name_in_list(aliases_in_expansion.begin(), aliases_in_expansion.end(), word);
+        if (!usable) {
+            out += word;
+            continue;
+        }
+        std::string target = alias->second;
+        const auto params = generic_alias_params.find(word);
+        if (params != generic_alias_params.end()) {
+            // Pair<A, B>: the arguments stand in for the alias's parameters.
+            if (i >= t.size() || t[i] != '<') {
+                out += word;
+                continue;
+            }
+            int level = 0;
+            std::size_t close = i;
+            for (; close < t.size(); ++close) {
+                if (t[close] == '<' || t[close] == '(' || t[close] == '[') ++level;
+                else if (t[close] == ')' || t[close] == ']' || (t[close] == '>' && t[close - 1] != '-')) --level;
+                if (level == 0) break;
+            }
+            if (close >= t.size()) {
+                out += word;
+                continue;
+            }
+            std::string base;
+            std::vector<std::string> args;
+            split_generic_args(t.substr(start, close + 1 - start), base, args);
+            if (args.size() != params->second.size()) {
+                out += word;
+                continue;
+            }
+            std::unordered_map<std::string, std::string> map;
+            for (std::size_t k = 0; k < args.size(); ++k) map[params->second[k]] = args[k];
+            target = substitute_type_params(target, map);
+            i = close + 1;
+        }
+        aliases_in_expansion.push_back(word);
+        out += expand_inner_aliases(strip_lifetimes(target), depth + 1);
+        aliases_in_expansion.pop_back();
+    }
+    return out;
+}
+
+// Whether a text names an alias anywhere but as its whole self.
+bool SemanticAnalyzer::names_inner_alias(std::string_view t) const {
+    std::size_t i = 0;
+    while (i < t.size()) {
+        if (!is_word(t[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < t.size() && is_word(t[i])) ++i;
+        if (start == 0 && i == t.size()) return false;
+        if (type_aliases.count(std::string(t.substr(start, i - start)))) return true;
+    }
+    return false;
+}
+
 Type SemanticAnalyzer::resolve_type(std::string_view text) {
     std::string t = strip_lifetimes(text);
 
     // Aliases are expanded one level only, so a cycle of aliases ends here.
+    std::string whole_alias;
     if (auto alias = type_aliases.find(t); alias != type_aliases.end()) {
+        whole_alias = t;
         t = alias->second;
     } else if (t.find('<') != std::string::npos && !generic_alias_params.empty()) {
         std::string base;
@@ -79,6 +162,7 @@ Type SemanticAnalyzer::resolve_type(std::string_view text) {
         if (params != generic_alias_params.end() && params->second.size() == args.size()) {
             auto target = type_aliases.find(base);
             if (target != type_aliases.end()) {
+                whole_alias = base;
                 std::unordered_map<std::string, std::string> map;
                 for (std::size_t i = 0; i < args.size(); ++i) map[params->second[i]] = args[i];
                 t = substitute_type_params(target->second, map);
@@ -86,6 +170,12 @@ Type SemanticAnalyzer::resolve_type(std::string_view text) {
         }
     }
 
+    if (!type_aliases.empty() && names_inner_alias(t)) {
+        // The alias just replaced is not expanded again inside its own target.
+        if (!whole_alias.empty()) aliases_in_expansion.push_back(whole_alias);
+        t = expand_inner_aliases(t, 0);
+        if (!whole_alias.empty()) aliases_in_expansion.pop_back();
+    }
     t = normalize_number_words(t);
 
     if (t.size() >= 3 && t.compare(0, 3, "fn(") == 0) {

@@ -4,6 +4,7 @@
 #include "frontend/analysis/type_text.h"
 
 #include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/limits.h"
 
 namespace kest::frontend {
 
@@ -263,6 +264,78 @@ std::string unify_type_text(std::string_view a, std::string_view b) {
         return out + ">";
     }
     return "";
+}
+
+namespace {
+
+// A part of a type text that is not known: the unknown type, a part still to be
+// inferred.
+bool is_open_part(std::string_view t) { return t == "<unknown>" || t == "auto"; }
+
+std::string_view trimmed_view(std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return t;
+}
+
+bool compatible_at(std::string_view a, std::string_view b, int depth);
+
+bool compatible_lists(std::string_view a, std::string_view b, int depth) {
+    const std::vector<std::string> xs = split_type_args(a);
+    const std::vector<std::string> ys = split_type_args(b);
+    if (xs.size() != ys.size()) return false;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        if (!compatible_at(trimmed_view(xs[i]), trimmed_view(ys[i]), depth + 1)) return false;
+    return true;
+}
+
+// One level per bracket of the texts, which the parser's nesting bound keeps
+// shallow; past the bound the answer is the strict one.
+bool compatible_at(std::string_view a, std::string_view b, int depth) {
+    if (a == b || is_open_part(a) || is_open_part(b)) return true;
+    if (depth > kMaxNestingDepth) return false;
+    if ((a == "None" && starts_with(b, "Option<")) || (b == "None" && starts_with(a, "Option<"))) return true;
+    if (a.empty() || b.empty()) return false;
+    if (starts_with(a, "&mut ") || starts_with(b, "&mut ")) {
+        return starts_with(a, "&mut ") && starts_with(b, "&mut ") && compatible_at(a.substr(5), b.substr(5), depth + 1);
+    }
+    if ((a[0] == '&' || a[0] == '*') && a[0] == b[0]) return compatible_at(a.substr(1), b.substr(1), depth + 1);
+    if (a[0] == '[' && b[0] == '[') {
+        const std::size_t ac = a.find(']');
+        const std::size_t bc = b.find(']');
+        return ac != std::string_view::npos && bc != std::string_view::npos && a.substr(0, ac) == b.substr(0, bc) &&
+               compatible_at(a.substr(ac + 1), b.substr(bc + 1), depth + 1);
+    }
+    if (a.size() >= 2 && b.size() >= 2 && a[0] == '(' && b[0] == '(' && a.back() == ')' && b.back() == ')')
+        return compatible_lists(a.substr(1, a.size() - 2), b.substr(1, b.size() - 2), depth);
+    if (starts_with(a, "fn(") && starts_with(b, "fn(")) {
+        std::vector<std::string> ap, bp;
+        std::string ar, br;
+        split_fn_type(a, ap, ar);
+        split_fn_type(b, bp, br);
+        if (ap.size() != bp.size() || !compatible_at(ar, br, depth + 1)) return false;
+        for (std::size_t i = 0; i < ap.size(); ++i)
+            if (!compatible_at(ap[i], bp[i], depth + 1)) return false;
+        return true;
+    }
+    const std::size_t ao = a.find('<');
+    const std::size_t bo = b.find('<');
+    if (ao != std::string_view::npos && bo != std::string_view::npos && ao > 0 && a.back() == '>' &&
+        b.back() == '>' && a.substr(0, ao) == b.substr(0, bo))
+        return compatible_lists(a.substr(ao + 1, a.size() - ao - 2), b.substr(bo + 1, b.size() - bo - 2), depth);
+    return false;
+}
+
+}  // namespace
+
+bool type_texts_compatible(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    const auto open = [](std::string_view t) {
+        return t.find("<unknown>") != std::string_view::npos || t.find("auto") != std::string_view::npos ||
+               t.find("None") != std::string_view::npos;
+    };
+    if (!open(a) && !open(b)) return false;
+    return compatible_at(a, b, 0);
 }
 
 std::string normalize_type_name(const std::unordered_map<std::string, std::string>& names,

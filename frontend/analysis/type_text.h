@@ -34,6 +34,9 @@ std::string strip_one_ref_prefix(std::string_view text);
 // Merges two partly known texts ("auto" still to infer, "None" an open Option);
 // "" when they do not fit together.
 std::string unify_type_text(std::string_view a, std::string_view b);
+// Equal texts, or texts that differ only where one has a part not known yet
+// (the unknown type, "auto", an open "None"): "&<unknown>" fits "&i32".
+bool type_texts_compatible(std::string_view a, std::string_view b);
 // The inside of a bracket pair cut at top-level commas; the last piece is always
 // kept, so "" gives one empty piece.
 std::vector<std::string> split_type_args(std::string_view text);

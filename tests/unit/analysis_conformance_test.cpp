@@ -122,8 +122,7 @@ TEST(AnalysisConformance, AssociatedTypes) {
              .c_str(),
          {}},
         {(std::string(iter) + "impl Iter for C {\n fn next(mut self) -> i32 { return 1 } }\nfn main() { }\n").c_str(),
-         {"error 6:6 missing associated type 'Item' in impl for Iter",
-          "error 7:5 method 'next' in impl of 'Iter' for 'C' returns 'i32' but the trait declares '<unknown>'"}},
+         {"error 6:6 missing associated type 'Item' in impl for Iter"}},
         {(std::string(iter) +
           "impl Iter for C {\n type Item = i32\n type Other = i32\n fn next(mut self) -> i32 { return 1 } }\nfn main() { }\n")
              .c_str(),

@@ -46,8 +46,7 @@ TEST(AnalysisExprOperators, PublishedLists) {
         {in_main("    let b = true && 1\n    print(b)\n"),
          {"error 2:18 right operand of '&&' must be bool, got i32"}},
         {in_main("    let b = nothing_here || true\n    print(b)\n"),
-         {"error 2:13 use of undeclared identifier 'nothing_here'",
-          "error 2:26 left operand of '||' must be bool, got <unknown>"}},
+         {"error 2:13 use of undeclared identifier 'nothing_here'"}},
         // A refused operand is reported once along a chain, which stays bool.
         {in_main("    let c = true\n    let b = 1 && c && c && c\n    let s: string = b\n    print(s)\n"),
          {"error 3:15 left operand of '&&' must be bool, got i32",

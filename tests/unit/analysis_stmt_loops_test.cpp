@@ -9,9 +9,8 @@ namespace {
 TEST(AnalysisStmtConditions, PublishedLists) {
     const PublishedCase rows[] = {
         {"fn main() {\n    if 1 {\n        print(1)\n    }\n}\n", {"error 2:5 if condition must be bool, got i32"}},
-        // An undeclared condition reports itself and, in an if or while, the condition too.
-        {"fn main() {\n    if ready_flag {\n    }\n}\n",
-         {"error 2:8 use of undeclared identifier 'ready_flag'", "error 2:5 if condition must be bool, got <unknown>"}},
+        // An undeclared condition reports itself, and nothing more.
+        {"fn main() {\n    if ready_flag {\n    }\n}\n", {"error 2:8 use of undeclared identifier 'ready_flag'"}},
         {"fn main() {\n    while \"s\" {\n    }\n}\n", {"error 2:5 while condition must be bool, got string"}},
         // The three-clause for accepts an unknown condition.
         {"fn main() {\n    for i = 0; upper_bound < 3; i = i + 1 {\n    }\n}\n",

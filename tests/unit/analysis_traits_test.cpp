@@ -102,6 +102,11 @@ TEST_F(AnalysisTraits, TypeImplementsTrait) {
         {"Square", "Shape", false},
         {"Circle", "Drop", false},
         {"Nope", "Iterator", false},
+        // A tuple is Copy exactly when each of its elements is, nested ones too.
+        {"(i32, bool)", "Copy", true},
+        {"(f64, (char, Flag))", "Copy", true},
+        {"(i32, string)", "Copy", false},
+        {"((i32, Plain), i32)", "Copy", false},
     };
     for (const auto& r : rows) EXPECT_EQ(a.type_implements_trait(r.type, r.trait), r.holds) << r.type << " " << r.trait;
 }

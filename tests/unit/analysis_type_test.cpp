@@ -63,5 +63,22 @@ TEST(AnalysisType, EqualityGoesByKindForScalarsAndOther) {
     EXPECT_NE(Type::make_fn("i32", "bool"), Type::make_fn("i64", "bool"));
 }
 
+// A part that is not known (the unknown type, one still to infer, an open None)
+// fits any text in its place; every known part is still compared.
+TEST(AnalysisType, UnknownPartsFitAnyText) {
+    EXPECT_EQ(Type::make_ref("<unknown>"), Type::make_ref("i32"));
+    EXPECT_EQ(Type::make_ref("Option<Box<Node>>"), Type::make_ref("Option<<unknown>>"));
+    EXPECT_EQ(Type::make_array("auto", 2), Type::make_array("Option<i32>", 2));
+    EXPECT_EQ(Type::make_tuple("(None, i32)"), Type::make_tuple("(Option<string>, i32)"));
+    EXPECT_EQ(Type::make_struct("Pair<<unknown>, bool>"), Type::make_struct("Pair<i32, bool>"));
+    EXPECT_EQ(Type::make_fn("<unknown>", "i32"), Type::make_fn("f64", "i32"));
+    EXPECT_NE(Type::make_tuple("(<unknown>, i32)"), Type::make_tuple("(f64, bool)"));
+    EXPECT_NE(Type::make_tuple("(<unknown>, i32)"), Type::make_tuple("(f64, i32, i32)"));
+    EXPECT_NE(Type::make_array("<unknown>", 2), Type::make_array("i32", 3));
+    EXPECT_NE(Type::make_ref("Vec<<unknown>>"), Type::make_ref("HashMap<<unknown>>"));
+    EXPECT_NE(Type::make_mut_ref("&<unknown>"), Type::make_mut_ref("i32"));
+    EXPECT_NE(Type::make_struct("Automaton"), Type::make_struct("Other"));
+}
+
 }  // namespace
 }  // namespace kest::frontend

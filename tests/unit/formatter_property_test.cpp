@@ -118,7 +118,7 @@ bool opens_generic_parameters(const TokenList& tokens, std::size_t i) {
 // respell: parentheses, semicolons, commas (trailing ones, those between `when` arms),
 // the bounds of generic parameters (those of a `where` clause may be printed in the
 // parameter list), the `_` of a catch-all `when` arm (printed `else`) and the order of
-// an array type's two parts.
+// an array type's two parts, and `t.0.1` against `(t.0).1`.
 std::vector<std::string> token_words(const std::string& text) {
     frontend::Lexer lexer(text, false);
     const TokenList tokens = lexer.tokenize();
@@ -160,6 +160,18 @@ std::vector<std::string> token_words(const std::string& text) {
             }
             i += 4;
             continue;
+        }
+        // After a '.', `0.1` is two tuple indexes, whichever way they are spelled.
+        if (tokens[i].kind == TokenKind::FloatLiteral && i > 0 && tokens[i - 1].kind == TokenKind::Dot) {
+            const std::string& number = tokens[i].text;
+            const std::size_t dot = number.find('.');
+            if (dot != std::string::npos && number.find_first_not_of("0123456789.") == std::string::npos) {
+                const std::string index = std::to_string(static_cast<int>(TokenKind::IntLiteral)) + ":";
+                words.push_back(index + number.substr(0, dot));
+                words.push_back(std::to_string(static_cast<int>(TokenKind::Dot)) + ":.");
+                words.push_back(index + number.substr(dot + 1));
+                continue;
+            }
         }
         const TokenKind kind = tokens[i].kind;
         if (kind == TokenKind::LParen || kind == TokenKind::RParen || kind == TokenKind::Semicolon ||

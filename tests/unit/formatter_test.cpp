@@ -141,11 +141,15 @@ TEST(FormatterExpressions, Table) {
         // Each would read back as another program without its parentheses.
         {"parentheses the parser needs",
          "fn f() {\n    if (n as i32) < limit {\n        g()\n    }\n"
-         "    let big = (MAX) < n\n    let c = (a + MAX) < n\n    let u = (t.0).1\n    let w = (5).0\n    let e = (0..) == r\n"
+         "    let big = (MAX) < n\n    let c = (a + MAX) < n\n    let w = (5).0\n    let e = (0..) == r\n"
          "    let o = (0..) ?? r\n    let v = (if fast { a } else { b })(5)\n    let i = (if fast { t } else { u }).0\n    let j = (x?).0\n}\n",
          "fn f() {\n    if (n as i32) < limit {\n        g()\n    }\n"
-         "    let big = (MAX) < n\n    let c = (a + MAX) < n\n    let u = (t.0).1\n    let w = (5).0\n    let e = (0..) == r\n"
+         "    let big = (MAX) < n\n    let c = (a + MAX) < n\n    let w = (5).0\n    let e = (0..) == r\n"
          "    let o = (0..) ?? r\n    let v = (if fast { a } else { b })(5)\n    let i = (if fast { t } else { u }).0\n    let j = (x?).0\n}\n"},
+        // `t.0.1` reads back as two tuple indexes.
+        {"a tuple index of a tuple index",
+         "fn f() {\n    let u = (t.0).1\n    let v = t.0.1\n}\n",
+         "fn f() {\n    let u = t.0.1\n    let v = t.0.1\n}\n"},
         // The parser reads no struct literal in these heads, so none are needed.
         {"parentheses in heads that the parser does not need",
          "fn f() {\n    for i in (0..MAX) {\n        g(i)\n    }\n    for x in (cached ?? EMPTY) {\n        g(x)\n    }\n"

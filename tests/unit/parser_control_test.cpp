@@ -215,6 +215,32 @@ TEST(ParserControl, HeadsReadNoStructLiteral) {
     check_parse_cases(cases);
 }
 
+// Only the outermost level of a head is guarded: inside parentheses, brackets and the
+// arguments of a call, `Name {` is a struct literal as anywhere else.
+TEST(ParserControl, HeadsReadStructLiteralsInsideBrackets) {
+    const ParseCase cases[] = {
+        {"for q in [P { x: 1 }, P { x: 2 }] { }",
+         "(ForInStmt 1:1 var=q iterable=(ArrayLiteralExpr 1:10 (StructLiteralExpr 1:11 P named (FieldInit 1:15 x (LiteralExpr 1:18 \"1\"))) (StructLiteralExpr 1:23 P named (FieldInit 1:27 x (LiteralExpr 1:30 \"2\")))) body=(BlockStmt 1:35 end=1))",
+         ""},
+        {"for i in 0..total(vec![P { x: 1 }]) { }",
+         "(ForInStmt 1:1 var=i iterable=(RangeExpr 1:11 start=(LiteralExpr 1:10 \"0\") end=(CallExpr 1:13 total (ArrayLiteralExpr 1:23 vec (StructLiteralExpr 1:24 P named (FieldInit 1:28 x (LiteralExpr 1:31 \"1\")))))) body=(BlockStmt 1:37 end=1))",
+         ""},
+        {"match f(P { x: 1 }) { _ => 1 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 catch_all (CallExpr 1:7 f (StructLiteralExpr 1:9 P named (FieldInit 1:13 x (LiteralExpr 1:16 \"1\")))) (Arm 1:23 patterns=[(IdentifierExpr 1:23 _)] value=(LiteralExpr 1:28 \"1\"))))",
+         ""},
+        {"match (P { x: 1 }).x { _ => 1 }",
+         "(ExprStmt 1:1 (MatchExpr 1:1 catch_all (MemberAccessExpr 1:19 x (StructLiteralExpr 1:8 P named (FieldInit 1:12 x (LiteralExpr 1:15 \"1\")))) (Arm 1:24 patterns=[(IdentifierExpr 1:24 _)] value=(LiteralExpr 1:29 \"1\"))))",
+         ""},
+        {"for i in 0..sizes[P { x: 1 }.x] { }",
+         "(ForInStmt 1:1 var=i iterable=(RangeExpr 1:11 start=(LiteralExpr 1:10 \"0\") end=(IndexExpr 1:18 (IdentifierExpr 1:13 sizes) (MemberAccessExpr 1:29 x (StructLiteralExpr 1:19 P named (FieldInit 1:23 x (LiteralExpr 1:26 \"1\")))))) body=(BlockStmt 1:33 end=1))",
+         ""},
+        {"while ok(P { x: 1 }) { }",
+         "(WhileStmt 1:1 cond=(CallExpr 1:7 ok (StructLiteralExpr 1:10 P named (FieldInit 1:14 x (LiteralExpr 1:17 \"1\")))) body=(BlockStmt 1:22 end=1))",
+         ""},
+    };
+    check_parse_cases(cases);
+}
+
 // Code as a new user writes it: none of these may report anything.
 TEST(ParserControl, NaturalProgramsParseCleanly) {
     const char* const sources[] = {
