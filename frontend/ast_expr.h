@@ -103,6 +103,7 @@ struct AstCallExpr : AstExpr {
     std::vector<std::string> arg_names;  // label per argument, "" for a positional one
     std::string type_args;               // `f::<T, U>` as "T, U"
     bool brace_form = false;             // written `E::V { f: v }`
+    bool foreign_callee = false;         // analysis: a function of another file, whose parameters are not known
 
     AstCallExpr(int32_t line, int32_t column) : AstExpr(AstNodeKind::CallExpr, line, column) {}
 };

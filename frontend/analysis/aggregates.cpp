@@ -178,6 +178,7 @@ Type SemanticAnalyzer::visit_struct_literal(AstStructLiteralExpr* expr) {
     }
     const auto found = structs.find(base);
     if (found == structs.end()) {
+        if (is_foreign_name(base)) return visit_foreign_struct_literal(expr);
         std::string message = "unknown struct type '" + expr->type_name + "'";
         const std::string suggestion = suggest_name(expr->type_name, 3);
         if (!suggestion.empty()) message += "; did you mean '" + suggestion + "'?";
@@ -298,6 +299,7 @@ Type SemanticAnalyzer::visit_scope_access(AstScopeAccessExpr* expr) {
         const bool float_constant = (scope == "f32" || scope == "f64") &&
                                     (member == "EPSILON" || member == "INFINITY" || member == "NAN");
         if (limit || float_constant) return resolve_type(scope);
+        if (is_foreign_path(scope + "::" + member)) return Type();
         engine->error("unknown scope", expr->line, expr->column);
         return Type();
     }

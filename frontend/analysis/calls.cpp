@@ -72,6 +72,10 @@ Type SemanticAnalyzer::visit_call(AstCallExpr* call) {
     CallSite site;
     site.call = call;
     if (!resolve_callee(site)) return visit_unresolved_call(call);
+    // The ownership checker treats `area(c)` of an imported `area` as it treats `shapes::area(c)`.
+    if (site.decl == nullptr && imported_names.count(site.key) != 0 && scope_level_of(site.key) < module_scope_count) {
+        call->foreign_callee = true;
+    }
     type_call_arguments(site);
     return finish_call(site);
 }

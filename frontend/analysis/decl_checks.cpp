@@ -1,6 +1,6 @@
 // Checks of top-level declarations: functions (extern rules, signatures, where
 // clauses, async entries, the body and its return paths), globals, struct field
-// defaults, type aliases and `use` lists.
+// defaults and type aliases (`use` and `import` are in imports.cpp).
 #include <algorithm>
 #include <string>
 #include <unordered_set>
@@ -47,6 +47,8 @@ void SemanticAnalyzer::check_decl(AstDecl* decl) {
         check_impl_decl(impl);
     else if (auto* alias = dynamic_cast<AstTypeAliasDecl*>(decl))
         check_alias_decl(alias);
+    else if (auto* import = dynamic_cast<AstImportDecl*>(decl))
+        check_import_decl(import);
 }
 
 namespace {
@@ -192,14 +194,6 @@ void SemanticAnalyzer::check_func_decl(AstFuncDecl* fn) {
     current_return_type = saved_return;
     current_function = saved_function;
     self_type = Type();
-}
-
-void SemanticAnalyzer::check_use_decl(const AstUseDecl* use) {
-    for (const std::string& name : use->names) {
-        Symbol s;
-        s.name = name;
-        declare(name, s);
-    }
 }
 
 void SemanticAnalyzer::check_global_decl(AstGlobalVarDecl* global) {

@@ -208,7 +208,7 @@ Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
         return resolve_type(name);
     }
     if (!symbol) {
-        report_undeclared_identifier(expr);
+        if (!is_glob_name(name) || is_declared_later(name)) report_undeclared_identifier(expr);
         return Type{};
     }
     local_used[name] = true;

@@ -209,7 +209,10 @@ void SemanticAnalyzer::bind_option_pattern(AstOptionPattern* pattern, const Type
 // variant, with the subject's type arguments put in.
 void SemanticAnalyzer::bind_enum_pattern(AstEnumPattern* pattern, const Type& subject) {
     const auto declared = enums.find(pattern->enum_name);
-    if (declared == enums.end() || declared->second == nullptr) return;
+    if (declared == enums.end() || declared->second == nullptr) {
+        bind_foreign_enum_pattern(pattern);
+        return;
+    }
     const AstEnumDecl& decl = *declared->second;
     std::unordered_map<std::string, std::string> map;
     if (!decl.type_params.empty()) {

@@ -209,6 +209,7 @@ Type SemanticAnalyzer::visit_variant_method(AstMethodCallExpr* call, const Type&
 
     const auto declared = enums.find(enum_name);
     if (declared == enums.end() || declared->second == nullptr) {
+        if (is_foreign_path(enum_name + "::" + variant_name)) return refused;
         report_pattern_error(call, "unknown enum '" + enum_name + "' in pattern");
         return refused;
     }

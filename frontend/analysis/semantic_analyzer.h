@@ -144,6 +144,16 @@ public:
     std::size_t module_scope_count = 0;
     std::unordered_set<std::string> mutable_globals;
     std::unordered_map<std::string, bool> local_used;
+
+    // Names of other files. Their declarations are not loaded, so what `use` and
+    // `import` bring in is taken as written, with the unknown type.
+    std::unordered_set<std::string> imported_names;  // declared by a `use`
+    std::unordered_set<std::string> foreign_scopes;  // what a path may start with: modules, imported names
+    bool has_glob_use = false;                       // a `use m::*`: any undeclared name may be its
+    bool is_foreign_path(const std::string& path);
+    bool is_foreign_name(const std::string& name);
+    bool is_glob_name(const std::string& name);
+    void bind_foreign_enum_pattern(AstEnumPattern* pattern);
     std::unordered_map<std::string, std::pair<int, int>> local_decl_pos;
 
     // ---- frame: driver, scopes, collection, impls, types, builtins
@@ -169,6 +179,7 @@ public:
     void check_struct_decl(AstStructDecl* st);
     void check_alias_decl(const AstTypeAliasDecl* alias);
     void check_use_decl(const AstUseDecl* use);
+    void check_import_decl(const AstImportDecl* import);
     void check_trait_decl(AstTraitDecl* trait);
     void check_impl_decl(AstImplDecl* impl);
     void declare_impl_symbols(const AstModule* module);
@@ -321,6 +332,7 @@ public:
     Type visit_call(AstCallExpr* call);
     Type visit_array_literal(AstArrayLiteralExpr* expr);
     Type visit_struct_literal(AstStructLiteralExpr* expr);
+    Type visit_foreign_struct_literal(AstStructLiteralExpr* expr);
     Type visit_scope_access(AstScopeAccessExpr* expr);
     // --- calls: add below
     // One call while it is typed: what the callee lookup found, and the Types of
@@ -368,6 +380,7 @@ public:
     std::optional<Type> generic_call_result(const AstFuncDecl& decl, const std::map<std::string, Type>& bindings);
     Type default_call_result(const CallSite& site);
     Type visit_unresolved_call(AstCallExpr* call);
+    Type visit_foreign_call(AstCallExpr* call);
     Type report_undeclared_function(AstCallExpr* call);
     Type visit_enum_variant_ctor(AstCallExpr* call, const AstEnumDecl& decl, const std::string& variant_name);
     Type visit_vec_literal(AstArrayLiteralExpr* expr);

@@ -289,9 +289,11 @@ Type SemanticAnalyzer::default_call_result(const CallSite& site) {
 // No symbol has the callee's key: an enum-variant constructor, or an undeclared function.
 Type SemanticAnalyzer::visit_unresolved_call(AstCallExpr* call) {
     const std::size_t cut = call->callee.find("::");
-    if (cut == std::string::npos) return report_undeclared_function(call);
-    const auto found = enums.find(call->callee.substr(0, cut));
-    if (found == enums.end()) return report_undeclared_function(call);
+    const auto found = cut == std::string::npos ? enums.end() : enums.find(call->callee.substr(0, cut));
+    if (found == enums.end()) {
+        if (is_foreign_name(call->callee)) return visit_foreign_call(call);
+        return report_undeclared_function(call);
+    }
     return visit_enum_variant_ctor(call, *found->second, call->callee.substr(cut + 2));
 }
 

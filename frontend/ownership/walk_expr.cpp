@@ -389,7 +389,8 @@ OwnershipChecker::Origins OwnershipChecker::walk_call(const AstCallExpr* call) {
     // Nested calls in the arguments set the flag for themselves; this call's
     // value comes back for the arguments after them.
     const bool saved = args_consumed;
-    args_consumed = is_consuming_call(call->callee) || (!callee && call->callee.find("::") != std::string::npos);
+    args_consumed = is_consuming_call(call->callee) ||
+                    (!callee && (call->foreign_callee || call->callee.find("::") != std::string::npos));
     const std::vector<Origins> per_argument = walk_call_args(call->args, call->arg_names, callee, {});
     args_consumed = saved;
     return returned_origins(callee, {}, per_argument);

@@ -1,0 +1,125 @@
+// Names of other files. A document is analysed on its own: the files that `use`
+// and `import` name are not read. So the names they bring in carry the unknown
+// type, a path through one of them or through an imported module is taken as
+// that file's, and a call or struct literal of such a name is accepted as
+// written: nothing is known of its parameters or fields, but its arguments and
+// field values are typed as usual.
+#include <cstddef>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "frontend/analysis/semantic_analyzer.h"
+
+namespace kest::frontend {
+
+namespace {
+
+std::string last_segment(const std::string& path) {
+    const std::size_t cut = path.rfind("::");
+    return cut == std::string::npos ? path : path.substr(cut + 2);
+}
+
+// `import "lib/shapes.kest"` names the module `shapes`.
+std::string file_module_name(const std::string& file) {
+    const std::size_t slash = file.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
+// `geo::shapes` names the modules geo and geo::shapes, and shapes stands for
+// the latter.
+void add_module_path(const std::string& path, std::unordered_set<std::string>& scopes) {
+    if (path.empty()) return;
+    for (std::size_t cut = path.find("::"); cut != std::string::npos; cut = path.find("::", cut + 2)) {
+        scopes.insert(path.substr(0, cut));
+    }
+    scopes.insert(path);
+    scopes.insert(last_segment(path));
+}
+
+}  // namespace
+
+// `use a::b`, `use a::b as c`, `use a::{b, c}`, `use a::*`
+void SemanticAnalyzer::check_use_decl(const AstUseDecl* use) {
+    std::vector<std::string> brought = use->names;
+    std::string module = use->path;
+    if (!use->is_glob && use->names.empty()) {
+        const std::size_t cut = use->path.rfind("::");
+        module = cut == std::string::npos ? std::string() : use->path.substr(0, cut);
+        brought.push_back(use->alias.empty() ? last_segment(use->path) : use->alias);
+    }
+    if (use->is_glob) has_glob_use = true;
+    add_module_path(module, foreign_scopes);
+    // A name the file itself declares (or a builtin) keeps its own symbol.
+    for (const std::string& name : brought) {
+        if (name.empty()) continue;
+        Symbol symbol;
+        symbol.name = name;
+        if (declare(name, symbol)) {
+            imported_names.insert(name);
+            foreign_scopes.insert(name);
+        }
+    }
+}
+
+// `import m`, `import a::b`, `import "shapes.kest"`
+void SemanticAnalyzer::check_import_decl(const AstImportDecl* import) {
+    add_module_path(import->is_file ? file_module_name(import->file) : import->path, foreign_scopes);
+}
+
+// After `use m::*`, a name that nothing in reach declares may be one of m's.
+// Type names the language knows (i32, Vec, Duration) and generic parameters
+// are declared, so they are not taken.
+bool SemanticAnalyzer::is_glob_name(const std::string& name) {
+    if (!has_glob_use || name.empty() || name == "Self") return false;
+    if (find_symbol(name) != nullptr || structs.count(name) != 0 || enums.count(name) != 0) return false;
+    return resolve_type(name).is_unknown();
+}
+
+// `m::f`, `m::Shape::Round`, `Circle::new`: the path starts with an imported
+// module or name (or, after a glob, with a name nothing declares).
+bool SemanticAnalyzer::is_foreign_path(const std::string& path) {
+    for (std::size_t cut = path.find("::"); cut != std::string::npos; cut = path.find("::", cut + 2)) {
+        if (foreign_scopes.count(path.substr(0, cut)) != 0) return true;
+    }
+    const std::size_t first = path.find("::");
+    return first != std::string::npos && is_glob_name(path.substr(0, first));
+}
+
+// A struct or function name (without type arguments) that another file declares.
+bool SemanticAnalyzer::is_foreign_name(const std::string& name) {
+    if (name.find("::") != std::string::npos) return is_foreign_path(name);
+    return imported_names.count(name) != 0 || is_glob_name(name);
+}
+
+// `Shape::Round(r) =>` of an imported enum binds r, with the unknown type.
+void SemanticAnalyzer::bind_foreign_enum_pattern(AstEnumPattern* pattern) {
+    if (pattern->tuple_bindings.empty() && pattern->field_bindings.empty()) return;
+    if (!is_foreign_path(pattern->enum_name + "::" + pattern->variant)) return;
+    push_scope();
+    for (std::string& name : pattern->tuple_bindings) {
+        if (name != "_") declare_binding(&name, Type());
+    }
+    for (auto& [field, binding] : pattern->field_bindings) declare_binding(&binding, Type());
+}
+
+Type SemanticAnalyzer::visit_foreign_call(AstCallExpr* call) {
+    call->foreign_callee = true;
+    for (AstExprPtr& arg : call->args) {
+        if (arg != nullptr) visit_expr(arg.get());
+    }
+    return Type();
+}
+
+Type SemanticAnalyzer::visit_foreign_struct_literal(AstStructLiteralExpr* expr) {
+    for (FieldInit& field : expr->fields) {
+        if (field.value != nullptr) visit_expr(field.value.get());
+    }
+    if (expr->base != nullptr) visit_expr(expr->base.get());
+    return Type();
+}
+
+}  // namespace kest::frontend
