@@ -72,6 +72,7 @@ void SemanticAnalyzer::analyze(AstModule* module) {
     // Associated functions and constants can be named (`T::f()`) before the impl
     // that declares them is checked.
     declare_impl_symbols(module);
+    declare_globals_early(module);
 
     for (const auto& decl : module->decls) {
         if (auto* impl = dynamic_cast<const AstImplDecl*>(decl.get())) {

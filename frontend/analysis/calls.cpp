@@ -115,8 +115,12 @@ Type SemanticAnalyzer::visit_tuple_struct_ctor(AstCallExpr* call, const AstStruc
 }
 
 // Drawing belongs in frame code; other functions may draw for the frame that calls them.
+// Only the builtins draw: a function or local of the user's named `line` does not.
 void SemanticAnalyzer::warn_drawing_call(const AstCallExpr* call) {
     if (frame_depth != 0 || !(current_function.empty() || current_function == "main")) return;
+    if (functions.count(call->callee) != 0 || scopes.empty()) return;
+    const auto builtin = scopes.front().find(call->callee);
+    if (builtin == scopes.front().end() || find_symbol(call->callee) != &builtin->second) return;
     if (engine->friendly) {
         engine->report(DiagnosticKind::Warning, "Drawing needs an `every frame` block.", call->line, call->column, 1,
                        "B0003", "Wrap this drawing command in `every frame { ... }`.", "", {});

@@ -46,9 +46,12 @@ void SemanticAnalyzer::collect_decl(const AstDecl* decl) {
             copy.bounds = bound.bounds;
             s.type_params.push_back(std::move(copy));
         }
-        // A user function takes over a builtin of the same name, once.
+        // The first user function of a name takes over every builtin of that
+        // name, so that its calls are checked against what the user declared.
+        // Structs, enums and traits are collected first and keep their names.
         bool owns_symbol = declare(fn->name, s);
-        if (!owns_symbol && builtin_names.count(fn->name) && !functions.count(fn->name)) {
+        if (!owns_symbol && !functions.count(fn->name) && !structs.count(fn->name) && !enums.count(fn->name) &&
+            !traits.count(fn->name)) {
             scopes.back()[fn->name] = s;
             builtin_names.erase(fn->name);
             owns_symbol = true;
@@ -57,11 +60,16 @@ void SemanticAnalyzer::collect_decl(const AstDecl* decl) {
             unresolved_results[fn->name] = {fn->return_type, fn->type_params};
         functions[fn->name] = fn;
         if (!fn->receiver.empty()) {
+            const std::string key = fn->receiver + "_" + fn->name;
             MethodInfo info;
             info.decl = fn;
             info.type_name = fn->receiver;
             info.top_level = true;
-            methods[fn->receiver + "_" + fn->name] = std::move(info);
+            methods[key] = std::move(info);
+            // `fn Point.origin()` is also called as `Point::origin()`.
+            if (declare(key, s) && !fn->is_async && s.type.is_unknown())
+                unresolved_results[key] = {fn->return_type, fn->type_params};
+            if (!functions.count(key)) functions[key] = fn;
         }
     } else if (auto* st = dynamic_cast<const AstStructDecl*>(decl)) {
         declare(st->name, type_symbol(st->name, Type::make_struct(st->name), st->is_pub, st->module_name));

@@ -196,12 +196,33 @@ void SemanticAnalyzer::check_func_decl(AstFuncDecl* fn) {
     self_type = Type();
 }
 
+// Every global and constant is known before any body is checked, as functions
+// are; its own check later refreshes the symbol, so that an alias declared in
+// between counts as it always did.
+void SemanticAnalyzer::declare_globals_early(const AstModule* module) {
+    for (const auto& decl : module->decls) {
+        const auto* global = dynamic_cast<const AstGlobalVarDecl*>(decl.get());
+        if (!global || !global->var) continue;
+        const AstVarDeclStmt& var = *global->var;
+        if (declare(var.name, local_symbol(var.name, resolve_type(var.type_text), var.is_mut)))
+            early_globals.insert(var.name);
+    }
+}
+
 void SemanticAnalyzer::check_global_decl(AstGlobalVarDecl* global) {
     AstVarDeclStmt* var = global->var.get();
     if (!var) return;
-    declare(var->name, local_symbol(var->name, resolve_type(var->type_text), var->is_mut));
+    const Symbol symbol = local_symbol(var->name, resolve_type(var->type_text), var->is_mut);
+    if (early_globals.erase(var->name) && !scopes.empty())
+        scopes.front()[var->name] = symbol;
+    else
+        declare(var->name, symbol);
     if (var->is_mut) mutable_globals.insert(var->name);
-    if (var->init) visit_expr(var->init.get());
+    if (!var->init) return;
+    const bool saved = in_global_initializer;
+    in_global_initializer = true;
+    visit_expr(var->init.get());
+    in_global_initializer = saved;
 }
 
 void SemanticAnalyzer::check_struct_decl(AstStructDecl* st) {

@@ -25,9 +25,19 @@ bool SemanticAnalyzer::declare(const std::string& name, const Symbol& symbol) {
 Symbol* SemanticAnalyzer::find_symbol(const std::string& name) {
     for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
         auto found = it->find(name);
-        if (found != it->end()) return &found->second;
+        if (found == it->end()) continue;
+        if (in_global_initializer && hidden_global(name, &found->second)) return nullptr;
+        return &found->second;
     }
     return nullptr;
+}
+
+// While a global's initialiser is typed, the globals declared after it are
+// not there yet.
+bool SemanticAnalyzer::hidden_global(const std::string& name, const Symbol* symbol) const {
+    if (!in_global_initializer || scopes.empty() || !early_globals.count(name)) return false;
+    const auto global = scopes.front().find(name);
+    return global != scopes.front().end() && &global->second == symbol;
 }
 
 bool SemanticAnalyzer::is_declared_later(const std::string& name) const {

@@ -215,6 +215,13 @@ public:
     std::map<std::pair<std::string, int>, bool> resource_depth_memo;
     // frame: impl symbols declared ahead of their impl's check, which refreshes them.
     std::unordered_set<std::string> early_impl_symbols;
+    // frame: globals declared ahead of their own check, so that bodies above
+    // them can use them; an initialiser does not see the ones still here, so
+    // globals stay in declaration order among themselves.
+    void declare_globals_early(const AstModule* module);
+    std::unordered_set<std::string> early_globals;
+    bool in_global_initializer = false;
+    bool hidden_global(const std::string& name, const Symbol* symbol) const;
     // frame: global symbols of functions whose result text did not resolve when
     // collected (it may name an alias, which is registered later); an alias
     // declaration resolves them again. Key -> (result text, type parameters).
@@ -231,6 +238,7 @@ public:
     void visit_block(AstBlockStmt* block);
     void visit_var_decl(AstVarDeclStmt* stmt);
     void visit_destructure(AstDestructureStmt* stmt);
+    void visit_scope(AstScopeStmt* stmt);
     void visit_assign(AstAssignStmt* stmt);
     void visit_expr_stmt(AstExprStmt* stmt);
     // loops.cpp: conditionals, loops, jumps, defer
@@ -253,6 +261,8 @@ public:
     Type element_type(Type type);
     std::vector<std::string> collect_visible_names() const;
     bool candidate_position(std::size_t scope_index, const std::string& name, int& line, int& column) const;
+    // A candidate as the user writes it: a key of the method table is a path.
+    std::string candidate_as_written(const std::string& key, const std::string& declared_name) const;
     // Edit-distance table cells spent on suggestions in this analysis; past a
     // fixed budget no more suggestions are searched (see suggestions.cpp).
     mutable std::size_t suggestion_cells = 0;

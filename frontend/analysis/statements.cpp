@@ -68,8 +68,21 @@ void SemanticAnalyzer::visit_stmt(AstStmt* stmt) {
         case AstNodeKind::DeferStmt: return visit_stmt(static_cast<AstDeferStmt*>(stmt)->body.get());
         case AstNodeKind::ExprStmt: return visit_expr_stmt(static_cast<AstExprStmt*>(stmt));
         case AstNodeKind::ForInStmt: return visit_for_in(static_cast<AstForInStmt*>(stmt));
-        default: return;  // a `scope` statement is passed over
+        case AstNodeKind::ScopeStmt: return visit_scope(static_cast<AstScopeStmt*>(stmt));
+        default: return;
     }
+}
+
+// `scope db = open_db("main")`: the name holds its value to the end of the
+// block, so it is declared like a `let`'s; it is held for its lifetime rather
+// than read, so it is never reported as unused.
+void SemanticAnalyzer::visit_scope(AstScopeStmt* stmt) {
+    const Type value = stmt->value ? visit_expr(stmt->value.get()) : Type();
+    if (stmt->name.empty()) return;
+    Symbol symbol;
+    symbol.name = stmt->name;
+    symbol.type = value;
+    declare(stmt->name, symbol);
 }
 
 void SemanticAnalyzer::visit_block(AstBlockStmt* block) {

@@ -94,34 +94,86 @@ int edit_distance(std::string_view a, std::string_view b) {
     return previous[b.size()];
 }
 
-// The walk order of the candidates, as suggest_name ranks them.
+// The walk order of the candidates, as suggest_name ranks them, each as the
+// user would write it.
 std::vector<std::string> SemanticAnalyzer::collect_visible_names() const {
-    std::vector<Placed> placed;
-    auto add_table = [&placed](const auto& table, std::size_t index, const auto& position_of) {
+    struct Entry {
+        Placed place;
+        std::string written;
+    };
+    std::vector<Entry> placed;
+    auto add_table = [&placed](const auto& table, std::size_t index, const auto& position_of, const auto& written) {
         for (const auto& entry : table) {
-            Placed p;
-            p.table = index;
-            p.name = &entry.first;
-            p.known = position_of(entry.first, p.line, p.column);
-            placed.push_back(p);
+            Entry e;
+            e.written = written(entry);
+            e.place.table = index;
+            e.place.known = position_of(entry.first, e.place.line, e.place.column);
+            placed.push_back(std::move(e));
         }
     };
+    auto as_is = [](const auto& entry) { return entry.first; };
     for (size_t i = 0; i < scopes.size(); ++i) {
-        add_table(scopes[i], i, [this, i](const std::string& name, int& line, int& column) {
-            return candidate_position(i, name, line, column);
-        });
+        add_table(
+            scopes[i], i,
+            [this, i](const std::string& name, int& line, int& column) {
+                return candidate_position(i, name, line, column);
+            },
+            [this, i](const auto& entry) {
+                return i == 0 ? candidate_as_written(entry.first, entry.second.name) : entry.first;
+            });
     }
     const std::size_t base = scopes.size();
-    add_table(builtin_names, base, [](const std::string&, int&, int&) { return false; });
-    add_table(structs, base + 1, [this](const std::string& n, int& l, int& c) { return position_in(structs, n, l, c); });
-    add_table(enums, base + 2, [this](const std::string& n, int& l, int& c) { return position_in(enums, n, l, c); });
-    add_table(functions, base + 3,
-              [this](const std::string& n, int& l, int& c) { return position_in(functions, n, l, c); });
-    std::sort(placed.begin(), placed.end());
+    add_table(builtin_names, base, [](const std::string&, int&, int&) { return false; }, as_is);
+    add_table(structs, base + 1, [this](const std::string& n, int& l, int& c) { return position_in(structs, n, l, c); },
+              as_is);
+    add_table(enums, base + 2, [this](const std::string& n, int& l, int& c) { return position_in(enums, n, l, c); },
+              as_is);
+    add_table(
+        functions, base + 3, [this](const std::string& n, int& l, int& c) { return position_in(functions, n, l, c); },
+        [this](const auto& entry) {
+            return candidate_as_written(entry.first, entry.second ? entry.second->name : entry.first);
+        });
+    // Sorted by index: the entries stay in place, so the names they point to do too.
+    std::vector<std::size_t> order(placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        placed[i].place.name = &placed[i].written;
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(),
+              [&placed](std::size_t a, std::size_t b) { return placed[a].place < placed[b].place; });
     std::vector<std::string> names;
     names.reserve(placed.size());
-    for (const Placed& p : placed) names.push_back(*p.name);
+    for (const std::size_t i : order) names.push_back(placed[i].written);
     return names;
+}
+
+namespace {
+
+// The builtin constructors are declared under the keys their paths are looked
+// up by.
+bool is_builtin_constructor_key(const std::string& key) {
+    static const char* const keys[] = {"HashMap_new", "Vec_new",           "Option_none",
+                                       "String_new",  "Vec_with_capacity", "HashMap_with_capacity",
+                                       "HashSet_new", "Deque_new",         "BTreeMap_new"};
+    for (const char* k : keys)
+        if (key == k) return true;
+    return false;
+}
+
+}  // namespace
+
+// `T_from_c` (an associated function of T, kept under its table key) is
+// written `T::from_c`; so are the builtin constructors (`Vec::new`).
+std::string SemanticAnalyzer::candidate_as_written(const std::string& key, const std::string& declared_name) const {
+    const std::size_t n = declared_name.size();
+    if (n != 0 && key.size() > n + 1 && key[key.size() - n - 1] == '_' &&
+        key.compare(key.size() - n, n, declared_name) == 0)
+        return key.substr(0, key.size() - n - 1) + "::" + declared_name;
+    if (key == declared_name && is_builtin_constructor_key(key) && !functions.count(key)) {
+        const std::size_t cut = key.find('_');
+        return key.substr(0, cut) + "::" + key.substr(cut + 1);
+    }
+    return key;
 }
 
 // A name of the module scope stands where its declaration does; a local one
@@ -141,41 +193,68 @@ bool SemanticAnalyzer::candidate_position(std::size_t scope_index, const std::st
 
 // The closest candidate in the walk order of collect_visible_names: the
 // smallest distance within the limit, and among equals the first in that
-// order. One pass over the tables, without building the list.
+// order. One pass over the tables, without building the list. The name itself
+// is never an answer, nor a global that is not declared yet where the search
+// is made.
 std::string SemanticAnalyzer::suggest_name(const std::string& name, int limit) const {
     if (suggestion_cells > kSuggestionCellBudget) return "";
     int best_distance = limit + 1;
     Placed best;
+    std::string best_written;
     std::vector<int> previous;
     std::vector<int> current;
-    auto consider = [&](const std::string& candidate, std::size_t table, const auto& position_of) {
-        const long difference = static_cast<long>(candidate.size()) - static_cast<long>(name.size());
-        if (std::labs(difference) > limit) return;
+    std::string shown_buffer;
+    auto shown = [this, &shown_buffer](const std::string& key, const std::string& declared) -> const std::string& {
+        if (key.find('_') == std::string::npos) return key;
+        shown_buffer = candidate_as_written(key, declared);
+        return shown_buffer;
+    };
+    // A key shown as a path is one byte longer than the key ("_" becomes "::").
+    auto consider = [&](const std::string& key, std::size_t table, const auto& position_of, const auto& written) {
+        const long difference = static_cast<long>(key.size()) - static_cast<long>(name.size());
+        if (difference > limit || difference < -limit - 1) return;
+        const std::string& candidate = written();
+        if (candidate == name) return;
+        const long written_difference = static_cast<long>(candidate.size()) - static_cast<long>(name.size());
+        if (std::labs(written_difference) > limit) return;
         const int distance = bounded_distance(name, candidate, best_distance, previous, current, suggestion_cells);
         if (distance > limit || distance > best_distance) return;
         Placed here;
         here.table = table;
         here.name = &candidate;
-        here.known = position_of(candidate, here.line, here.column);
+        here.known = position_of(key, here.line, here.column);
         if (distance < best_distance || here < best) {
             best_distance = distance;
             best = here;
+            best_written = candidate;
+            best.name = &best_written;
         }
     };
     for (size_t i = 0; i < scopes.size(); ++i) {
         auto at = [this, i](const std::string& n, int& l, int& c) { return candidate_position(i, n, l, c); };
-        for (const auto& entry : scopes[i]) consider(entry.first, i, at);
+        for (const auto& entry : scopes[i]) {
+            if (i == 0 && hidden_global(entry.first, &entry.second)) continue;
+            consider(entry.first, i, at, [&]() -> const std::string& {
+                return i == 0 ? shown(entry.first, entry.second.name) : entry.first;
+            });
+        }
     }
     const std::size_t base = scopes.size();
     auto nowhere = [](const std::string&, int&, int&) { return false; };
-    for (const auto& entry : builtin_names) consider(entry.first, base, nowhere);
+    for (const auto& entry : builtin_names)
+        consider(entry.first, base, nowhere, [&]() -> const std::string& { return entry.first; });
     auto struct_at = [this](const std::string& n, int& l, int& c) { return position_in(structs, n, l, c); };
-    for (const auto& entry : structs) consider(entry.first, base + 1, struct_at);
+    for (const auto& entry : structs)
+        consider(entry.first, base + 1, struct_at, [&]() -> const std::string& { return entry.first; });
     auto enum_at = [this](const std::string& n, int& l, int& c) { return position_in(enums, n, l, c); };
-    for (const auto& entry : enums) consider(entry.first, base + 2, enum_at);
+    for (const auto& entry : enums)
+        consider(entry.first, base + 2, enum_at, [&]() -> const std::string& { return entry.first; });
     auto function_at = [this](const std::string& n, int& l, int& c) { return position_in(functions, n, l, c); };
-    for (const auto& entry : functions) consider(entry.first, base + 3, function_at);
-    return best.name ? *best.name : std::string();
+    for (const auto& entry : functions)
+        consider(entry.first, base + 3, function_at, [&]() -> const std::string& {
+            return shown(entry.first, entry.second ? entry.second->name : entry.first);
+        });
+    return best_written;
 }
 
 Type SemanticAnalyzer::iterable_type(const AstExpr* expr) {

@@ -58,12 +58,13 @@ TEST(AnalysisStmtSuggestions, SearchAgreesWithTheWalkOfAllCandidates) {
     analyzer.push_scope();
     for (const char* name : {"count", "counter", "amount", "cnt", "total", "totals", "prnt", "lenght", "x1", "x2"})
         analyzer.declare(name, Symbol{});
-    for (const char* query : {"coutn", "prin", "tota", "ln", "xx", "sqr", "mx", "Some_", "q"}) {
+    for (const char* query : {"coutn", "prin", "tota", "ln", "xx", "sqr", "mx", "Some_", "q", "count", "Vec::neww", "Vec_new"}) {
         std::string expected;
         int best = 4;
         for (const std::string& candidate : analyzer.collect_visible_names()) {
             if (std::labs(static_cast<long>(candidate.size()) - static_cast<long>(std::string(query).size())) > 3)
                 continue;
+            if (candidate == query) continue;  // never the name itself
             const int d = edit_distance(query, candidate);
             if (d < best && d <= 3) {
                 best = d;

@@ -1,0 +1,111 @@
+// Everyday programs around names and patterns: what is declared where (globals,
+// owner-typed functions, `scope` names, functions named like builtins), which
+// faults of a match pattern are reported and how often, and what a
+// did-you-mean may name. Each row is a whole program and exactly what it
+// publishes.
+#include <gtest/gtest.h>
+
+#include "analysis_stmtexpr_helpers.h"
+
+namespace kest::testing {
+namespace {
+
+TEST(AnalysisNamesAndPatterns, GlobalsAndConstantsAreKnownInBodiesAboveThem) {
+    const PublishedCase rows[] = {
+        {"fn main() {\n    println(LIMIT)\n    COUNT = COUNT + 1\n}\nconst LIMIT: i32 = 10\nCOUNT: i32 = 0\n", {}},
+        // The thread rules see a mutable global declared below its use too.
+        {"async fn bump() {\n    COUNT = COUNT + 1\n}\nfn main() {\n}\nCOUNT: i32 = 0\n",
+         {"error 1:10 async fn 'bump' cannot use the mutable global 'COUNT': it runs on another thread, and other "
+          "threads could change it at the same time"}},
+        // Methods and trait defaults see them as well.
+        {"struct Box2 { w: i32 }\nimpl Box2 {\n    fn wide(self) -> bool { self.w > MAX_W }\n}\n"
+         "fn main() {\n    let b = Box2 { w: 3 }\n    println(b.wide())\n}\nconst MAX_W: i32 = 5\n",
+         {}},
+        // The global keeps its declared type in the body above it.
+        {"fn main() {\n    let s: string = LIMIT\n    println(s)\n}\nconst LIMIT: i32 = 10\n",
+         {"error 2:9 type mismatch in variable initialization: expected string, got i32"}},
+        // Among globals the order still holds, so no cycle can pass.
+        {"const A: i32 = B + 1\nconst B: i32 = A + 1\nfn main() {\n    println(A + B)\n}\n",
+         {"error 1:16 use of undeclared identifier 'B'; did you mean 'A'?"}},
+        {"const A: i32 = 1\nconst B: i32 = A + 1\nfn main() {\n    println(B)\n}\n", {}},
+        // A name no one declares is still undeclared.
+        {"fn main() {\n    println(LIMT)\n}\nconst LIMIT: i32 = 10\n",
+         {"error 2:13 use of undeclared identifier 'LIMT'; did you mean 'LIMIT'?"}},
+    };
+    for (const PublishedCase& row : rows) expect_published(row);
+}
+
+TEST(AnalysisNamesAndPatterns, OwnerTypedFunctionIsCalledThroughItsType) {
+    const PublishedCase rows[] = {
+        {"struct Point { x: i32, y: i32 }\nfn Point.origin() -> Point {\n    Point { x: 0, y: 0 }\n}\n"
+         "fn main() {\n    let p = Point::origin()\n    println(p.x + p.y)\n}\n",
+         {}},
+        // The result type comes with it.
+        {"struct Point { x: i32, y: i32 }\nfn Point.at(x: i32) -> Point {\n    Point { x: x, y: 0 }\n}\n"
+         "fn main() {\n    let n: string = Point::at(1)\n    println(n)\n}\n",
+         {"error 6:9 type mismatch in variable initialization: expected string, got Point"}},
+        {"struct Point { x: i32 }\nfn Point.origin() -> Point {\n    Point { x: 0 }\n}\n"
+         "fn main() {\n    let p = Point::orign()\n    println(p.x)\n}\n",
+         {"error 6:13 call to undeclared function 'Point::orign'; did you mean 'Point::origin'?"}},
+    };
+    for (const PublishedCase& row : rows) expect_published(row);
+}
+
+TEST(AnalysisNamesAndPatterns, UserFunctionNamedLikeABuiltinIsTheOneCalled) {
+    const PublishedCase rows[] = {
+        // `log` is a math builtin giving f32; the user's gives bool.
+        {"fn log(msg: string) -> bool {\n    println(msg)\n    true\n}\n"
+         "fn main() {\n    if log(\"start\") {\n        println(\"ok\")\n    }\n}\n",
+         {}},
+        {"fn sqrt(x: i32) -> i32 {\n    x / 2\n}\nfn main() {\n    let r: i32 = sqrt(16)\n    println(r)\n}\n", {}},
+        // Its own parameters are checked, not the builtin's.
+        {"fn max(a: string, b: string) -> string {\n    a\n}\nfn main() {\n    println(max(\"a\", 2))\n}\n",
+         {"error 5:13 argument 2 ('b') of 'max' expects 'string' but got 'i32'"}},
+        // A user's `line` is no drawing call, nor is a local closure of that name.
+        {"fn line(width: i32) -> string {\n    \"-\"\n}\nfn main() {\n    println(line(3))\n}\n", {}},
+        {"fn main() {\n    let circle = |r: i32| r * 2\n    println(circle(3))\n}\n", {}},
+        // The builtin still draws.
+        {"fn main() {\n    line(0, 0, 10, 10)\n}\n", {"warning 2:5 drawing call outside play frame lifecycle"}},
+    };
+    for (const PublishedCase& row : rows) expect_published(row);
+}
+
+TEST(AnalysisNamesAndPatterns, ScopeStatementDeclaresItsName) {
+    const PublishedCase rows[] = {
+        {"fn open_db(name: string) -> string {\n    name\n}\n"
+         "fn main() {\n    scope db = open_db(\"main\")\n    println(db)\n}\n",
+         {}},
+        // Held for its lifetime: never read is not unused.
+        {"fn open_db(name: string) -> string {\n    name\n}\nfn main() {\n    scope db = open_db(\"main\")\n}\n", {}},
+        // Its value is checked, and the name has the value's type.
+        {"fn main() {\n    scope db = nosuch()\n}\n", {"error 2:16 call to undeclared function 'nosuch'"}},
+        {"fn open_db(name: string) -> string {\n    name\n}\n"
+         "fn main() {\n    scope db = open_db(\"main\")\n    let n: i32 = db\n    println(n)\n}\n",
+         {"error 6:9 type mismatch in variable initialization: expected i32, got string"}},
+        // The name lives to the end of its block.
+        {"fn main() {\n    {\n        scope connection = 1\n    }\n    println(connection)\n}\n",
+         {"error 5:13 use of undeclared identifier 'connection'"}},
+    };
+    for (const PublishedCase& row : rows) expect_published(row);
+}
+
+TEST(AnalysisNamesAndPatterns, SuggestionIsWhatTheUserWouldWriteAndNeverTheNameItself) {
+    const PublishedCase rows[] = {
+        // An associated function is suggested as its path, not its table key.
+        {"struct T { x: i32 }\nimpl T {\n    fn from_c(c: i32) -> T {\n        T { x: c }\n    }\n}\n"
+         "fn main() {\n    let t = T::from_cc(3)\n    println(t.x)\n}\n",
+         {"error 8:13 call to undeclared function 'T::from_cc'; did you mean 'T::from_c'?"}},
+        {"fn main() {\n    let v = Vec::neww()\n    println(v)\n}\n",
+         {"error 2:13 call to undeclared function 'Vec::neww'; did you mean 'Vec::new'?"}},
+        // A name that is known but not a struct is not suggested for itself;
+        // the next closest is.
+        {"enum Circle {\n    Big\n}\nfn main() {\n    let c = Circle { r: 1 }\n    println(c)\n}\n",
+         {"error 5:13 unknown struct type 'Circle'; did you mean 'circle'?"}},
+        {"enum Quadrilateral {\n    Big\n}\nfn main() {\n    let c = Quadrilateral { r: 1 }\n    println(c)\n}\n",
+         {"error 5:13 unknown struct type 'Quadrilateral'"}},
+    };
+    for (const PublishedCase& row : rows) expect_published(row);
+}
+
+}  // namespace
+}  // namespace kest::testing
