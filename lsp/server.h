@@ -49,6 +49,16 @@ struct WorkspaceSource {
     std::shared_ptr<const CachedSource> cached;
 };
 
+// The occurrences of one name in one document, for a references or rename reply.
+struct FileOccurrences {
+    std::string uri;
+    const std::string* text = nullptr;
+    std::vector<Occurrence> found;
+    std::shared_ptr<const CachedSource> keep;  // owns `text` for a file read from disk
+};
+
+struct BytePosition;
+
 class LspServer {
 public:
     // Talks on standard input and output.
@@ -103,6 +113,12 @@ public:
     std::vector<std::pair<std::string, std::string>> workspace_sources(const std::string& current_uri) const;
     // The same sources without copying their texts; disk files come with their tokens.
     std::vector<WorkspaceSource> workspace_source_list(const std::string& current_uri) const;
+
+    // Where the name at a position of an open document is meant, in that document and
+    // in the workspace; `refusal` says why a rename could not be whole.
+    std::vector<FileOccurrences> name_occurrences(const std::string& uri, const std::string& text,
+                                                  const BytePosition& at, OccurrenceTarget& target,
+                                                  std::string& refusal) const;
 
     // URI exactly as the client wrote it (escapes not decoded) -> full text, decoded.
     std::unordered_map<std::string, std::string> documents;

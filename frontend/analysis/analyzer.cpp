@@ -51,6 +51,7 @@ void SemanticAnalyzer::analyze(AstModule* module) {
     drop_implicit_main_results(module);
     push_scope();
     register_builtins();
+    note_builtins_for_loose_code(module);
 
     // Types first, so that function result types can name any of them.
     for (const auto& decl : module->decls) {

@@ -166,7 +166,13 @@ void SemanticAnalyzer::check_func_decl(AstFuncDecl* fn) {
     const bool owes_value = current_return_type.kind != TypeKind::Void && !is_main;
     if (owes_value) make_tail_return(fn->body.get());
     untyped_collections.clear();
+    const AstBlockStmt* saved_loose_body = loose_body;
+    const std::size_t saved_loose_scope = loose_scope;
+    loose_body = fn->is_implicit_main ? fn->body.get() : nullptr;
+    loose_scope = scopes.size();  // the scope the body block opens
     visit_stmt(fn->body.get());
+    loose_body = saved_loose_body;
+    loose_scope = saved_loose_scope;
     // Reported by position: the table is a hash map.
     std::vector<std::pair<std::string, const AstVarDeclStmt*>> untyped(untyped_collections.begin(),
                                                                        untyped_collections.end());

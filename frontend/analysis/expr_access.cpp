@@ -103,6 +103,13 @@ std::string SemanticAnalyzer::check_range_bound(const AstRangeExpr* range, AstEx
     if (type.kind == TypeKind::Int) return type.to_string();
     if (type.kind == TypeKind::Other) return "";
     const bool is_start = bound == range->start.get();
+    if (range == repeat_range && !is_start) {
+        // The count of a `repeat`, counted as its whole part; the loop runs over i32.
+        if (type.kind != TypeKind::Float)
+            engine->error_with_help("repeat count must be a number, found '" + type.to_string() + "'",
+                                    "write how many times, as in 'repeat 3 times'", bound->line, bound->column, 1);
+        return "";
+    }
     engine->error_with_help(std::string(is_start ? "range start" : "range end") + " must be an integer, found '" +
                                 type.to_string() + "'",
                             "use a whole number such as 0 or len - 1", bound->line, bound->column, 1);

@@ -156,7 +156,12 @@ void SemanticAnalyzer::visit_for_in(AstForInStmt* stmt) {
                                   ? static_cast<const AstMethodCallExpr*>(iterable)
                                   : nullptr;
     if (iterable) {
+        // `repeat n times` counts to any number: its range end is checked as a count.
+        const bool repeat_loop =
+            iterable->kind == AstNodeKind::RangeExpr && starts_with(stmt->var_name, "__kest_repeat_");
+        if (repeat_loop) repeat_range = static_cast<const AstRangeExpr*>(iterable);
         Type type = visit_expr(iterable);
+        if (repeat_loop) repeat_range = nullptr;
         iterable_type_seen = type;
         if (method_call && method_call->args.empty() &&
             (method_call->method == "iter" || method_call->method == "iter_mut" ||

@@ -155,6 +155,15 @@ public:
     bool is_glob_name(const std::string& name);
     void bind_foreign_enum_pattern(AstEnumPattern* pattern);
     std::unordered_map<std::string, std::pair<int, int>> local_decl_pos;
+    // loose_statements.cpp: the generated main's body while it is checked, the index of
+    // its scope, and the builtin names (kept only for a file with loose statements).
+    const AstBlockStmt* loose_body = nullptr;
+    std::size_t loose_scope = 0;
+    std::unordered_set<std::string> loose_builtin_names;
+    void note_builtins_for_loose_code(const AstModule* module);
+    bool assignment_declares(const std::string& name);
+    void declare_loose_variable(AstStmtPtr& stmt);
+    bool declare_nested_loose_variable(AstAssignStmt* stmt);
 
     // ---- frame: driver, scopes, collection, impls, types, builtins
     void push_scope();
@@ -289,6 +298,8 @@ public:
     Type visit_index(AstIndexExpr* expr);
     Type visit_range(AstRangeExpr* expr);
     std::string check_range_bound(const AstRangeExpr* range, AstExpr* bound);
+    // The range of a rewritten `repeat` loop while it is typed (loops.cpp).
+    const AstRangeExpr* repeat_range = nullptr;
     Type visit_slice(AstSliceExpr* expr);
     void check_slice_bound(AstExpr* bound, const char* wording);
     Type visit_member_access(AstMemberAccessExpr* expr);

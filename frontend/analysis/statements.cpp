@@ -90,12 +90,13 @@ void SemanticAnalyzer::visit_block(AstBlockStmt* block) {
     count_pending_lets(block);
 
     const AstStmt* previous_jump = nullptr;
-    for (const auto& stmt : block->stmts) {
+    for (auto& stmt : block->stmts) {
         if (!stmt) continue;
         if (previous_jump) {
             warn_unreachable(previous_jump, stmt.get());
             break;
         }
+        if (block == loose_body) declare_loose_variable(stmt);
         visit_stmt(stmt.get());
         if (stmt->kind == AstNodeKind::VarDeclStmt) reach_pending_let(stmt.get());
         if (is_jump(stmt.get())) previous_jump = stmt.get();
@@ -328,6 +329,7 @@ void SemanticAnalyzer::visit_assign(AstAssignStmt* stmt) {
                             stmt->line, stmt->column, false);
     } else {
         const std::string& name = stmt->target_name;
+        if (declare_nested_loose_variable(stmt)) return;
         Symbol* symbol = find_symbol(name);
         if (!symbol) {
             std::string message = "assignment to undeclared variable '" + name + "'";

@@ -79,6 +79,20 @@ TEST(FormattingRequest, RefusesBeginnerSyntaxAndMacroDefinitions) {
     EXPECT_EQ(result_of(format_reply("macro twice($x: expr) => $x * 2\nfn (\n")), "[]");
 }
 
+// A struct literal in a comment or a string, and a trait written on one line, are no
+// beginner syntax: such documents are formatted.
+TEST(FormattingRequest, FormatsStructLiteralsThatAreNoCode) {
+    const char* const texts[] = {
+        "// usage: Config { verbose: true }\nfn main() {\nprintln(\"x\")\n}\n",
+        "fn main() {\nprintln(\"usage: Config { verbose: true }\")\n}\n",
+        "/* Point { x: 1 } */\nfn main() {\nprintln(\"x\")\n}\n",
+        "trait Greeter { fn greet(&self, name: string) -> string; }\nfn main() {\nprintln(\"x\")\n}\n",
+    };
+    for (const char* text : texts) {
+        EXPECT_EQ(result_of(format_reply(text)).rfind("[{\"range\"", 0), 0u) << text;
+    }
+}
+
 TEST(FormattingRequest, HugeTabSizeIsCapped) {
     const std::string reply = result_of(format_reply("fn f() {\nx()\n}\n", "{\"tabSize\":2147483647}"));
     EXPECT_NE(reply.find("\"newText\":\"fn f() {\\n" + std::string(32, ' ') + "x()\\n}\\n\""), std::string::npos)
