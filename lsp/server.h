@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,8 @@ public:
     // URI -> how positions of the stored tree (those of the rewritten text) map back to
     // the text the tree was parsed from.
     std::unordered_map<std::string, frontend::SourceMap> module_positions;
+    // URIs whose current text did not parse, so that their stored tree is an older one's.
+    std::unordered_set<std::string> stale_modules;
     std::string root_path;
     bool running = true;
     bool initialized = false;
