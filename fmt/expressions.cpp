@@ -1,6 +1,7 @@
 // Expressions: every expression class with the fewest parentheses its precedence allows,
 // and the literal and argument lists that break when they do not fit.
 #include <algorithm>
+#include <utility>
 
 #include "fmt/formatter.h"
 
@@ -518,6 +519,53 @@ std::string Formatter::closure(const AstClosureExpr* node) {
     return head + " " + text;
 }
 
+namespace {
+
+// Where an expression's text begins. Operator and postfix nodes stand at their operator,
+// so the leftmost operand is followed down (without recursion: chains are long).
+std::pair<int32_t, int32_t> expression_start(const AstExpr* e) {
+    std::pair<int32_t, int32_t> best{e->line, e->column};
+    while (e != nullptr) {
+        if (e->line > 0 && std::make_pair(e->line, e->column) < best) best = {e->line, e->column};
+        const AstExpr* next = nullptr;
+        switch (e->kind) {
+            case AstNodeKind::BinaryExpr: next = static_cast<const AstBinaryExpr*>(e)->lhs.get(); break;
+            case AstNodeKind::MethodCallExpr: next = static_cast<const AstMethodCallExpr*>(e)->receiver.get(); break;
+            case AstNodeKind::MemberAccessExpr: next = static_cast<const AstMemberAccessExpr*>(e)->object.get(); break;
+            case AstNodeKind::IndexExpr: next = static_cast<const AstIndexExpr*>(e)->base.get(); break;
+            case AstNodeKind::TupleIndexExpr: next = static_cast<const AstTupleIndexExpr*>(e)->object.get(); break;
+            case AstNodeKind::TryExpr: next = static_cast<const AstTryExpr*>(e)->operand.get(); break;
+            case AstNodeKind::CastExpr: next = static_cast<const AstCastExpr*>(e)->operand.get(); break;
+            case AstNodeKind::RangeExpr: next = static_cast<const AstRangeExpr*>(e)->start.get(); break;
+            case AstNodeKind::SliceExpr: next = static_cast<const AstSliceExpr*>(e)->base.get(); break;
+            case AstNodeKind::OptionalChainExpr: next = static_cast<const AstOptionalChainExpr*>(e)->object.get(); break;
+            case AstNodeKind::NullCoalesceExpr: next = static_cast<const AstNullCoalesceExpr*>(e)->lhs.get(); break;
+            case AstNodeKind::AwaitExpr: next = static_cast<const AstAwaitExpr*>(e)->operand.get(); break;
+            case AstNodeKind::OrExpr: next = static_cast<const AstOrExpr*>(e)->value.get(); break;
+            default: break;
+        }
+        e = next;
+    }
+    return best;
+}
+
+// The line where an arm's value or body begins in the source; 0 when it has none.
+int32_t arm_value_line(const MatchArm& arm) {
+    const AstBlockStmt* b = arm.body.get();
+    if (arm.value_wrapped && b != nullptr && !b->stmts.empty()) {
+        if (auto last = dynamic_cast<const AstExprStmt*>(b->stmts.back().get()); last != nullptr && last->expr) {
+            return expression_start(last->expr.get()).first;
+        }
+        return b->stmts.back()->line;
+    }
+    if (arm.value) return expression_start(arm.value.get()).first;
+    if (b == nullptr) return 0;
+    if (b->end_line == 0 && b->stmts.size() > arm.binding_count) return b->stmts.back()->line;
+    return b->line;
+}
+
+}  // namespace
+
 std::string Formatter::match_expr(const AstMatchExpr* node) {
     std::string out = node->is_when ? "when" : "match";
     if (node->check_coverage) {
@@ -538,6 +586,12 @@ std::string Formatter::match_expr(const AstMatchExpr* node) {
         const std::size_t trailing_first = next_comment;
         trailing_comment(arm.line);
         const std::size_t trailing_end = next_comment;
+        // Comments between the arrow and a value on a later line describe this arm: they
+        // go above it, not on to the next arm.
+        if (const int32_t value_line = arm_value_line(arm); value_line > arm.line) {
+            emit_comments_before(value_line, level + 1, out, false, true);
+            emit_leading_comments(value_line, level + 1, out);
+        }
         last_emitted_line = std::max(last_emitted_line, arm.line);
         indent_level = level + 1;
 

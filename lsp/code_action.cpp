@@ -1,10 +1,20 @@
-// "textDocument/codeAction": the drawing-call quick fix. The line is searched
-// by a hand-written matcher, which cannot overflow the stack on a long line.
+// "textDocument/codeAction": the drawing-call quick fix, offered only where wrapping
+// keeps the program whole: for a drawing call that the parsed text shows as a
+// statement of its own, standing alone on its lines.
 #include "lsp/code_action.h"
 
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "frontend/diagnostics.h"
+#include "frontend/lexer.h"
+#include "frontend/parser.h"
 #include "lsp/json_text.h"
 #include "lsp/light_scanner.h"
 #include "lsp/server.h"
+#include "lsp/syntax_walk.h"
 #include "lsp/utf16_columns.h"
 
 namespace kest::lsp {
@@ -44,36 +54,83 @@ bool is_drawing_name(std::string_view word) {
     return false;
 }
 
-// Wrapping is sound only for a drawing call that is a whole statement on its line:
-// `circle(...)` or `canvas.circle(...)`, its parentheses closed on the line, followed
-// by nothing but a ';' and comments. A call split over lines, a declaration or `let`
-// whose line merely names a drawing function, and a line inside a block comment or a
-// multi-line string (whose first token is then that comment or string) are left alone.
-bool is_drawing_statement(const std::string& text, int line) {
-    const std::vector<ScanToken> tokens = scan_source(text);
-    size_t i = 0;
-    while (i < tokens.size() && tokens[i].line < line) ++i;
-    size_t end = i;
-    while (end < tokens.size() && tokens[end].line == line) ++end;
-    if (i == end || tokens[i].kind != ScanWord) return false;
-    // A path of words joined by '.', the last one a drawing function.
-    while (i + 2 < end && scan_token_is_punct(tokens, i + 1, ".") && tokens[i + 2].kind == ScanWord) i += 2;
-    if (!is_drawing_name(tokens[i].text) || !scan_token_is_punct(tokens, i + 1, "(")) return false;
+struct WrittenPosition {
+    int32_t line = 0;  // 0-based
+    int32_t column = 0;  // 0-based, bytes
+    bool operator<(const WrittenPosition& other) const {
+        return line != other.line ? line < other.line : column < other.column;
+    }
+};
+
+// Where the drawing calls that stand as statements of their own begin in the text as
+// written, as the text parsed with the beginner rewriting on shows them: a call that is an
+// argument, an array element or the receiver of a further call is no statement, and a
+// call of the program's own function of a drawing name draws nothing. Empty when the
+// text does not parse.
+std::vector<WrittenPosition> drawing_statements(const std::string& text) {
+    frontend::Lexer lexer(text, true);
+    const frontend::TokenList tokens = lexer.tokenize();
+    frontend::DiagnosticEngine engine;
+    std::unique_ptr<frontend::AstModule> module;
+    {
+        frontend::Parser parser(tokens, &engine);
+        module = parser.parse_module();
+    }
+    std::vector<WrittenPosition> found;
+    if (!module || engine.has_errors()) return found;
+    std::unordered_set<std::string> own_functions;
+    for (const auto& decl : module->decls) {
+        if (decl->kind != frontend::AstNodeKind::FuncDecl) continue;
+        const auto* func = static_cast<const frontend::AstFuncDecl*>(decl.get());
+        if (func->receiver.empty()) own_functions.insert(func->name);
+    }
+    for_each_statement(*module, [&](const frontend::AstStmt& stmt) {
+        if (stmt.kind != frontend::AstNodeKind::ExprStmt) return;
+        const auto* expr = static_cast<const frontend::AstExprStmt&>(stmt).expr.get();
+        if (expr == nullptr || expr->kind != frontend::AstNodeKind::CallExpr) return;
+        const auto* call = static_cast<const frontend::AstCallExpr*>(expr);
+        if (!is_drawing_name(call->callee) || own_functions.count(call->callee) != 0) return;
+        const frontend::SourceMap::Position at = lexer.source_map.to_written(call->line, call->column);
+        if (at.generated) return;
+        found.push_back({at.line - 1, at.column - 1});
+    });
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The lines [first, last] of a drawing statement that begins with the word token at
+// `name`: its parentheses closed, then at most a ';' and comments that end on that line,
+// and nothing before it on its first line. False when the call does not stand alone.
+bool statement_lines(const std::vector<ScanToken>& tokens, const std::vector<int32_t>& continued, size_t name,
+                     int32_t& first, int32_t& last) {
+    if (name > 0 && tokens[name - 1].line == tokens[name].line) return false;
+    // What comes before must end a statement: after "=>", "=", "," or an operator the
+    // call would be the value of something else (a match arm's value, a tail operand).
+    size_t before = name;
+    while (before > 0 && tokens[before - 1].kind == ScanComment) --before;
+    if (before > 0 && tokens[before - 1].kind == ScanPunct) {
+        const std::string& p = tokens[before - 1].text;
+        if (p != "{" && p != "}" && p != ";" && p != ")" && p != "]" && p != "?") return false;
+    }
+    if (!scan_token_is_punct(tokens, name + 1, "(")) return false;
     int depth = 0;
-    size_t k = i + 1;
-    for (; k < end; ++k) {
+    size_t k = name + 1;
+    for (; k < tokens.size(); ++k) {
         if (tokens[k].kind != ScanPunct) continue;
         const std::string& p = tokens[k].text;
         if (p == "(" || p == "[" || p == "{") ++depth;
         if ((p == ")" || p == "]" || p == "}") && --depth == 0) break;
     }
-    if (k >= end) return false;
+    if (k >= tokens.size()) return false;
+    first = tokens[name].line;
+    last = tokens[k].line;
     ++k;
-    if (k < end && scan_token_is_punct(tokens, k, ";")) ++k;
-    for (; k < end; ++k) {
+    if (k < tokens.size() && tokens[k].line == last && scan_token_is_punct(tokens, k, ";")) ++k;
+    for (; k < tokens.size() && tokens[k].line == last; ++k) {
         if (tokens[k].kind != ScanComment) return false;
     }
-    return true;
+    // A block comment that goes on past the last line would swallow the closing brace.
+    return !std::binary_search(continued.begin(), continued.end(), last + 1);
 }
 
 }  // namespace
@@ -83,18 +140,63 @@ bool is_drawing_statement(const std::string& text, int line) {
 std::string compute_code_actions(const std::string& uri, const std::string& text, int line) {
     const std::vector<std::string> lines = split_lines(text);
     if (line < 0 || static_cast<size_t>(line) >= lines.size()) return "[]";
-    const std::string& source = lines[static_cast<size_t>(line)];
-    if (!has_drawing_call(source) || !is_drawing_statement(text, line)) return "[]";
+    // Cheap first: a text without any drawing call is not parsed.
+    if (!has_drawing_call(text)) return "[]";
+    const std::vector<WrittenPosition> starts = drawing_statements(text);
+    if (starts.empty()) return "[]";
+    std::vector<int32_t> continued;
+    const std::vector<ScanToken> tokens = scan_source(text, &continued);
+    // The innermost statement that covers the line: the last one that starts on or
+    // before it (statements that stand alone on their lines nest, never overlap).
+    int32_t first = -1;
+    int32_t last = -1;
+    size_t t = 0;
+    for (const WrittenPosition& start : starts) {
+        if (start.line > line) break;
+        while (t < tokens.size() && (tokens[t].line < start.line ||
+                                     (tokens[t].line == start.line && tokens[t].column < start.column))) {
+            ++t;
+        }
+        if (t >= tokens.size() || tokens[t].line != start.line || tokens[t].column != start.column ||
+            tokens[t].kind != ScanWord || !is_drawing_name(tokens[t].text)) {
+            continue;
+        }
+        int32_t f = 0;
+        int32_t l = 0;
+        if (statement_lines(tokens, continued, t, f, l) && l >= line) {
+            first = f;
+            last = l;
+        }
+    }
+    if (first < 0) return "[]";
+
+    // The lines move one step deeper, except those that begin inside a string or comment
+    // (indenting them would change the string); line breaks stay those of the document.
+    const std::string& head = lines[static_cast<size_t>(first)];
     size_t indent_end = 0;
-    while (indent_end < source.size() && is_space(source[indent_end])) ++indent_end;
-    const std::string indent = source.substr(0, indent_end);
-    const std::string rest = source.substr(indent_end);
-    const std::string new_text = indent + "every frame {\n" + indent + "    " + rest + "\n" + indent + "}";
-    const std::string n = std::to_string(line);
-    const int32_t line_end = line_utf16_column(source, static_cast<int32_t>(source.size()));
+    while (indent_end < head.size() && is_space(head[indent_end])) ++indent_end;
+    const std::string indent = head.substr(0, indent_end);
+    std::string last_line = lines[static_cast<size_t>(last)];
+    const bool crlf = !last_line.empty() && last_line.back() == '\r';
+    if (crlf) last_line.pop_back();
+    const std::string eol = crlf ? "\r\n" : "\n";
+    std::string body;
+    for (int32_t l = first; l <= last; ++l) {
+        const std::string& source = l == last ? last_line : lines[static_cast<size_t>(l)];
+        if (l == first) {
+            body += indent + "    " + source.substr(std::min(indent_end, source.size()));
+        } else {
+            body += "\n";
+            if (!std::binary_search(continued.begin(), continued.end(), l)) body += "    ";
+            body += source;
+        }
+    }
+    const std::string new_text = indent + "every frame {" + eol + body + eol + indent + "}";
+    const int32_t line_end = line_utf16_column(last_line, static_cast<int32_t>(last_line.size()));
     return std::string("[{\"title\":\"Wrap drawing in every frame\",\"kind\":\"quickfix\",\"edit\":{\"changes\":{") +
-           "\"" + uri + "\":[{\"range\":{\"start\":{\"line\":" + n + ",\"character\":0},\"end\":{\"line\":" + n +
-           ",\"character\":" + std::to_string(line_end) + "}},\"newText\":" + json_quote(new_text) + "}]}}}]";
+           "\"" + uri + "\":[{\"range\":{\"start\":{\"line\":" + std::to_string(first) +
+           ",\"character\":0},\"end\":{\"line\":" + std::to_string(last) + ",\"character\":" +
+           std::to_string(line_end) + "}},\"newText\":" + json_quote(new_text) + "}]}}}]";
 }
 
 void LspServer::handle_code_action(int id, const std::string& params) {

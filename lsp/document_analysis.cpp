@@ -60,6 +60,9 @@ void LspServer::analyze_document(const std::string& uri) {
         append_kind(published, analysis_engine, DiagnosticKind::Warning, 2, lexer.source_map);
         modules[uri] = std::move(module);
         module_positions[uri] = std::move(lexer.source_map);
+        stale_modules.erase(uri);
+    } else {
+        stale_modules.insert(uri);
     }
     publish_diagnostics(uri, published);
 }

@@ -6,6 +6,7 @@
 #include "lsp/json_text.h"
 #include "lsp/server.h"
 #include "lsp/utf16_columns.h"
+#include "lsp/workspace.h"
 
 namespace kest::lsp {
 
@@ -56,6 +57,7 @@ void LspServer::handle_did_open(const std::string& params) {
     if (key == std::string::npos) return;
     std::string text;
     if (!read_text_value(params, key, text)) return;
+    drop_byte_order_mark(text);
     documents[uri] = std::move(text);
     analyze_document(uri);
 }
@@ -69,6 +71,7 @@ void LspServer::handle_did_change(const std::string& params) {
     if (key == std::string::npos) return;
     std::string text;
     if (!read_text_value(params, key, text)) return;
+    drop_byte_order_mark(text);
     documents[uri] = std::move(text);
     analyze_document(uri);
 }
@@ -78,6 +81,7 @@ void LspServer::handle_did_close(const std::string& params) {
     documents.erase(uri);
     modules.erase(uri);
     module_positions.erase(uri);
+    stale_modules.erase(uri);
     publish_diagnostics(uri, {});
 }
 

@@ -1,10 +1,16 @@
-// "textDocument/inlayHint": hints from the raw text, line by line, so a text
-// that does not parse gets them too. The line patterns are hand-written
-// matchers: a long line must not exhaust the stack.
+// "textDocument/inlayHint": a hint after each `let` name whose initialiser starts with a
+// literal. The bindings are found in the text, line by line, so a text that does not parse
+// gets hints too; when it parsed, the analysis says the type. The line patterns are
+// hand-written matchers: a long line must not exhaust the stack.
 #include "lsp/inlay_hints.h"
 
+#include <map>
+#include <utility>
+
 #include "lsp/json_text.h"
+#include "lsp/light_scanner.h"
 #include "lsp/server.h"
+#include "lsp/syntax_walk.h"
 #include "lsp/utf16_columns.h"
 
 namespace kest::lsp {
@@ -92,15 +98,80 @@ std::string literal_type(std::string_view init) {
     return "";
 }
 
-std::string compute_inlay_hints(const std::string& text) {
+bool match_code_let_binding(std::string_view line, const std::vector<int32_t>& lets, LetBinding& binding) {
+    for (int32_t at : lets) {
+        const size_t start = static_cast<size_t>(at);
+        if (start > line.size()) break;
+        if (match_after_let(line, start + 3, true, binding) || match_after_let(line, start + 3, false, binding)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The user's own `let`s of an analysed tree by the written place of their name (0-based
+// line and byte column). Bindings the parser or the rewriting made, and those made at a
+// place where the text has other bindings too (a macro body used twice), are left out.
+std::map<std::pair<int32_t, int32_t>, const frontend::AstVarDeclStmt*> written_lets(
+    const frontend::AstModule& module, const frontend::SourceMap* positions) {
+    std::map<std::pair<int32_t, int32_t>, const frontend::AstVarDeclStmt*> lets;
+    std::map<std::pair<int32_t, int32_t>, int> seen;
+    for_each_statement(module, [&](const frontend::AstStmt& stmt) {
+        if (stmt.kind != frontend::AstNodeKind::VarDeclStmt) return;
+        const auto* let = dynamic_cast<const frontend::AstVarDeclStmt*>(&stmt);
+        if (let == nullptr) return;
+        frontend::SourceMap::Position at{let->line, let->column, false};
+        if (positions != nullptr) at = positions->to_written(let->line, let->column);
+        const std::pair<int32_t, int32_t> key{at.line - 1, at.column - 1};
+        if (++seen[key] > 1 || let->is_generated || at.generated) {
+            lets.erase(key);
+            return;
+        }
+        lets[key] = let;
+    });
+    for (const auto& [key, count] : seen) {
+        if (count > 1) lets.erase(key);
+    }
+    return lets;
+}
+
+// The type text the analysis left on a binding without a written type; "" for none.
+std::string analysed_type(const frontend::AstVarDeclStmt& let) {
+    const std::string& type = let.type_text;
+    if (type.empty() || type == "auto") return "";
+    return type;
+}
+
+}  // namespace
+
+std::string compute_inlay_hints(const std::string& text, const frontend::AstModule* analysed,
+                                const frontend::SourceMap* positions) {
+    // `let` words outside comments and strings, by line.
+    std::vector<std::vector<int32_t>> code_lets;
+    for (const ScanToken& t : scan_source(text)) {
+        if (t.kind != ScanWord || t.text != "let") continue;
+        if (code_lets.size() <= static_cast<size_t>(t.line)) code_lets.resize(static_cast<size_t>(t.line) + 1);
+        code_lets[static_cast<size_t>(t.line)].push_back(t.column);
+    }
+    std::map<std::pair<int32_t, int32_t>, const frontend::AstVarDeclStmt*> lets;
+    if (analysed != nullptr) lets = written_lets(*analysed, positions);
+
     std::string result = "[";
     bool first = true;
     const std::vector<std::string> lines = split_lines(text);
-    for (size_t l = 0; l < lines.size(); ++l) {
+    for (size_t l = 0; l < lines.size() && l < code_lets.size(); ++l) {
         LetBinding binding;
-        if (!match_let_binding(lines[l], binding)) continue;
-        const std::string type = literal_type(binding.init);
+        if (!match_code_let_binding(lines[l], code_lets[l], binding)) continue;
+        std::string type = literal_type(binding.init);
         if (type.empty()) continue;
+        if (analysed != nullptr) {
+            auto found = lets.find({static_cast<int32_t>(l), static_cast<int32_t>(binding.name_begin)});
+            const std::string name = lines[l].substr(binding.name_begin, binding.name_end - binding.name_begin);
+            type = found == lets.end() || found->second->name != name ? "" : analysed_type(*found->second);
+            if (type.empty()) continue;
+        }
         if (!first) result += ',';
         first = false;
         const int32_t after_name = line_utf16_column(lines[l], static_cast<int32_t>(binding.name_end));
@@ -114,7 +185,17 @@ std::string compute_inlay_hints(const std::string& text) {
 void LspServer::handle_inlay_hint(int id, const std::string& params) {
     const std::string uri = json_get_string(params, "uri");
     auto doc = documents.find(uri);
-    const std::string result = doc == documents.end() ? "[]" : compute_inlay_hints(doc->second);
+    std::string result = "[]";
+    if (doc != documents.end()) {
+        // The stored tree speaks for the current text only when that text parsed.
+        const frontend::AstModule* analysed = nullptr;
+        const frontend::SourceMap* positions = nullptr;
+        if (auto mod = modules.find(uri); mod != modules.end() && mod->second && stale_modules.count(uri) == 0) {
+            analysed = mod->second.get();
+            if (auto map = module_positions.find(uri); map != module_positions.end()) positions = &map->second;
+        }
+        result = compute_inlay_hints(doc->second, analysed, positions);
+    }
     send(compact_head(id) + ",\"result\":" + result + "}");
 }
 

@@ -12,7 +12,8 @@ bool is_word_byte(char c) { return is_letter(c) || is_digit(c) || c == '_'; }
 
 class LightScanner {
 public:
-    explicit LightScanner(std::string_view text) : text_(text), strings_(text) {}
+    LightScanner(std::string_view text, std::vector<int32_t>* continued_lines)
+        : text_(text), strings_(text), continued_(continued_lines) {}
 
     std::vector<ScanToken> run() {
         const size_t n = text_.size();
@@ -43,7 +44,10 @@ public:
                     size_t end = close == std::string_view::npos ? n : close + 3;
                     emit_multiline_scan_token(ScanString, pos_, end);
                 } else {
-                    emit(ScanString, pos_, string_end(), false);
+                    // A backslash before a line feed continues the string on the next
+                    // line, as the lexer reads it: one piece per line keeps every later
+                    // token on its own line.
+                    emit_multiline_scan_token(ScanString, pos_, string_end());
                 }
             } else if (c == '\'') {
                 scan_apostrophe();
@@ -90,6 +94,7 @@ private:
             ++line_;
             line_start_ = i + 1;
             piece = i + 1;
+            if (continued_ != nullptr) continued_->push_back(line_);
         }
         if (end > piece) emit(kind, piece, end, false);
         pos_ = end;
@@ -138,11 +143,16 @@ private:
     int32_t line_ = 0;
     size_t line_start_ = 0;
     std::vector<ScanToken> out_;
+    std::vector<int32_t>* continued_;
 };
 
 }  // namespace
 
-std::vector<ScanToken> scan_source(std::string_view text) { return LightScanner(text).run(); }
+std::vector<ScanToken> scan_source(std::string_view text) { return LightScanner(text, nullptr).run(); }
+
+std::vector<ScanToken> scan_source(std::string_view text, std::vector<int32_t>* continued_lines) {
+    return LightScanner(text, continued_lines).run();
+}
 
 bool scan_token_is_punct(const std::vector<ScanToken>& tokens, size_t index, std::string_view text) {
     return index < tokens.size() && tokens[index].kind == ScanPunct && tokens[index].text == text;

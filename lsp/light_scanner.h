@@ -27,6 +27,9 @@ struct ScanToken {
 };
 
 std::vector<ScanToken> scan_source(std::string_view text);
+// The same, also listing in `continued_lines` (ascending) every line that begins inside a
+// string or comment opened on an earlier line.
+std::vector<ScanToken> scan_source(std::string_view text, std::vector<int32_t>* continued_lines);
 
 // Whether tokens[index] exists, is punctuation and has exactly this text.
 bool scan_token_is_punct(const std::vector<ScanToken>& tokens, size_t index, std::string_view text);

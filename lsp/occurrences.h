@@ -18,7 +18,45 @@ struct Occurrence {
     int32_t line = 0;       // 0-based
     int32_t character = 0;  // 0-based, in bytes
     bool is_declaration = false;
+    // The name stands for a field and a local at once (`Point { x }`, `P { x, .. }`): a
+    // rename must write both out, or one of the two would change meaning.
+    bool shorthand = false;
 };
+
+// What the name at the cursor turned out to be.
+struct OccurrenceTarget {
+    std::string name;     // as for find_occurrences
+    bool member = false;  // a field, method or variant, or a name after '.' or '::'
+    bool local = false;   // a local, parameter or pattern binding: no other document sees it
+    bool declared_here = false;  // a plain name the document declares at the top level
+    // For a plain name: the modules whose `use` line (or a `module::name` path at the
+    // cursor) names it, and those the document takes everything from.
+    std::vector<std::string> named_from, glob_from;
+    int32_t line = -1;    // where the target's own name stands (0-based, bytes)
+    int32_t character = -1;
+};
+
+// The scoped search: a local, parameter, closure parameter or pattern binding is its
+// own name (the binding and the uses it reaches, within its scope); any other plain
+// name is searched in the whole file, leaving out the locals that hide it. A name
+// inside an interpolation at the cursor is a target too. Meant for a text that parses;
+// the search above is the answer for one that does not.
+// Uses, in another document, of the public top-level `name` of module `module` ("a::b"):
+// where the document brings it in (`use module::name`, `use module::{name, ..}`,
+// `use module::*`, or `module::name` after `import module`), and not where a local,
+// a field, a member after '.' or the document's own declaration means another thing.
+std::vector<Occurrence> find_importer_occurrences(const std::string& text, const std::string& name,
+                                                  const std::string& module);
+
+// The document's own top-level `name` wherever it is meant: every plain use that no
+// local hides, and `x::name`.
+std::vector<Occurrence> find_free_occurrences(const std::string& text, const std::string& name);
+
+// A file's module: its `module` line, else its file name without ".kest".
+std::string module_name_of(const std::string& text, const std::string& path);
+
+std::vector<Occurrence> find_scoped_occurrences(const std::string& text, int32_t line, int32_t character,
+                                                OccurrenceTarget& target);
 
 // Every occurrence of the identifier at (line, character) in text, lexed without
 // source rewriting. `name` receives the identifier's text when one is found. A macro

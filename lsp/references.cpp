@@ -1,10 +1,15 @@
 // textDocument/references and textDocument/rename: the occurrences of the name under
 // the cursor, and for a public top-level name those in the other workspace sources.
+#include <algorithm>
+
+#include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
+#include "frontend/parser.h"
 #include "lsp/json_text.h"
 #include "lsp/occurrences.h"
 #include "lsp/server.h"
 #include "lsp/utf16_columns.h"
+#include "lsp/workspace.h"
 
 namespace kest::lsp {
 
@@ -34,11 +39,94 @@ bool is_valid_new_name(const std::string& name) {
     }
 }
 
-// A file from disk is searched in the tokens kept from an earlier request.
-std::vector<Occurrence> external_occurrences(const WorkspaceSource& source, const std::string& name) {
-    if (source.cached) return source.cached->occurrences(name);
-    return find_external_occurrences(*source.text, name);
+// Does the text parse without a syntax error? Scopes are only trusted then; a text
+// being typed is searched by the token rules alone.
+bool parses(const std::string& text) {
+    try {
+        frontend::Lexer lexer(text, true);
+        const frontend::TokenList tokens = lexer.tokenize();
+        frontend::DiagnosticEngine engine;
+        frontend::Parser parser(tokens, &engine);
+        auto module = parser.parse_module();
+        return module && !engine.has_errors();
+    } catch (...) {
+        return false;
+    }
 }
+
+// The occurrences in the request's own document.
+std::vector<Occurrence> own_occurrences(const std::string& text, const BytePosition& at, OccurrenceTarget& target) {
+    std::vector<Occurrence> found = find_scoped_occurrences(text, at.line, at.character, target);
+    if (parses(text)) return found;
+    std::string name;
+    bool local_only = false;
+    found = find_occurrences(text, at.line, at.character, name, &local_only);
+    target.name = name;
+    target.local = local_only;
+    return found;
+}
+
+// Most files never mention the name: those are not lexed.
+std::vector<Occurrence> importer_occurrences(const WorkspaceSource& source, const std::string& name,
+                                             const std::string& module) {
+    if (source.text->find(name) == std::string::npos) return {};
+    return find_importer_occurrences(*source.text, name, module);
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+}  // namespace
+
+// Every document where the name at the cursor is meant, the request's own first. A
+// top-level name imported from another module is renamed from its declaration: that
+// file, then every file that imports it. `refusal` is set when that cannot be whole.
+std::vector<FileOccurrences> LspServer::name_occurrences(const std::string& uri, const std::string& text,
+                                                         const BytePosition& at, OccurrenceTarget& target,
+                                                         std::string& refusal) const {
+    std::vector<FileOccurrences> files;
+    files.push_back({uri, &text, own_occurrences(text, at, target), nullptr});
+    const std::string& name = target.name;
+    if (name.empty() || files[0].found.empty() || target.local || target.member) return files;
+    if (target.declared_here) {
+        if (!is_public_top_level_name(text, name)) return files;
+        const std::string module = module_name_of(text, uri_to_path(uri));
+        for (const WorkspaceSource& source : workspace_source_list(uri)) {
+            std::vector<Occurrence> other = importer_occurrences(source, name, module);
+            if (!other.empty()) files.push_back({source.uri, source.text, std::move(other), source.cached});
+        }
+        return files;
+    }
+    if (target.named_from.empty() && target.glob_from.empty()) return files;
+    std::vector<WorkspaceSource> sources = workspace_source_list(uri);
+    const WorkspaceSource* declaring = nullptr;
+    std::string module;
+    for (const WorkspaceSource& source : sources) {
+        module = module_name_of(*source.text, uri_to_path(source.uri));
+        if ((contains(target.named_from, module) || contains(target.glob_from, module)) &&
+            is_public_top_level_name(*source.text, name)) {
+            declaring = &source;
+            break;
+        }
+    }
+    if (!declaring) {
+        if (!target.named_from.empty())
+            refusal = "cannot rename '" + name + "': it is declared in module '" + target.named_from.front() +
+                      "', which is not in the workspace";
+        return files;
+    }
+    files[0].found = find_importer_occurrences(text, name, module);
+    files.push_back({declaring->uri, declaring->text, find_free_occurrences(*declaring->text, name), declaring->cached});
+    for (const WorkspaceSource& source : sources) {
+        if (&source == declaring) continue;
+        std::vector<Occurrence> other = importer_occurrences(source, name, module);
+        if (!other.empty()) files.push_back({source.uri, source.text, std::move(other), source.cached});
+    }
+    return files;
+}
+
+namespace {
 
 // `columns` are those of the document the occurrence stands in.
 std::string location_json(const std::string& uri, const Utf16Columns& columns, const Occurrence& o, size_t length) {
@@ -48,9 +136,14 @@ std::string location_json(const std::string& uri, const Utf16Columns& columns, c
            columns.range_json(o.line, o.character, static_cast<int32_t>(length)) + "}";
 }
 
-std::string edit_json(const Utf16Columns& columns, const Occurrence& o, size_t length, const std::string& new_name) {
-    return "{\"range\":" + columns.range_json(o.line, o.character, static_cast<int32_t>(length)) +
-           ",\"newText\":" + json_quote(new_name) + "}";
+// A shorthand names a field and a local at once: the rename writes both, keeping the
+// side that is not renamed.
+std::string edit_json(const Utf16Columns& columns, const Occurrence& o, const OccurrenceTarget& target,
+                      const std::string& new_name) {
+    std::string text = new_name;
+    if (o.shorthand) text = target.member ? new_name + ": " + target.name : target.name + ": " + new_name;
+    return "{\"range\":" + columns.range_json(o.line, o.character, static_cast<int32_t>(target.name.size())) +
+           ",\"newText\":" + json_quote(text) + "}";
 }
 
 }  // namespace
@@ -65,26 +158,19 @@ void LspServer::handle_references(int id, const std::string& params) {
     }
     bool include_declaration = params.find("\"includeDeclaration\":false") == std::string::npos &&
                                params.find("\"includeDeclaration\": false") == std::string::npos;
-    std::string name;
-    bool local_only = false;
+    OccurrenceTarget target;
+    std::string refusal;
     const BytePosition at = read_position(params, doc->second);
-    std::vector<Occurrence> found = find_occurrences(doc->second, at.line, at.character, name, &local_only);
+    std::vector<FileOccurrences> files = name_occurrences(uri, doc->second, at, target, refusal);
     std::string result = "[";
     bool first = true;
-    auto add = [&](const std::string& where, const Utf16Columns& columns, const Occurrence& o) {
-        if (!first) result += ",";
-        first = false;
-        result += location_json(where, columns, o, name.size());
-    };
-    const Utf16Columns columns(doc->second);
-    for (const Occurrence& o : found)
-        if (include_declaration || !o.is_declaration) add(uri, columns, o);
-    if (!name.empty() && !local_only && is_public_top_level_name(doc->second, name)) {
-        for (const WorkspaceSource& source : workspace_source_list(uri)) {
-            std::vector<Occurrence> other = external_occurrences(source, name);
-            if (other.empty()) continue;
-            const Utf16Columns other_columns(*source.text);
-            for (const Occurrence& o : other) add(source.uri, other_columns, o);
+    for (const FileOccurrences& file : files) {
+        const Utf16Columns columns(*file.text);
+        for (const Occurrence& o : file.found) {
+            if (!include_declaration && o.is_declaration) continue;
+            if (!first) result += ",";
+            first = false;
+            result += location_json(file.uri, columns, o, target.name.size());
         }
     }
     send(head + result + "]}");
@@ -105,29 +191,29 @@ void LspServer::handle_rename(int id, const std::string& params) {
         send_error(id, kInvalidParams, "'" + new_name + "' is not a valid name");
         return;
     }
-    std::string name;
-    bool local_only = false;
+    OccurrenceTarget target;
+    std::string refusal;
     const BytePosition at = read_position(params, doc->second);
-    std::vector<Occurrence> found = find_occurrences(doc->second, at.line, at.character, name, &local_only);
-    if (found.empty()) {
+    std::vector<FileOccurrences> files = name_occurrences(uri, doc->second, at, target, refusal);
+    if (files.empty() || files[0].found.empty()) {
         send_error(id, kInvalidParams, "no name to rename here");
         return;
     }
-    auto entry = [&](const std::string& where, const std::string& text, const std::vector<Occurrence>& list) {
-        const Utf16Columns columns(text);
-        std::string edits = "\"" + where + "\":[";
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (i > 0) edits += ",";
-            edits += edit_json(columns, list[i], name.size(), new_name);
+    if (!refusal.empty()) {
+        send_error(id, kInvalidParams, refusal);
+        return;
+    }
+    std::string changes;
+    for (const FileOccurrences& file : files) {
+        if (file.found.empty()) continue;
+        const Utf16Columns columns(*file.text);
+        if (!changes.empty()) changes += ",";
+        changes += "\"" + file.uri + "\":[";
+        for (size_t i = 0; i < file.found.size(); ++i) {
+            if (i > 0) changes += ",";
+            changes += edit_json(columns, file.found[i], target, new_name);
         }
-        return edits + "]";
-    };
-    std::string changes = entry(uri, doc->second, found);
-    if (!local_only && is_public_top_level_name(doc->second, name)) {
-        for (const WorkspaceSource& source : workspace_source_list(uri)) {
-            std::vector<Occurrence> other = external_occurrences(source, name);
-            if (!other.empty()) changes += "," + entry(source.uri, *source.text, other);
-        }
+        changes += "]";
     }
     send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":{\"changes\":{" + changes + "}}}");
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,16 @@ struct WorkspaceSource {
     const std::string* text = nullptr;  // valid until the documents or the next scan change
     std::shared_ptr<const CachedSource> cached;
 };
+
+// The occurrences of one name in one document, for a references or rename reply.
+struct FileOccurrences {
+    std::string uri;
+    const std::string* text = nullptr;
+    std::vector<Occurrence> found;
+    std::shared_ptr<const CachedSource> keep;  // owns `text` for a file read from disk
+};
+
+struct BytePosition;
 
 class LspServer {
 public:
@@ -104,6 +115,12 @@ public:
     // The same sources without copying their texts; disk files come with their tokens.
     std::vector<WorkspaceSource> workspace_source_list(const std::string& current_uri) const;
 
+    // Where the name at a position of an open document is meant, in that document and
+    // in the workspace; `refusal` says why a rename could not be whole.
+    std::vector<FileOccurrences> name_occurrences(const std::string& uri, const std::string& text,
+                                                  const BytePosition& at, OccurrenceTarget& target,
+                                                  std::string& refusal) const;
+
     // URI exactly as the client wrote it (escapes not decoded) -> full text, decoded.
     std::unordered_map<std::string, std::string> documents;
     // URI -> last syntax tree of the document that parsed without a syntax error.
@@ -111,6 +128,8 @@ public:
     // URI -> how positions of the stored tree (those of the rewritten text) map back to
     // the text the tree was parsed from.
     std::unordered_map<std::string, frontend::SourceMap> module_positions;
+    // URIs whose current text did not parse, so that their stored tree is an older one's.
+    std::unordered_set<std::string> stale_modules;
     std::string root_path;
     bool running = true;
     bool initialized = false;

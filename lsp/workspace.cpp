@@ -32,10 +32,12 @@ bool is_skipped_directory(const std::string& name) {
     return name == "build" || name == "target" || name == "node_modules" || (!name.empty() && name[0] == '.');
 }
 
-// The whole file ("" when it cannot be opened), or false when it holds more than
-// `limit` bytes: the size seen before opening may have grown since.
-bool read_file(const fs::path& path, std::size_t limit, std::string& text) {
+// The whole file ("" when it cannot be opened) without a byte-order mark, or false
+// when it holds more than `limit` bytes: the size seen before opening may have grown
+// since. `bytes` receives the size read, mark included.
+bool read_file(const fs::path& path, std::size_t limit, std::string& text, std::size_t& bytes) {
     text.clear();
+    bytes = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) return true;
     char chunk[1 << 16];
@@ -43,6 +45,8 @@ bool read_file(const fs::path& path, std::size_t limit, std::string& text) {
         text.append(chunk, static_cast<std::size_t>(in.gcount()));
         if (text.size() > limit) return false;
     }
+    bytes = text.size();
+    drop_byte_order_mark(text);
     return true;
 }
 
@@ -97,6 +101,10 @@ std::string path_key(const std::string& path) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return key;
+}
+
+void drop_byte_order_mark(std::string& text) {
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
 }
 
 std::string path_to_uri(const std::string& path) {
@@ -171,12 +179,13 @@ std::vector<WorkspaceSource> LspServer::workspace_source_list(const std::string&
             if (auto kept = disk_sources_.find(path, size, modified)) return kept;
         }
         std::string text;
-        if (!read_file(entry.path(), frontend::kMaxWorkspaceFileBytes, text)) {
+        std::size_t bytes = 0;
+        if (!read_file(entry.path(), frontend::kMaxWorkspaceFileBytes, text, bytes)) {
             disk_sources_.forget(path);
             return nullptr;
         }
         // A file that could not be opened, or changed while it was read, is not kept.
-        if (stat_ec || text.size() != size) return std::make_shared<const CachedSource>(path_to_uri(path), std::move(text));
+        if (stat_ec || bytes != size) return std::make_shared<const CachedSource>(path_to_uri(path), std::move(text));
         return disk_sources_.store(path, size, modified, path_to_uri(path), std::move(text));
     };
     disk_sources_.begin_scan();

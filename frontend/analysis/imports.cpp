@@ -29,14 +29,15 @@ std::string file_module_name(const std::string& file) {
     return name;
 }
 
-// `geo::shapes` names the modules geo and geo::shapes, and shapes stands for
-// the latter.
+// A path in an expression has at most three steps (`m::Shape::Round`), so a
+// module is reached through its first step, its first two steps or its last
+// step: `geo::shapes` as geo::..., geo::shapes::... and shapes::.... Taking
+// every prefix of a long path would be quadratic in its length.
 void add_module_path(const std::string& path, std::unordered_set<std::string>& scopes) {
     if (path.empty()) return;
-    for (std::size_t cut = path.find("::"); cut != std::string::npos; cut = path.find("::", cut + 2)) {
-        scopes.insert(path.substr(0, cut));
-    }
-    scopes.insert(path);
+    const std::size_t first = path.find("::");
+    scopes.insert(path.substr(0, first));
+    if (first != std::string::npos) scopes.insert(path.substr(0, path.find("::", first + 2)));
     scopes.insert(last_segment(path));
 }
 
@@ -82,11 +83,13 @@ bool SemanticAnalyzer::is_glob_name(const std::string& name) {
 // `m::f`, `m::Shape::Round`, `Circle::new`: the path starts with an imported
 // module or name (or, after a glob, with a name nothing declares).
 bool SemanticAnalyzer::is_foreign_path(const std::string& path) {
-    for (std::size_t cut = path.find("::"); cut != std::string::npos; cut = path.find("::", cut + 2)) {
-        if (foreign_scopes.count(path.substr(0, cut)) != 0) return true;
-    }
     const std::size_t first = path.find("::");
-    return first != std::string::npos && is_glob_name(path.substr(0, first));
+    if (first == std::string::npos) return false;
+    const std::string head = path.substr(0, first);
+    if (foreign_scopes.count(head) != 0) return true;
+    const std::size_t second = path.find("::", first + 2);
+    if (second != std::string::npos && foreign_scopes.count(path.substr(0, second)) != 0) return true;
+    return is_glob_name(head);
 }
 
 // A struct or function name (without type arguments) that another file declares.
@@ -104,6 +107,19 @@ void SemanticAnalyzer::bind_foreign_enum_pattern(AstEnumPattern* pattern) {
         if (name != "_") declare_binding(&name, Type());
     }
     for (auto& [field, binding] : pattern->field_bindings) declare_binding(&binding, Type());
+}
+
+// `spawn(worker)` or `spawn(jobs::worker)` of another file's function: what
+// it takes and returns is not known here, so there is nothing to check.
+bool SemanticAnalyzer::spawns_foreign_function(const AstExpr* arg) {
+    if (const auto* name = dynamic_cast<const AstIdentifierExpr*>(arg)) {
+        if (imported_names.count(name->name) != 0) return scope_level_of(name->name) < module_scope_count;
+        return is_glob_name(name->name);
+    }
+    if (const auto* path = dynamic_cast<const AstScopeAccessExpr*>(arg)) {
+        return enums.count(path->scope) == 0 && is_foreign_path(path->scope + "::" + path->member);
+    }
+    return false;
 }
 
 Type SemanticAnalyzer::visit_foreign_call(AstCallExpr* call) {

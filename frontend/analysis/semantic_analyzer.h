@@ -154,6 +154,7 @@ public:
     bool is_foreign_name(const std::string& name);
     bool is_glob_name(const std::string& name);
     void bind_foreign_enum_pattern(AstEnumPattern* pattern);
+    bool spawns_foreign_function(const AstExpr* arg);
     std::unordered_map<std::string, std::pair<int, int>> local_decl_pos;
     // loose_statements.cpp: the generated main's body while it is checked, the index of
     // its scope, and the builtin names (kept only for a file with loose statements).

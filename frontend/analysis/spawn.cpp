@@ -56,6 +56,7 @@ Type SemanticAnalyzer::visit_spawn(AstCallExpr* call) {
         if (fn != functions.end() && fn->second != nullptr && scope_level_of(name->name) < module_scope_count)
             return visit_spawn_function(call, *fn->second);
     }
+    if (spawns_foreign_function(arg)) return Type();
     if (arg) visit_expr(arg);
     engine->error_with_help("spawn needs a closure written in place or the name of a function",
                             "write 'spawn(|| ...)': its captured variables can then be checked", call->line,

@@ -289,6 +289,12 @@ const std::vector<HostileDocument>& hostile_documents() {
          ""},
         // Programs that parse and are clean for the analysis (or break one rule on
         // purpose), each the worst shape for one of its passes.
+        {"use_and_import_paths_of_100000_steps",
+         [] {
+             return "use " + r("geo::", 100000) + "Point\nimport " + r("geo::", 100000) + "shapes\n"
+                    "fn main() {\n    println(geo::x(Point { x: 1 }))\n    println(shapes::y)\n}\n";
+         },
+         "\"diagnostics\": []"},
         {"deepest_blocks_of_a_clean_body",
          [] { return "fn main() {\n    let mut n = 0\n" + r("{\n", 126) + "n += 1\n" + r("}\n", 126) + "    println(n)\n}\n"; },
          "\"diagnostics\": []"},

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Real client: headless Neovim drives kest-lsp through its built-in LSP client.
-# Usage: run.sh <nvim> <kest-lsp> [script.lua] [file.kest]
+# Usage: run.sh <nvim> <kest-lsp> [script.lua] [file.kest | folder]
+# A folder (relative to this one) is copied whole; the script finds it in KEST_TEST_DIR.
 set -euo pipefail
 nvim=$1
 server=$2
@@ -13,7 +14,12 @@ trap 'rm -rf "$tmp"' EXIT
 # Keep Neovim away from the user's configuration, plugins and caches.
 export XDG_CACHE_HOME=$tmp/cache XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_STATE_HOME=$tmp/state
 mkdir -p "$tmp/work"
-cp "$here/$sample" "$tmp/work/$sample"
+if [ -d "$here/$sample" ]; then
+  cp -r "$here/$sample" "$tmp/work/project"
+  export KEST_TEST_DIR=$tmp/work/project
+else
+  cp "$here/$sample" "$tmp/work/$sample"
+fi
 
 status=0
 KEST_LSP_BIN=$server KEST_TEST_FILE=$tmp/work/$sample \

@@ -64,6 +64,9 @@ TEST(ImportedNames, EachFormIsClean) {
          "fn main() {\n"
          "    let r = 1.5\n"
          "    let s = Shape::Round(Circle { radius: r })\n"
+         "    if let Shape::Round(c) = s {\n"
+         "        println(area(c))\n"
+         "    }\n"
          "    println(size(s))\n"
          "    println(size(Shape::Empty))\n"
          "    println(inner(None))\n"
@@ -102,6 +105,16 @@ TEST(ImportedNames, EachFormIsClean) {
          "    let r = 1.0\n"
          "    println(geo::Point { x: r, y: r })\n"
          "    println(shapes::area(Circle::new(r)))\n"
+         "}\n",
+         {}},
+        {"a task running another file's function",
+         "import jobs\n"
+         "use jobs::{worker}\n"
+         "fn main() {\n"
+         "    let a = spawn(worker)\n"
+         "    let b = spawn(jobs::cleaner)\n"
+         "    println(a)\n"
+         "    println(b)\n"
          "}\n",
          {}},
         {"glob",

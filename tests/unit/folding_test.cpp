@@ -47,6 +47,8 @@ TEST(FoldingRanges, CommentsImportsAndBrackets) {
         // Inner regions come before the enclosing one; comment runs before import runs at the end.
         {"fn a() {\n  if x {\n    y\n  }\n}", "1-2, 0-3"},
         {"use a\nuse b\n// c\n// d", "2-3 comment, 0-1 imports"},
+        // A string continued with a backslash does not pull later lines up.
+        {"fn main() {\n    let s = \"a \\\n b\"\n    f()\n}", "0-3"},
         {"}\n)\n]", ""},
         {"{\n{\n{\n", ""},
     };

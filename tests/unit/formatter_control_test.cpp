@@ -85,6 +85,33 @@ TEST(FormatterMatch, Table) {
         {"a comment inside a pattern is not copied into it",
          "fn f() {\n    if let Point { x, // the x\n        y } = p {\n        print(x)\n    }\n}\n",
          "fn f() {\n    if let Point { x, y } = p {  // the x\n        print(x)\n    }\n}\n"},
+        // A comment stays with the arm it was written in.
+        {"comment on its own line between the arrow and the value",
+         "fn name(n: i32) -> string {\n    return match n {\n        1 =>\n            // the one case\n"
+         "            \"one\",\n        2 => \"two\",\n        _ => \"many\",\n    }\n}\n",
+         "fn name(n: i32) -> string {\n    return match n {\n        // the one case\n        1 => \"one\",\n"
+         "        2 => \"two\",\n        _ => \"many\",\n    }\n}\n"},
+        {"comment after the arrow, value on the next line",
+         "fn name(n: i32) -> string {\n    return match n {\n        1 => // the one case\n            \"one\",\n"
+         "        _ => \"many\",\n    }\n}\n",
+         "fn name(n: i32) -> string {\n    return match n {\n        1 => \"one\",  // the one case\n"
+         "        _ => \"many\",\n    }\n}\n"},
+        {"block comment before the value on the value's line",
+         "fn name(n: i32) -> string {\n    return match n {\n        1 =>\n            /* one */ \"one\",\n"
+         "        _ => \"many\",\n    }\n}\n",
+         "fn name(n: i32) -> string {\n    return match n {\n        /* one */\n        1 => \"one\",\n"
+         "        _ => \"many\",\n    }\n}\n"},
+        {"comment before a block value, and one above a pattern",
+         "fn show(n: i32) {\n    match n {\n        1 =>\n            // counts up\n            {\n"
+         "                print(n)\n            }\n        // everything else\n        _ => print(0),\n    }\n}\n",
+         "fn show(n: i32) {\n    match n {\n        // counts up\n        1 => {\n            print(n)\n"
+         "        }\n        // everything else\n        _ => print(0),\n    }\n}\n"},
+        {"comment before an operator value and in a when",
+         "fn f(n: i32) -> i32 {\n    let a = match n {\n        0 =>\n            // doubled\n            n * 2,\n"
+         "        _ => n,\n    }\n    return when {\n        a > 0 ->\n            // positive\n            1\n"
+         "        _ -> 0\n    }\n}\n",
+         "fn f(n: i32) -> i32 {\n    let a = match n {\n        // doubled\n        0 => n * 2,\n        _ => n,\n"
+         "    }\n    return when {\n        // positive\n        a > 0 -> 1\n        else -> 0\n    }\n}\n"},
         {"if expressions", "fn f() {\n    let a = if c { 1 } else if d { 2 } else { 3 }\n"
                            "    let b = if c { g()\n h() } else { 3 }\n}\n",
          "fn f() {\n    let a = if c { 1 } else if d { 2 } else { 3 }\n    let b = if c {\n        g()\n        h()\n"

@@ -52,6 +52,9 @@ TEST(LightScanner, TokensAndPositions) {
         {"\"a {b\" c", "S0:0:6 W0:7:1'c'"},
         {"\"end\\", "S0:0:5"},
         {"\"cut\\\nx", "S0:0:5 W1:0:1'x'"},
+        // A backslash before the line feed continues the string, one piece per line.
+        {"\"a\\\nb\" c\nd", "S0:0:3 S1:0:2 W1:3:1'c' W2:0:1'd'"},
+        {"\"a\\\n\\\n\" c", "S0:0:3 S1:0:1 S2:0:1 W2:2:1'c'"},
         {"r\"a\\\" b", "S0:0:5 W0:6:1'b'"},
         {"r\"open\nx", "S0:0:6 W1:0:1'x'"},
         {"hr\"x\"", "W0:0:2'hr' S0:2:3"},

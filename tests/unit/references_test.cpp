@@ -82,15 +82,16 @@ TEST_F(References, IncludeDeclarationInEitherSpelling) {
 
 TEST_F(References, PublicNameReachesOpenDocumentsAndWorkspaceFilesOnce) {
     server.documents[uri("main.kest")] = kMain;
-    server.documents[uri("open.kest")] = "fn other() {\n    area(2.0)\n}\n";
+    server.documents[uri("open.kest")] = "use main::area\nfn other() {\n    area(2.0)\n}\n";
     write("main.kest", "stale copy on disk: area area\n");
     write("open.kest", "stale copy on disk\n");
-    write("lib/disk.kest", "fn third() {\n    let x = area(3.0) + area(4.0)\n}\n");
-    write("lib/own.kest", "fn area() {}\nfn f() { area() }\n");  // declares the name itself
+    write("lib/disk.kest", "use main::area\nfn third() {\n    let x = area(3.0) + area(4.0)\n}\n");
+    write("lib/own.kest", "use main::area\nfn area() {}\nfn f() { area() }\n");  // declares the name itself
     server.handle_references(1, position(uri("main.kest"), 4, 13) + "}");
     EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":[" + loc(uri("main.kest"), 0, 7, 4) + "," +
-                           loc(uri("main.kest"), 4, 12, 4) + "," + loc(uri("open.kest"), 1, 4, 4) + "," +
-                           loc(uri("lib/disk.kest"), 1, 12, 4) + "," + loc(uri("lib/disk.kest"), 1, 24, 4) + "]}");
+                           loc(uri("main.kest"), 4, 12, 4) + "," + loc(uri("open.kest"), 0, 10, 4) + "," +
+                           loc(uri("open.kest"), 2, 4, 4) + "," + loc(uri("lib/disk.kest"), 0, 10, 4) + "," +
+                           loc(uri("lib/disk.kest"), 2, 12, 4) + "," + loc(uri("lib/disk.kest"), 2, 24, 4) + "]}");
 }
 
 TEST_F(References, PrivateNameStaysInItsDocument) {
@@ -103,7 +104,7 @@ TEST_F(References, PrivateNameStaysInItsDocument) {
 
 TEST_F(References, RenameEditsEveryDocumentThatUsesThePublicName) {
     server.documents[uri("main.kest")] = kMain;
-    write("disk.kest", "fn g() {\n    area(1.0)\n}\n");
+    write("disk.kest", "use main::area\nfn g() {\n    area(1.0)\n}\n");
     write("none.kest", "fn h() {}\n");
     server.handle_rename(3, position(uri("main.kest"), 0, 8) + ",\"newName\":\"surface\"}");
     auto edit = [](int line, int character) {
@@ -112,8 +113,8 @@ TEST_F(References, RenameEditsEveryDocumentThatUsesThePublicName) {
                ",\"character\":" + std::to_string(character + 4) + "}},\"newText\":\"surface\"}";
     };
     EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":3,\"result\":{\"changes\":{\"" + uri("main.kest") + "\":[" +
-                           edit(0, 7) + "," + edit(4, 12) + "],\"" + uri("disk.kest") + "\":[" + edit(1, 4) +
-                           "]}}}");
+                           edit(0, 7) + "," + edit(4, 12) + "],\"" + uri("disk.kest") + "\":[" + edit(0, 10) +
+                           "," + edit(2, 4) + "]}}}");
 }
 
 TEST_F(References, RenameInsideInterpolation) {
@@ -176,35 +177,35 @@ TEST_F(References, RenameOfAMacroParameterStaysInItsDefinition) {
 // with size and time put back), while a new time or size makes it read afresh.
 TEST_F(References, UnchangedWorkspaceFilesAreNotReadAgain) {
     server.documents[uri("main.kest")] = kMain;
-    write("disk.kest", "fn g() {\n    area(1.0)\n}\n");
+    write("disk.kest", "use main::area\nfn g() {\n    area(1.0)\n}\n");
     const fs::path disk = root / "disk.kest";
     const auto written = fs::last_write_time(disk);
-    const std::string with_disk = "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":[" + loc(uri("main.kest"), 0, 7, 4) + "," +
-                                  loc(uri("main.kest"), 4, 12, 4) + "," + loc(uri("disk.kest"), 1, 4, 4) + "]}";
-    const std::string without_disk = "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":[" + loc(uri("main.kest"), 0, 7, 4) +
-                                     "," + loc(uri("main.kest"), 4, 12, 4) + "]}";
+    const std::string own = loc(uri("main.kest"), 0, 7, 4) + "," + loc(uri("main.kest"), 4, 12, 4) + "," +
+                            loc(uri("disk.kest"), 0, 10, 4);
+    const std::string with_disk =
+        "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":[" + own + "," + loc(uri("disk.kest"), 2, 4, 4) + "]}";
+    const std::string without_disk = "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":[" + own + "]}";
     const std::string request = position(uri("main.kest"), 4, 13) + "}";
 
     server.handle_references(1, request);
     EXPECT_EQ(reply(), with_disk);
 
-    write("disk.kest", "fn g() {\n    bbbb(1.0)\n}\n");
+    write("disk.kest", "use main::area\nfn g() {\n    bbbb(1.0)\n}\n");
     fs::last_write_time(disk, written);
     server.handle_references(1, request);
     EXPECT_EQ(reply(), with_disk) << "the file was read again";
-    EXPECT_EQ(server.workspace_sources(uri("main.kest")).at(0).second, "fn g() {\n    area(1.0)\n}\n");
+    EXPECT_EQ(server.workspace_sources(uri("main.kest")).at(0).second, "use main::area\nfn g() {\n    area(1.0)\n}\n");
 
     fs::last_write_time(disk, written + std::chrono::seconds(1));
     server.handle_references(1, request);
     EXPECT_EQ(reply(), without_disk) << "a new modification time did not read the file";
 
     const auto later = fs::last_write_time(disk);
-    write("disk.kest", "fn g() {\n    area(1.0) + area(2.0)\n}\n");
+    write("disk.kest", "use main::area\nfn g() {\n    area(1.0) + area(2.0)\n}\n");
     fs::last_write_time(disk, later);
     server.handle_references(1, request);
-    EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":[" + loc(uri("main.kest"), 0, 7, 4) + "," +
-                           loc(uri("main.kest"), 4, 12, 4) + "," + loc(uri("disk.kest"), 1, 4, 4) + "," +
-                           loc(uri("disk.kest"), 1, 16, 4) + "]}")
+    EXPECT_EQ(reply(), "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":[" + own + "," + loc(uri("disk.kest"), 2, 4, 4) +
+                           "," + loc(uri("disk.kest"), 2, 16, 4) + "]}")
         << "a new size did not read the file";
 }
 
@@ -214,6 +215,7 @@ TEST_F(References, UnchangedWorkspaceFilesAreNotReadAgain) {
 TEST_F(References, RenameReachesEveryUseInABeginnerFile) {
     server.documents[uri("main.kest")] = kMain;
     write("game.kest",
+          "use main::area\n"
           "let v = make 2 {\n"
           "    area(1.0)\n"
           "}\n"
@@ -222,10 +224,12 @@ TEST_F(References, RenameReachesEveryUseInABeginnerFile) {
           "total: {area(3.0)}\n"
           "\"\"\"\n");
     const std::string expected = "\"" + uri("game.kest") +
-                                 "\":[{\"range\":{\"start\":{\"line\":1,\"character\":4},\"end\":{\"line\":1,"
-                                 "\"character\":8}},\"newText\":\"surface\"},{\"range\":{\"start\":{\"line\":3,"
-                                 "\"character\":4},\"end\":{\"line\":3,\"character\":8}},\"newText\":\"surface\"},"
-                                 "{\"range\":{\"start\":{\"line\":5,\"character\":8},\"end\":{\"line\":5,"
+                                 "\":[{\"range\":{\"start\":{\"line\":0,\"character\":10},\"end\":{\"line\":0,"
+                                 "\"character\":14}},\"newText\":\"surface\"},"
+                                 "{\"range\":{\"start\":{\"line\":2,\"character\":4},\"end\":{\"line\":2,"
+                                 "\"character\":8}},\"newText\":\"surface\"},{\"range\":{\"start\":{\"line\":4,"
+                                 "\"character\":4},\"end\":{\"line\":4,\"character\":8}},\"newText\":\"surface\"},"
+                                 "{\"range\":{\"start\":{\"line\":6,\"character\":8},\"end\":{\"line\":6,"
                                  "\"character\":12}},\"newText\":\"surface\"}]";
     for (int id : {4, 5}) {
         server.handle_rename(id, position(uri("main.kest"), 0, 8) + ",\"newName\":\"surface\"}");

@@ -39,6 +39,10 @@ TEST(SemanticTokens, RelativeEncoding) {
     EXPECT_EQ(compute_semantic_tokens("let x = 5"), (Data{0, 0, 3, 0, 0, 0, 4, 1, 3, 1, 0, 4, 1, 6, 0}));
     EXPECT_EQ(compute_semantic_tokens("a\n  b"), (Data{0, 0, 1, 3, 0, 1, 2, 1, 3, 0}));
     EXPECT_EQ(compute_semantic_tokens("/* a\n b\n c */"), (Data{0, 0, 4, 8, 0, 1, 0, 2, 8, 0, 1, 0, 5, 8, 0}));
+    // After a string continued with a backslash, the next line's tokens stay on their lines.
+    EXPECT_EQ(compute_semantic_tokens("let s = \"one \\\ntwo\"\nlet n = 5"),
+              (Data{0, 0, 3, 0, 0, 0, 4, 1, 3, 1, 0, 4, 6, 7, 0, 1, 0, 4, 7, 0,
+                    1, 0, 3, 0, 0, 0, 4, 1, 3, 1, 0, 4, 1, 6, 0}));
     EXPECT_EQ(compute_semantic_tokens(""), Data{});
     EXPECT_EQ(compute_semantic_tokens("( ) ] ) ) ("), Data{});
 }
