@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -209,6 +210,9 @@ private:
 struct AstModule : AstNode {
     std::string name = "main";  // from the `module` line, parts joined with "::"
     std::vector<std::unique_ptr<AstDecl>> decls;
+    // The names a macro expansion made unique ("tmp__m1") -> as the macro wrote
+    // them ("tmp"), so that messages show what the user wrote.
+    std::unordered_map<std::string, std::string> macro_locals;
 
     AstModule(int32_t line, int32_t column) : AstNode(AstNodeKind::Module, line, column) {}
 };

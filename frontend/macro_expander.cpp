@@ -56,9 +56,15 @@ bool has_macro_definitions(const std::vector<Token>& tokens) {
 }
 
 std::vector<Token> expand_macros(const std::vector<Token>& tokens, DiagnosticEngine* diagnostics) {
+    return expand_macros(tokens, diagnostics, nullptr);
+}
+
+std::vector<Token> expand_macros(const std::vector<Token>& tokens, DiagnosticEngine* diagnostics,
+                                 std::unordered_map<std::string, std::string>* renamed) {
     if (!has_macro_definitions(tokens)) return tokens;
     DiagnosticEngine scratch;  // a caller without an engine still gets the expansion
     MacroExpander expander(diagnostics != nullptr ? diagnostics : &scratch);
+    expander.renamed = renamed;
     return expander.run(tokens);
 }
 

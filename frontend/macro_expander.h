@@ -59,6 +59,8 @@ public:
     DiagnosticEngine* engine;  // not owned
     std::unordered_map<std::string, MacroDef> macros;
     int32_t expansion_count = 0;
+    // When set: each name the expansion made unique ("tmp__m1") -> as written ("tmp").
+    std::unordered_map<std::string, std::string>* renamed = nullptr;
 
 private:
     // Parses the definition whose `macro` word is tokens[at]; answers where collection
@@ -76,6 +78,9 @@ bool is_macro_call_shape(const TokenList& tokens, std::size_t i);
 // report `sq!(3)` would parse as `sq` and a separate `!(3)`, silently another program.
 void report_unknown_macro_calls(const TokenList& expanded, DiagnosticEngine* engine);
 std::vector<Token> expand_macros(const std::vector<Token>& tokens, DiagnosticEngine* diagnostics);
+// The same, also filling `renamed` with each name made unique -> as written.
+std::vector<Token> expand_macros(const std::vector<Token>& tokens, DiagnosticEngine* diagnostics,
+                                 std::unordered_map<std::string, std::string>* renamed);
 
 // Appends one argument to an expansion: an expression of several tokens is wrapped in
 // parentheses at the call's position, so `sq!(a + 1)` keeps its meaning.

@@ -191,7 +191,10 @@ bool MacroExpander::expand_call(const TokenList& tokens, std::size_t at, int dep
             }
         } else {
             Token copy{t.kind, t.text, call.line, call.column};
-            if (t.kind == TokenKind::Identifier && def.local_names.count(t.text)) copy.text += suffix;
+            if (t.kind == TokenKind::Identifier && def.local_names.count(t.text)) {
+                copy.text += suffix;
+                if (renamed != nullptr) renamed->emplace(copy.text, t.text);
+            }
             expansion.push_back(std::move(copy));
         }
         if (produced_tokens_ + expansion.size() > kMaxMacroOutputTokens) {

@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
     // ---- state (order as designed; see parser_core.cpp) ----
     std::vector<std::unique_ptr<AstDecl>> pending_decls;  // extern-block members after the first
     bool allow_top_level_statements = true;
+    // Names the macro expansion made unique -> as written; handed to the module.
+    std::unordered_map<std::string, std::string> macro_locals;
     TokenList tokens;                    // the macro-expanded input
     const TokenList* token_list;         // what the cursor reads; points to `tokens`
     DiagnosticEngine* diagnostics;       // not owned

@@ -24,7 +24,7 @@ const Token& blank_token() {
 }  // namespace
 
 Parser::Parser(const TokenList& input, DiagnosticEngine* engine)
-    : tokens(expand_macros(input, engine)), token_list(&tokens), diagnostics(engine) {
+    : tokens(expand_macros(input, engine, &macro_locals)), token_list(&tokens), diagnostics(engine) {
     // Every cursor operation relies on a final EndOfFile; a list without one
     // (only possible from a faulty producer) gets one rather than an overrun.
     if (tokens.empty() || tokens.back().kind != TokenKind::EndOfFile) {
@@ -375,6 +375,7 @@ std::unique_ptr<AstModule> Parser::parse_module() {
 
     auto module = std::make_unique<AstModule>(line, column);
     module->name = name;
+    module->macro_locals = macro_locals;
 
     AstBlockPtr gathered;
     while (!is_at_end()) {

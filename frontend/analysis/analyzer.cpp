@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
@@ -41,6 +43,48 @@ void show_unknown_parts_as_blanks(std::vector<Diagnostic>& diagnostics, std::siz
     for (std::size_t i = first; i < diagnostics.size(); ++i) {
         blank(diagnostics[i].message);
         blank(diagnostics[i].help);
+    }
+}
+
+bool is_name_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Every whole name of the text that a macro expansion made unique, as the
+// macro wrote it: `tmp__m1` becomes `tmp`, while a user's own `a__m2`, which no
+// expansion made, stays.
+void show_as_written(std::string& text, const std::unordered_map<std::string, std::string>& renamed) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!is_name_byte(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && is_name_byte(text[end])) ++end;
+        const auto found = renamed.find(text.substr(i, end - i));
+        if (found != renamed.end()) {
+            out.append(text, copied, i - copied);
+            out += found->second;
+            copied = end;
+        }
+        i = end;
+    }
+    if (copied == 0) return;
+    out.append(text, copied, std::string::npos);
+    text = std::move(out);
+}
+
+void show_macro_names_as_written(std::vector<Diagnostic>& diagnostics, std::size_t first,
+                                 const std::unordered_map<std::string, std::string>& renamed) {
+    if (renamed.empty()) return;
+    for (std::size_t i = first; i < diagnostics.size(); ++i) {
+        Diagnostic& d = diagnostics[i];
+        show_as_written(d.message, renamed);
+        show_as_written(d.help, renamed);
+        show_as_written(d.suggestion, renamed);
+        for (RelatedNote& note : d.related) show_as_written(note.label, renamed);
     }
 }
 
@@ -112,6 +156,7 @@ void SemanticAnalyzer::analyze(AstModule* module) {
         checker.check_module(module);
     }
     show_unknown_parts_as_blanks(engine->diagnostics, first_report);
+    show_macro_names_as_written(engine->diagnostics, first_report, module->macro_locals);
 
     pop_scope();
 }

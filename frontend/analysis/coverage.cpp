@@ -510,8 +510,15 @@ void SemanticAnalyzer::check_match_coverage(AstMatchExpr* match) {
     Matrix matrix;
     std::vector<CoverageWarning> warnings;
 
+    // An arm whose pattern cannot match the subject matches nothing: it adds
+    // no row, and with it in the match nothing is said to be missing.
+    bool unmatchable = false;
     for (const MatchArm& arm : match->arms) {
         const std::size_t first = cells.size();
+        if (unmatchable_arms.count(&arm) != 0) {
+            unmatchable = true;
+            continue;
+        }
         if (arm.shape) {
             if (arm.guard != nullptr) continue;
             cells.push_back(*arm.shape);
@@ -549,7 +556,7 @@ void SemanticAnalyzer::check_match_coverage(AstMatchExpr* match) {
                 closed = true;
         }
     }
-    if (closed) {
+    if (closed && !unmatchable) {
         if (std::optional<Witness> witness = search.find_missing_pattern(matrix, 1, 0); witness && !witness->empty())
             warnings.push_back({"non-exhaustive match: missing " + search.pat_shape_to_string(witness->front()),
                                 match->line, match->column});

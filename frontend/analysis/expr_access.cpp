@@ -225,8 +225,14 @@ Type SemanticAnalyzer::visit_member_access(AstMemberAccessExpr* expr) {
         for (size_t i = 0; i < decl.type_params.size() && i < args.size(); ++i) map[decl.type_params[i]] = args[i];
         return resolve_type(substitute_type_params(field->type_text, map));
     }
-    engine->error("unknown struct member '" + expr->member + "' on type " + object.to_string(), expr->line,
-                  expr->column, 1);
+    const std::string message = "unknown struct member '" + expr->member + "' on type " + object.to_string();
+    // A field of a struct pattern is read by its guard and by its body alike;
+    // the pattern's fault is one.
+    const auto* subject = dynamic_cast<const AstIdentifierExpr*>(expr->object.get());
+    if (subject != nullptr && subject->name.rfind("__pat_", 0) == 0)
+        report_pattern_error(expr->line, expr->column, message);
+    else
+        engine->error(message, expr->line, expr->column, 1);
     return Type{};
 }
 

@@ -118,6 +118,8 @@ Type SemanticAnalyzer::visit_match(AstMatchExpr* match) {
 // One arm: its bindings live while its condition and body are checked.
 Type SemanticAnalyzer::match_arm_type(MatchArm& arm, const Type& subject, bool is_statement, bool value_blocks) {
     const std::size_t scope_count = scopes.size();
+    const MatchArm* saved_arm = current_arm;
+    current_arm = &arm;
     if (!arm.subject_name.empty()) {
         push_scope();
         declare_binding(&arm.subject_name, subject);
@@ -144,6 +146,7 @@ Type SemanticAnalyzer::match_arm_type(MatchArm& arm, const Type& subject, bool i
         type = visit_expr(arm.value.get());
     }
     while (scopes.size() > scope_count) pop_scope();
+    current_arm = saved_arm;
     return type;
 }
 
@@ -215,12 +218,20 @@ void SemanticAnalyzer::bind_enum_pattern(AstEnumPattern* pattern, const Type& su
     }
     const AstEnumDecl& decl = *declared->second;
     std::unordered_map<std::string, std::string> map;
+    const Type seen =
+        subject.kind == TypeKind::Ref || subject.kind == TypeKind::MutRef ? resolve_type(subject.elem) : subject;
+    std::string base;
+    std::vector<std::string> args;
+    // As the pattern tests judge it: a known subject of another type.
+    split_generic_args(seen.name, base, args);
+    if (seen.kind != TypeKind::Other && base != pattern->enum_name) {
+        report_pattern_error(pattern->line, pattern->column,
+                             "pattern " + pattern->enum_name + "::" + pattern->variant +
+                                 " cannot match a value of type " + seen.to_string());
+        declare_unknown_bindings(pattern);
+        return;
+    }
     if (!decl.type_params.empty()) {
-        const Type seen = subject.kind == TypeKind::Ref || subject.kind == TypeKind::MutRef
-                              ? resolve_type(subject.elem)
-                              : subject;
-        std::string base;
-        std::vector<std::string> args;
         split_generic_args(seen.to_string(), base, args);
         if (base == pattern->enum_name) {
             for (std::size_t i = 0; i < decl.type_params.size() && i < args.size(); ++i)
@@ -228,7 +239,11 @@ void SemanticAnalyzer::bind_enum_pattern(AstEnumPattern* pattern, const Type& su
         }
     }
     const EnumVariant* variant = find_variant(decl, pattern->variant);
-    if (variant == nullptr || (pattern->tuple_bindings.empty() && pattern->field_bindings.empty())) return;
+    if (variant == nullptr) {
+        declare_unknown_bindings(pattern);  // the pattern's own error is the one fault
+        return;
+    }
+    if (pattern->tuple_bindings.empty() && pattern->field_bindings.empty()) return;
     push_scope();
     if (pattern->is_tuple) {
         for (std::size_t i = 0; i < pattern->tuple_bindings.size() && i < variant->tuple_types.size(); ++i) {
@@ -243,6 +258,17 @@ void SemanticAnalyzer::bind_enum_pattern(AstEnumPattern* pattern, const Type& su
         if (field == nullptr) continue;
         declare_binding(&binding, resolve_type(substitute_type_params(field->type_text, map)));
     }
+}
+
+// The names of a pattern that cannot match, so that their uses bring no
+// second error.
+void SemanticAnalyzer::declare_unknown_bindings(AstEnumPattern* pattern) {
+    if (pattern->tuple_bindings.empty() && pattern->field_bindings.empty()) return;
+    push_scope();
+    for (std::string& name : pattern->tuple_bindings)
+        if (name != "_") declare_binding(&name, Type());
+    for (auto& field : pattern->field_bindings)
+        if (field.second != "_") declare_binding(&field.second, Type());
 }
 
 // A changeable local in the innermost scope; the ownership checker finds its

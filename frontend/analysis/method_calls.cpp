@@ -238,8 +238,9 @@ Type SemanticAnalyzer::visit_variant_method(AstMethodCallExpr* call, const Type&
         if (has_third) {
             const std::optional<std::size_t> written = read_decimal(texts[2]);
             if (written && *written != count)
-                report_pattern_error(call, named + " has " + std::to_string(count) + " value(s); this pattern has " +
-                                               std::to_string(*written));
+                report_pattern_arity(call, named,
+                                     named + " has " + std::to_string(count) + " value(s); this pattern has " +
+                                         std::to_string(*written));
         }
         return Type::of_kind(TypeKind::Bool);
     }
@@ -260,15 +261,27 @@ Type SemanticAnalyzer::visit_variant_method(AstMethodCallExpr* call, const Type&
     const bool digits = !field_name.empty() && field_name.find_first_not_of("0123456789") == std::string::npos;
     const std::optional<std::size_t> index = digits ? read_decimal(field_name) : std::nullopt;
     if (!index || *index >= count) {
-        report_pattern_error(call, named + " has " + std::to_string(count) + " value(s); this pattern has more");
+        report_pattern_arity(call, named, named + " has " + std::to_string(count) + " value(s); this pattern has more");
         return Type();
     }
     return resolve_type(substitute_type_params(variant->tuple_types[*index], bindings));
 }
 
 void SemanticAnalyzer::report_pattern_error(const AstMethodCallExpr* call, const std::string& message) {
-    if (!reported_pattern_errors.emplace(call->line, call->column, message).second) return;
-    engine->error(message, call->line, call->column, 1);
+    report_pattern_error(call->line, call->column, message);
+}
+
+void SemanticAnalyzer::report_pattern_error(int line, int column, const std::string& message) {
+    if (current_arm != nullptr) unmatchable_arms.insert(current_arm);
+    if (!reported_pattern_errors.emplace(line, column, message).second) return;
+    engine->error(message, line, column, 1);
+}
+
+void SemanticAnalyzer::report_pattern_arity(const AstMethodCallExpr* call, const std::string& variant,
+                                            const std::string& message) {
+    if (current_arm != nullptr) unmatchable_arms.insert(current_arm);
+    if (!reported_pattern_arities.emplace(call->line, call->column, variant).second) return;
+    report_pattern_error(call, message);
 }
 
 // A call written after a value that is not a plain name: `get_op()(1, 2)`.

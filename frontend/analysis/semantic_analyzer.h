@@ -479,7 +479,17 @@ public:
     // One pattern is read by several generated calls at its position; a fault
     // of the pattern is reported once.
     void report_pattern_error(const AstMethodCallExpr* call, const std::string& message);
+    void report_pattern_error(int line, int column, const std::string& message);
     std::set<std::tuple<int, int, std::string>> reported_pattern_errors;
+    // A pattern's wrong count of values is one fault, whether the test of the
+    // count or the read of a value past it finds it first.
+    void report_pattern_arity(const AstMethodCallExpr* call, const std::string& variant, const std::string& message);
+    std::set<std::tuple<int, int, std::string>> reported_pattern_arities;
+    // The arm whose pattern is being typed, and the arms whose pattern was
+    // found unable to match the subject: coverage leaves those out, so that no
+    // arm is called unreachable because of them.
+    const MatchArm* current_arm = nullptr;
+    std::unordered_set<const MatchArm*> unmatchable_arms;
     Type visit_value_call(AstMethodCallExpr* call, const Type& receiver);
     void give_closure_params(AstMethodCallExpr* call, const Type& receiver);
     const MethodInfo* find_user_method(const Type& receiver, const std::string& method, std::string* key = nullptr);
@@ -530,6 +540,7 @@ public:
     void bind_arm_pattern(MatchArm& arm, const Type& subject);
     void bind_option_pattern(AstOptionPattern* pattern, const Type& subject);
     void bind_enum_pattern(AstEnumPattern* pattern, const Type& subject);
+    void declare_unknown_bindings(AstEnumPattern* pattern);
     void declare_binding(const std::string* name_field, const Type& type);
     Type match_arm_type(MatchArm& arm, const Type& subject, bool is_statement, bool value_blocks);
     // The ways a statement may leave (1 a return, 2 a break or continue of the

@@ -103,7 +103,6 @@ const MethodCase kPatternCases[] = {
      "    println(\"{n}\")\n"
      "}\n",
      {"error 5:9 Shape::Circle has 1 value(s); this pattern has 2",
-      "error 5:9 Shape::Circle has 1 value(s); this pattern has more",
       "error 6:9 Shape::Rect has no field 'd'",
       "error 7:9 Shape::Dot has no values to match",
       "error 8:9 enum 'Shape' has no variant 'Oval'", "error 9:9 unknown enum 'Nope' in pattern"}},

@@ -107,5 +107,61 @@ TEST(AnalysisNamesAndPatterns, SuggestionIsWhatTheUserWouldWriteAndNeverTheNameI
     for (const PublishedCase& row : rows) expect_published(row);
 }
 
+TEST(AnalysisNamesAndPatterns, PatternOfAnotherTypeIsReportedAndCountsForNothing) {
+    const PublishedCase rows[] = {
+        // The one arm that matches is not called unreachable.
+        {"enum Color {\n    Red,\n    Green\n}\nenum Shape {\n    Circle(f64)\n}\n"
+         "fn pick(c: Color) -> i32 {\n    match c {\n        Shape::Circle(r) => 1,\n        _ => 2,\n    }\n}\n"
+         "fn main() {\n    println(pick(Color::Red))\n}\n",
+         {"error 10:9 pattern Shape::Circle cannot match a value of type Color"}},
+        // With a payload test the arm is reported once too, and the arms that
+        // can match are judged among themselves.
+        {"enum Color {\n    Red,\n    Green\n}\nenum Shape {\n    Circle(f64),\n    Square(f64)\n}\n"
+         "fn pick(c: &Color) -> i32 {\n    match c {\n        Shape::Circle(2.0) => 1,\n        Color::Red => 2,\n"
+         "        Color::Red => 3,\n        _ => 4,\n    }\n}\nfn main() {\n    println(pick(&Color::Red))\n}\n",
+         {"error 11:9 pattern Shape::Circle cannot match a value of type Color",
+          "warning 13:9 unreachable pattern: the arms above already match every value it matches"}},
+        // Nor is a match with such an arm said to miss a value.
+        {"enum Color {\n    Red,\n    Green\n}\nenum Shape {\n    Circle(f64)\n}\n"
+         "fn pick(c: Color) -> i32 {\n    match c {\n        Color::Red => 1,\n        Shape::Circle(r) => 2,\n"
+         "    }\n}\nfn main() {\n    println(pick(Color::Red))\n}\n",
+         {"error 11:9 pattern Shape::Circle cannot match a value of type Color"}},
+        {"enum Shape {\n    Circle(f64)\n}\nfn main() {\n    let n = 3\n    if let Shape::Circle(r) = n {\n"
+         "        println(r)\n    }\n}\n",
+         {"error 6:12 pattern Shape::Circle cannot match a value of type i32"}},
+        // A pattern of the subject's own enum is fine, through a reference too.
+        {"enum Shape {\n    Circle(f64),\n    Dot\n}\nfn area(s: &Shape) -> f64 {\n    match s {\n"
+         "        Shape::Circle(r) => r * r,\n        Shape::Dot => 0.0,\n    }\n}\n"
+         "fn main() {\n    println(area(&Shape::Dot))\n}\n",
+         {}},
+        // A wrong count of values: one error, and `_` still reachable.
+        {"enum E {\n    A(i32)\n}\nfn pick(e: E) -> i32 {\n    match e {\n        E::A(x, 0) => x,\n        _ => 2,\n"
+         "    }\n}\nfn main() {\n    println(pick(E::A(1)))\n}\n",
+         {"error 6:9 E::A has 1 value(s); this pattern has 2"}},
+    };
+    for (const PublishedCase& row : rows) expect_published(row);
+}
+
+TEST(AnalysisNamesAndPatterns, EachFaultOnceAndNamedAsWritten) {
+    const PublishedCase rows[] = {
+        // The guard and the body both read the field; the fault is one.
+        {"struct P {\n    x: i32,\n    y: i32\n}\nfn pick(p: P) -> i32 {\n    match p {\n"
+         "        P { x: 0, zz } if zz > 1 => 1,\n        _ => 2,\n    }\n}\n"
+         "fn main() {\n    println(pick(P { x: 0, y: 1 }))\n}\n",
+         {"error 7:19 unknown struct member 'zz' on type P"}},
+        // A local of a macro body is named as the macro wrote it; a user's own
+        // name that merely looks generated stays as written.
+        {"macro twice($x: expr) => {\n    let before = $x\n    $x + $x\n}\nfn main() {\n    let a__m2 = 1\n"
+         "    println(twice!(3))\n}\n",
+         {"warning 6:9 unused variable 'a__m2' (prefix with '_' to silence)",
+          "warning 7:13 unused variable 'before' (prefix with '_' to silence)"}},
+        {"macro keep($x: expr) => {\n    let kept = $x\n    let again = kept\n    println(kept)\n}\n"
+         "fn main() {\n    keep!(vec![1, 2])\n}\n",
+         {"error 7:5 use of moved value: 'kept'",
+          "warning 7:5 unused variable 'again' (prefix with '_' to silence)"}},
+    };
+    for (const PublishedCase& row : rows) expect_published(row);
+}
+
 }  // namespace
 }  // namespace kest::testing

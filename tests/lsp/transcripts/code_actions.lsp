@@ -17,3 +17,11 @@
 <-- {"jsonrpc":"2.0","id":5,"result":[]}
 --> {"jsonrpc":"2.0","id":6,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:///w/closed.kest"},"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":0}}}}
 <-- {"jsonrpc":"2.0","id":6,"result":[]}
+# A beginner script with carriage-return line ends: a call over two lines is one
+# statement, asked on its second line; the edit keeps the document's line ends.
+--> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///w/drawing_crlf.kest","text":"{{file:drawing_crlf.kest}}"}}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///w/drawing_crlf.kest", "diagnostics": [{"range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 11}}, "severity": 2, "source": "kest", "message": "drawing call outside play frame lifecycle"},{"range": {"start": {"line": 5, "character": 0}, "end": {"line": 5, "character": 11}}, "severity": 2, "source": "kest", "message": "drawing call outside play frame lifecycle"}]}}
+--> {"jsonrpc":"2.0","id":7,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:///w/drawing_crlf.kest"},"range":{"start":{"line":6,"character":2},"end":{"line":6,"character":2}},"context":{"diagnostics":[]}}}
+<-- {"jsonrpc":"2.0","id":7,"result":[{"title":"Wrap drawing in every frame","kind":"quickfix","edit":{"changes":{"file:///w/drawing_crlf.kest":[{"range":{"start":{"line":5,"character":0},"end":{"line":6,"character":12}},"newText":"every frame {\r\n    rect(10, 10,\r\n         30, 40)\r\n}"}]}}}]}
+--> {"jsonrpc":"2.0","id":8,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:///w/drawing_crlf.kest"},"range":{"start":{"line":3,"character":0},"end":{"line":3,"character":0}},"context":{"diagnostics":[]}}}
+<-- {"jsonrpc":"2.0","id":8,"result":[{"title":"Wrap drawing in every frame","kind":"quickfix","edit":{"changes":{"file:///w/drawing_crlf.kest":[{"range":{"start":{"line":2,"character":0},"end":{"line":3,"character":14}},"newText":"    every frame {\r\n        circle(100, 100,\r\n               20)\r\n    }"}]}}}]}
