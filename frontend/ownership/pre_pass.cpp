@@ -78,15 +78,20 @@ void OwnershipChecker::pre_stmt(const AstStmt* stmt) {
     switch (stmt->kind) {
         case AstNodeKind::BlockStmt: pre_block(static_cast<const AstBlockStmt*>(stmt)); return;
         case AstNodeKind::IfStmt: {
-            const auto* s = static_cast<const AstIfStmt*>(stmt);
-            pre_expr(s->subject.get());
-            pre_expr(s->cond.get());
-            if (s->is_if_let && !s->binding.empty()) {
-                pre_if_let(s);
-            } else {
-                pre_block(s->then_block.get());
+            // An else-if chain link by link, without recursion.
+            const AstStmt* link = stmt;
+            while (link != nullptr && link->kind == AstNodeKind::IfStmt) {
+                const auto* s = static_cast<const AstIfStmt*>(link);
+                pre_expr(s->subject.get());
+                pre_expr(s->cond.get());
+                if (s->is_if_let && !s->binding.empty()) {
+                    pre_if_let(s);
+                } else {
+                    pre_block(s->then_block.get());
+                }
+                link = s->else_branch.get();
             }
-            pre_stmt(s->else_branch.get());
+            pre_stmt(link);
             return;
         }
         case AstNodeKind::WhileStmt: pre_while(static_cast<const AstWhileStmt*>(stmt)); return;
@@ -232,10 +237,15 @@ void OwnershipChecker::pre_expr_node(const AstExpr* expr) {
             return;
         }
         case AstNodeKind::IfExpr: {
-            const auto* e = static_cast<const AstIfExpr*>(expr);
-            pre_expr(e->cond.get());
-            pre_expr(e->then_branch.get());
-            pre_expr(e->else_branch.get());
+            // An else-if chain link by link, without recursion.
+            const AstExpr* link = expr;
+            while (link != nullptr && link->kind == AstNodeKind::IfExpr) {
+                const auto* e = static_cast<const AstIfExpr*>(link);
+                pre_expr(e->cond.get());
+                pre_expr(e->then_branch.get());
+                link = e->else_branch.get();
+            }
+            pre_expr(link);
             return;
         }
         case AstNodeKind::ArrayLiteralExpr: {

@@ -201,21 +201,33 @@ OwnershipChecker::Origins OwnershipChecker::walk_match(const AstMatchExpr* match
     return result;
 }
 
+// An else-if chain link by link, without recursion, joined once (see walk_if_stmt).
 OwnershipChecker::Origins OwnershipChecker::walk_if_expr(const AstIfExpr* expr, Ctx ctx) {
-    walk_expr(expr->cond.get(), Ctx::Read);
     Origins result;
-    std::vector<Branch> branches;
-    branches.push_back([this, expr, ctx, &result] {
-        Origins o = walk_expr(expr->then_branch.get(), ctx);
-        result.insert(result.end(), o.begin(), o.end());
-    });
-    if (expr->else_branch) {
-        branches.push_back([this, expr, ctx, &result] {
-            Origins o = walk_expr(expr->else_branch.get(), ctx);
-            result.insert(result.end(), o.begin(), o.end());
-        });
+    std::vector<CheckerState> exits;
+    while (true) {
+        walk_expr(expr->cond.get(), Ctx::Read);
+        const CheckerState at_test = snapshot();
+        if (!expr->else_branch) exits.push_back(at_test);
+        diverged = false;
+        Origins then_origins = walk_expr(expr->then_branch.get(), ctx);
+        result.insert(result.end(), then_origins.begin(), then_origins.end());
+        exits.push_back(snapshot());
+
+        restore(at_test);
+        diverged = false;
+        const AstExpr* rest = expr->else_branch.get();
+        if (rest == nullptr) break;
+        if (rest->kind == AstNodeKind::IfExpr) {
+            expr = static_cast<const AstIfExpr*>(rest);
+            continue;
+        }
+        Origins else_origins = walk_expr(rest, ctx);
+        result.insert(result.end(), else_origins.begin(), else_origins.end());
+        exits.push_back(snapshot());
+        break;
     }
-    walk_branches(branches, expr->else_branch == nullptr);
+    restore(join_states(exits));
     return result;
 }
 
