@@ -463,7 +463,8 @@ public:
     const std::vector<std::string>& trait_implementors_of(const std::string& trait);
     // Reasons per (type text, inside an Arc, depth), valid while the aliases and
     // the generic parameters in scope are the ones they were found under.
-    std::map<std::tuple<std::string, bool, int>, std::string> unsendable_memo;
+    std::map<std::pair<std::string, bool>, std::string> unsendable_memo;
+    std::set<std::pair<std::string, bool>> unsendable_walked;
     std::size_t unsendable_memo_aliases = 0;
     std::vector<std::string> unsendable_memo_generics;
     // Trait name to the sorted names of the types implementing it, built on first use.
