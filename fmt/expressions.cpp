@@ -669,12 +669,15 @@ std::string Formatter::if_branch(const AstExpr* branch, bool multi_line) {
 }
 
 std::string Formatter::if_expr(const AstIfExpr* node, bool multi_line) {
-    std::string text = "if " + format_expr(node->cond.get(), 3) + " " + if_branch(node->then_branch.get(), multi_line);
-    text += " else ";
-    if (auto chained = dynamic_cast<const AstIfExpr*>(node->else_branch.get())) {
-        return text + if_expr(chained, multi_line);
+    // An else-if chain is printed link by link, without recursion.
+    std::string text;
+    while (true) {
+        text += "if " + format_expr(node->cond.get(), 3) + " " + if_branch(node->then_branch.get(), multi_line);
+        text += " else ";
+        auto chained = dynamic_cast<const AstIfExpr*>(node->else_branch.get());
+        if (chained == nullptr) return text + if_branch(node->else_branch.get(), multi_line);
+        node = chained;
     }
-    return text + if_branch(node->else_branch.get(), multi_line);
 }
 
 }  // namespace kest::fmt

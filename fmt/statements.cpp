@@ -316,22 +316,29 @@ std::string Formatter::if_let(const AstMatchExpr* match, int level) {
 }
 
 std::string Formatter::if_stmt(const AstIfStmt* node, int level) {
-    std::string text = "if ";
-    if (node->is_if_let) {
-        text += "let " + node->pattern_name;
-        if (!node->binding.empty()) text += "(" + node->binding + ")";
-        text += " = " + format_expr(node->subject.get(), 3);
-    } else {
-        text += format_expr(node->cond.get(), 3);
+    // An else-if chain is printed link by link, without recursion.
+    std::string text;
+    while (true) {
+        text += "if ";
+        if (node->is_if_let) {
+            text += "let " + node->pattern_name;
+            if (!node->binding.empty()) text += "(" + node->binding + ")";
+            text += " = " + format_expr(node->subject.get(), 3);
+        } else {
+            text += format_expr(node->cond.get(), 3);
+        }
+        text += ' ';
+        text += block(node->then_block.get(), level);
+        const AstStmt* rest = node->else_branch.get();
+        if (rest == nullptr) return text;
+        text += " else ";
+        if (auto chained = dynamic_cast<const AstIfStmt*>(rest)) {
+            node = chained;
+            continue;
+        }
+        if (const AstMatchExpr* match = lowered_match(rest, 1)) return text + if_let(match, level);
+        return text + block(rest, level);
     }
-    text += ' ';
-    text += block(node->then_block.get(), level);
-    const AstStmt* rest = node->else_branch.get();
-    if (rest == nullptr) return text;
-    text += " else ";
-    if (auto chained = dynamic_cast<const AstIfStmt*>(rest)) return text + if_stmt(chained, level);
-    if (const AstMatchExpr* match = lowered_match(rest, 1)) return text + if_let(match, level);
-    return text + block(rest, level);
 }
 
 }  // namespace kest::fmt

@@ -1,6 +1,6 @@
-// Teardown of long left-deep chains. `a + b + c + ...` and `x.f().g()...` are read by
-// loops and may hold tens of thousands of links; the default destructors would recurse
-// once per link. These take the left spine apart one link at a time instead.
+// Teardown of long chains. `a + b + c + ...`, `x.f().g()...` and else-if chains are
+// read by loops and may hold tens of thousands of links; the default destructors would
+// recurse once per link. These take the spine apart one link at a time instead.
 #include "frontend/ast_expr.h"
 
 namespace kest::frontend {
@@ -24,6 +24,7 @@ AstExprPtr* spine_child(AstExpr& e) {
         case AstNodeKind::AwaitExpr: return &static_cast<AstAwaitExpr&>(e).operand;
         case AstNodeKind::OptionalChainExpr: return &static_cast<AstOptionalChainExpr&>(e).object;
         case AstNodeKind::NullCoalesceExpr: return &static_cast<AstNullCoalesceExpr&>(e).lhs;
+        case AstNodeKind::IfExpr: return &static_cast<AstIfExpr&>(e).else_branch;
         default: return nullptr;
     }
 }
@@ -46,5 +47,16 @@ void release_spine(AstExprPtr& head) {
 AstBinaryExpr::~AstBinaryExpr() { release_spine(lhs); }
 
 AstMethodCallExpr::~AstMethodCallExpr() { release_spine(receiver); }
+
+AstIfExpr::~AstIfExpr() { release_spine(else_branch); }
+
+AstIfStmt::~AstIfStmt() {
+    AstStmtPtr link = std::move(else_branch);
+    while (link && link->kind == AstNodeKind::IfStmt) {
+        AstStmtPtr next = std::move(static_cast<AstIfStmt&>(*link).else_branch);
+        link.reset();
+        link = std::move(next);
+    }
+}
 
 }  // namespace kest::frontend

@@ -336,6 +336,7 @@ struct AstIfExpr : AstExpr {
     AstExprPtr else_branch;  // always present
 
     AstIfExpr(int32_t line, int32_t column) : AstExpr(AstNodeKind::IfExpr, line, column) {}
+    ~AstIfExpr() override;  // takes a long else-if chain apart without recursion
 };
 
 // `a[i..j]`

@@ -44,6 +44,7 @@ struct AstIfStmt : AstStmt {
     bool moves_subject = false;
 
     AstIfStmt(int32_t line, int32_t column) : AstStmt(AstNodeKind::IfStmt, line, column) {}
+    ~AstIfStmt() override;  // takes a long else-if chain apart without recursion
 };
 
 struct AstWhileStmt : AstStmt {

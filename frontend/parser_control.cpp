@@ -150,50 +150,74 @@ std::unique_ptr<AstMatchExpr> Parser::parse_let_pattern_match(int32_t origin) {
 }
 
 // if_stmt: 'if' (condition | 'let' let_pattern) block ('else' ('if' if_stmt | block))?
+//
+// An else-if chain is read in a loop and hangs flat off its first link, so a chain
+// of any length costs no nesting; only a link lowered to a match nests the rest
+// of the chain inside it, and counts one level.
 AstStmtPtr Parser::parse_if_statement() {
-    const Token& if_token = previous();
-    const int32_t line = if_token.line;
-    const int32_t column = if_token.column;
-
-    // An else-if chain nests one level per link.
     NestingGuard nesting(*this);
-    if (!nesting.ok()) return std::make_unique<AstExprStmt>(line, column);
+    if (!nesting.ok()) return std::make_unique<AstExprStmt>(previous().line, previous().column);
 
-    const bool is_let = match(TokenKind::KwLet);
-    if (is_let && !at_simple_option_pattern()) {
-        std::unique_ptr<AstMatchExpr> lowered = parse_let_pattern_match(1);
-        AstBlockPtr then_block = parse_block();
-        auto stmt = std::make_unique<AstExprStmt>(line, column);
-        if (!lowered) return stmt;
-        lowered->arms[0].body->stmts.push_back(std::move(then_block));
-        if (match(TokenKind::KwElse)) {
-            AstBlockStmt& otherwise = *lowered->arms[1].body;
-            if (match(TokenKind::KwIf)) {
-                otherwise.stmts.push_back(parse_if_statement());
-            } else {
-                otherwise.stmts.push_back(parse_block());
+    AstStmtPtr head;
+    AstStmtPtr* slot = &head;                 // where the next link of the chain goes
+    AstBlockStmt* lowered_else = nullptr;     // or: the else arm of a lowered link
+    int32_t lowered_links = 0;
+    while (true) {
+        const Token& if_token = previous();
+        const int32_t line = if_token.line;
+        const int32_t column = if_token.column;
+        AstStmtPtr link;
+        AstStmtPtr* next_slot = nullptr;
+        AstBlockStmt* next_lowered = nullptr;
+
+        const bool is_let = match(TokenKind::KwLet);
+        if (is_let && !at_simple_option_pattern()) {
+            std::unique_ptr<AstMatchExpr> lowered = parse_let_pattern_match(1);
+            AstBlockPtr then_block = parse_block();
+            auto stmt = std::make_unique<AstExprStmt>(line, column);
+            if (lowered) {
+                lowered->arms[0].body->stmts.push_back(std::move(then_block));
+                next_lowered = lowered->arms[1].body.get();
+                stmt->expr = std::move(lowered);
             }
-        }
-        stmt->expr = std::move(lowered);
-        return stmt;
-    }
-
-    auto stmt = std::make_unique<AstIfStmt>(line, column);
-    if (is_let) {
-        stmt->is_if_let = true;
-        parse_simple_let(*this, stmt->pattern_name, stmt->binding, stmt->subject);
-    } else {
-        stmt->cond = parse_condition(*this);
-    }
-    stmt->then_block = parse_block();
-    if (match(TokenKind::KwElse)) {
-        if (match(TokenKind::KwIf)) {
-            stmt->else_branch = parse_if_statement();
+            link = std::move(stmt);
         } else {
-            stmt->else_branch = parse_block();
+            auto stmt = std::make_unique<AstIfStmt>(line, column);
+            if (is_let) {
+                stmt->is_if_let = true;
+                parse_simple_let(*this, stmt->pattern_name, stmt->binding, stmt->subject);
+            } else {
+                stmt->cond = parse_condition(*this);
+            }
+            stmt->then_block = parse_block();
+            next_slot = &stmt->else_branch;
+            link = std::move(stmt);
         }
+
+        if (lowered_else != nullptr) {
+            lowered_else->stmts.push_back(std::move(link));
+        } else {
+            *slot = std::move(link);
+        }
+        // A lowering that failed reads no else part.
+        if (next_slot == nullptr && next_lowered == nullptr) break;
+        if (!match(TokenKind::KwElse)) break;
+        if (!check(TokenKind::KwIf)) {
+            AstBlockPtr otherwise = parse_block();
+            if (next_lowered != nullptr) {
+                next_lowered->stmts.push_back(std::move(otherwise));
+            } else {
+                *next_slot = std::move(otherwise);
+            }
+            break;
+        }
+        if (next_lowered != nullptr && !deepen_chain(lowered_links)) break;
+        advance();  // 'if'
+        slot = next_slot;
+        lowered_else = next_lowered;
     }
-    return stmt;
+    nesting_depth -= lowered_links;
+    return head;
 }
 
 // while_stmt: 'while' (condition | 'let' let_pattern) block

@@ -169,30 +169,38 @@ AstExprPtr Parser::parse_parameterless_closure(const Token& at, bool by_ref) {
 }
 
 // if-expr: 'if' condition block 'else' (if-expr | block)
+// An else-if chain is read in a loop, so its length costs no nesting.
 AstExprPtr Parser::parse_if_expression() {
-    const Token if_token = advance();
-    auto node = std::make_unique<AstIfExpr>(if_token.line, if_token.column);
-    if (check(TokenKind::Identifier) && check_next(TokenKind::LBrace)) {
-        const Token name = advance();
-        node->cond = std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
-    } else {
-        StructLiteralFlag flag(no_struct_literal, true);
-        node->cond = parse_logical_or();
-    }
-    if (!check(TokenKind::LBrace)) expect(TokenKind::LBrace, "expected '{' after if condition");
-    {
-        StructLiteralFlag flag(no_struct_literal, false);
-        node->then_branch = block_to_expr(parse_block());
-    }
-    expect(TokenKind::KwElse, "if expression requires else branch");
-    if (check(TokenKind::KwIf)) {
-        node->else_branch = parse_primary();
-    } else {
+    AstExprPtr head;
+    AstExprPtr* slot = &head;
+    while (true) {
+        const Token if_token = advance();
+        auto node = std::make_unique<AstIfExpr>(if_token.line, if_token.column);
+        if (check(TokenKind::Identifier) && check_next(TokenKind::LBrace)) {
+            const Token name = advance();
+            node->cond = std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
+        } else {
+            StructLiteralFlag flag(no_struct_literal, true);
+            node->cond = parse_logical_or();
+        }
+        if (!check(TokenKind::LBrace)) expect(TokenKind::LBrace, "expected '{' after if condition");
+        {
+            StructLiteralFlag flag(no_struct_literal, false);
+            node->then_branch = block_to_expr(parse_block());
+        }
+        expect(TokenKind::KwElse, "if expression requires else branch");
+        *slot = std::move(node);
+        AstExprPtr& else_branch = static_cast<AstIfExpr*>(slot->get())->else_branch;
+        if (check(TokenKind::KwIf)) {
+            slot = &else_branch;
+            continue;
+        }
         if (!check(TokenKind::LBrace)) expect(TokenKind::LBrace, "expected '{' after else");
         StructLiteralFlag flag(no_struct_literal, false);
-        node->else_branch = block_to_expr(parse_block());
+        else_branch = block_to_expr(parse_block());
+        break;
     }
-    return node;
+    return head;
 }
 
 // '(' ')' | '(' expr ',' [expr (',' expr)* [',']] ')' | '(' expr ')'

@@ -504,18 +504,45 @@ AstExprPtr Parser::parse_block_expr() {
     return block_to_expr(std::move(block));
 }
 
+namespace {
+
+// An `if` with a condition and an else part reads as an if expression.
+bool becomes_if_expression(const AstStmt* stmt) {
+    if (stmt == nullptr || stmt->kind != AstNodeKind::IfStmt) return false;
+    const auto* ifs = static_cast<const AstIfStmt*>(stmt);
+    return ifs->else_branch && ifs->cond && !ifs->is_if_let;
+}
+
+}  // namespace
+
 AstExprPtr Parser::block_to_expr(AstBlockPtr block) {
-    if (!block->stmts.empty()) {
-        auto* last = dynamic_cast<AstIfStmt*>(block->stmts.back().get());
-        if (last && last->else_branch && last->cond && !last->is_if_let) {
-            auto if_expr = std::make_unique<AstIfExpr>(last->line, last->column);
-            if_expr->cond = std::move(last->cond);
-            if_expr->then_branch = stmt_to_expr(std::move(last->then_block));
-            if_expr->else_branch = stmt_to_expr(std::move(last->else_branch));
-            auto stmt = std::make_unique<AstExprStmt>(last->line, last->column);
-            stmt->expr = std::move(if_expr);
-            block->stmts.back() = std::move(stmt);
+    if (!block->stmts.empty() && becomes_if_expression(block->stmts.back().get())) {
+        // An else-if chain turns into a chain of if expressions link by link, in a
+        // loop: a chain may be as long as the user likes.
+        const AstStmt* head = block->stmts.back().get();
+        auto stmt = std::make_unique<AstExprStmt>(head->line, head->column);
+        AstStmtPtr link = std::move(block->stmts.back());
+        AstExprPtr* slot = &stmt->expr;
+        while (true) {
+            if (!becomes_if_expression(link.get())) {
+                *slot = stmt_to_expr(std::move(link));
+                break;
+            }
+            auto* ifs = static_cast<AstIfStmt*>(link.get());
+            auto if_expr = std::make_unique<AstIfExpr>(ifs->line, ifs->column);
+            if_expr->cond = std::move(ifs->cond);
+            if_expr->then_branch = stmt_to_expr(std::move(ifs->then_block));
+            AstStmtPtr rest = std::move(ifs->else_branch);
+            *slot = std::move(if_expr);
+            slot = &static_cast<AstIfExpr*>(slot->get())->else_branch;
+            if (rest->kind == AstNodeKind::IfStmt) {
+                link = std::move(rest);
+                continue;
+            }
+            *slot = stmt_to_expr(std::move(rest));
+            break;
         }
+        block->stmts.back() = std::move(stmt);
     }
     if (block->stmts.size() == 1) {
         auto* only = dynamic_cast<AstExprStmt*>(block->stmts.front().get());

@@ -140,9 +140,18 @@ bool stmt_may_break(const AstStmt* s) {
                 if (stmt_may_break(c.get())) return true;
             return false;
         case AstNodeKind::IfStmt: {
-            auto* i = static_cast<const AstIfStmt*>(s);
-            return expr_may_break(i->cond.get()) || expr_may_break(i->subject.get()) ||
-                   stmt_may_break(i->then_block.get()) || stmt_may_break(i->else_branch.get());
+            // An else-if chain link by link, without recursion.
+            const AstStmt* link = s;
+            while (link->kind == AstNodeKind::IfStmt) {
+                auto* i = static_cast<const AstIfStmt*>(link);
+                if (expr_may_break(i->cond.get()) || expr_may_break(i->subject.get()) ||
+                    stmt_may_break(i->then_block.get())) {
+                    return true;
+                }
+                if (!i->else_branch) return false;
+                link = i->else_branch.get();
+            }
+            return stmt_may_break(link);
         }
         case AstNodeKind::ExprStmt: return expr_may_break(static_cast<const AstExprStmt*>(s)->expr.get());
         case AstNodeKind::ReturnStmt: return expr_may_break(static_cast<const AstReturnStmt*>(s)->value.get());

@@ -69,21 +69,35 @@ Type SemanticAnalyzer::visit_loop_expr(AstBlockExpr* expr) {
 }
 
 Type SemanticAnalyzer::visit_if_expr(AstIfExpr* expr) {
-    const Type condition = visit_expr(expr->cond.get());
-    if (condition.kind != TypeKind::Bool && condition.kind != TypeKind::Other) {
-        engine->error("if expression condition must be bool, got " + condition.to_string(), expr->line,
-                      expr->column, 1);
+    // An else-if chain is walked link by link, without recursion: the conditions and
+    // then branches in order, then the last else, then each link's type from the
+    // innermost out, as a recursive walk would report them.
+    std::vector<std::pair<AstIfExpr*, Type>> links;
+    AstExpr* rest = expr;
+    while (rest != nullptr && rest->kind == AstNodeKind::IfExpr) {
+        auto* link = static_cast<AstIfExpr*>(rest);
+        const Type condition = visit_expr(link->cond.get());
+        if (condition.kind != TypeKind::Bool && condition.kind != TypeKind::Other) {
+            engine->error("if expression condition must be bool, got " + condition.to_string(), link->line,
+                          link->column, 1);
+        }
+        links.emplace_back(link, visit_expr(link->then_branch.get()));
+        rest = link->else_branch.get();
     }
-    Type then_type = visit_expr(expr->then_branch.get());
-    Type else_type = visit_expr(expr->else_branch.get());
-    if (then_type.kind == TypeKind::Other) return else_type;
-    if (else_type.kind != TypeKind::Other && then_type != else_type) {
-        engine->error("if expression branches have different types: " + then_type.to_string() + " and " +
-                          else_type.to_string(),
-                      expr->line, expr->column, 1);
-        return Type{};
+    Type else_type = visit_expr(rest);
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+        const Type& then_type = it->second;
+        if (then_type.kind == TypeKind::Other) continue;  // the link's type is its else branch's
+        if (else_type.kind != TypeKind::Other && then_type != else_type) {
+            engine->error("if expression branches have different types: " + then_type.to_string() + " and " +
+                              else_type.to_string(),
+                          it->first->line, it->first->column, 1);
+            else_type = Type{};
+            continue;
+        }
+        else_type = then_type;
     }
-    return then_type;
+    return else_type;
 }
 
 Type SemanticAnalyzer::visit_or_expr(AstOrExpr* expr) {
@@ -145,9 +159,14 @@ bool SemanticAnalyzer::always_leaves(const AstStmt* stmt) const {
             return false;
         }
         case AstNodeKind::IfStmt: {
-            const auto* branch = static_cast<const AstIfStmt*>(stmt);
-            return branch->else_branch && always_leaves(branch->then_block.get()) &&
-                   always_leaves(branch->else_branch.get());
+            // An else-if chain link by link, without recursion.
+            const AstStmt* link = stmt;
+            while (link->kind == AstNodeKind::IfStmt) {
+                const auto* branch = static_cast<const AstIfStmt*>(link);
+                if (!branch->else_branch || !always_leaves(branch->then_block.get())) return false;
+                link = branch->else_branch.get();
+            }
+            return always_leaves(link);
         }
         case AstNodeKind::ExprStmt: {
             const AstExpr* expr = static_cast<const AstExprStmt*>(stmt)->expr.get();

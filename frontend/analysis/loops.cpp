@@ -39,16 +39,24 @@ std::string pattern_payload(const std::string& text, const std::string& pattern)
 }  // namespace
 
 void SemanticAnalyzer::visit_if(AstIfStmt* stmt) {
-    if (stmt->is_if_let) {
-        visit_if_let(stmt);
-    } else {
-        const Type condition = visit_expr(stmt->cond.get());
-        // A condition whose type is not known was reported where it went wrong.
-        if (condition.kind != TypeKind::Bool && !condition.is_unknown())
-            engine->error("if condition must be bool, got " + condition.to_string(), stmt->line, stmt->column, 1);
-        visit_stmt(stmt->then_block.get());
+    // An else-if chain is walked link by link, without recursion.
+    while (true) {
+        if (stmt->is_if_let) {
+            visit_if_let(stmt);
+        } else {
+            const Type condition = visit_expr(stmt->cond.get());
+            // A condition whose type is not known was reported where it went wrong.
+            if (condition.kind != TypeKind::Bool && !condition.is_unknown())
+                engine->error("if condition must be bool, got " + condition.to_string(), stmt->line, stmt->column, 1);
+            visit_stmt(stmt->then_block.get());
+        }
+        AstStmt* rest = stmt->else_branch.get();
+        if (rest == nullptr || rest->kind != AstNodeKind::IfStmt) {
+            visit_stmt(rest);
+            return;
+        }
+        stmt = static_cast<AstIfStmt*>(rest);
     }
-    visit_stmt(stmt->else_branch.get());
 }
 
 void SemanticAnalyzer::visit_if_let(AstIfStmt* stmt) {

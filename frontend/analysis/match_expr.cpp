@@ -47,9 +47,21 @@ unsigned SemanticAnalyzer::stmt_exit_flags_uncached(const AstStmt* stmt, bool in
             return flags;
         }
         case AstNodeKind::IfStmt: {
-            const auto* branch = static_cast<const AstIfStmt*>(stmt);
-            return stmt_exit_flags(branch->then_block.get(), in_loop) |
-                   stmt_exit_flags(branch->else_branch.get(), in_loop);
+            // An else-if chain link by link, without recursion; each link's answer is
+            // remembered as a recursive walk would have.
+            std::vector<const AstIfStmt*> links;
+            const AstStmt* link = stmt;
+            while (link != nullptr && link->kind == AstNodeKind::IfStmt) {
+                links.push_back(static_cast<const AstIfStmt*>(link));
+                link = links.back()->else_branch.get();
+            }
+            unsigned flags = stmt_exit_flags(link, in_loop);
+            auto& memo = exit_flag_memo[in_loop ? 1 : 0];
+            for (std::size_t i = links.size(); i-- > 0;) {
+                flags |= stmt_exit_flags(links[i]->then_block.get(), in_loop);
+                if (i > 0) memo[links[i]] = ExitFlagsEntry{AstNodeKind::IfStmt, flags};
+            }
+            return flags;
         }
         case AstNodeKind::WhileStmt:
             return stmt_exit_flags(static_cast<const AstWhileStmt*>(stmt)->body.get(), true) & kLeavesFunction;

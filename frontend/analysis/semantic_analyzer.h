@@ -322,6 +322,9 @@ public:
     Type unary_result(AstUnaryExpr* expr, Type operand);
     Type cast_result(AstCastExpr* expr, const Type& value);
     Type member_result(AstMemberAccessExpr* expr, Type object);
+    // Records the receiver's type of a member for the module's member_uses.
+    void note_member_use(const AstExpr& at, const std::string& member, const std::string& receiver_type);
+    AstModule* annotated_module = nullptr;
     Type index_result(AstIndexExpr* expr, Type base);
     Type tuple_index_result(AstTupleIndexExpr* expr, Type object);
     Type await_result(const AstAwaitExpr* expr, const Type& operand);

@@ -201,21 +201,33 @@ OwnershipChecker::Origins OwnershipChecker::walk_match(const AstMatchExpr* match
     return result;
 }
 
+// An else-if chain link by link, without recursion, joined once (see walk_if_stmt).
 OwnershipChecker::Origins OwnershipChecker::walk_if_expr(const AstIfExpr* expr, Ctx ctx) {
-    walk_expr(expr->cond.get(), Ctx::Read);
     Origins result;
-    std::vector<Branch> branches;
-    branches.push_back([this, expr, ctx, &result] {
-        Origins o = walk_expr(expr->then_branch.get(), ctx);
-        result.insert(result.end(), o.begin(), o.end());
-    });
-    if (expr->else_branch) {
-        branches.push_back([this, expr, ctx, &result] {
-            Origins o = walk_expr(expr->else_branch.get(), ctx);
-            result.insert(result.end(), o.begin(), o.end());
-        });
+    std::vector<CheckerState> exits;
+    while (true) {
+        walk_expr(expr->cond.get(), Ctx::Read);
+        const CheckerState at_test = snapshot();
+        if (!expr->else_branch) exits.push_back(at_test);
+        diverged = false;
+        Origins then_origins = walk_expr(expr->then_branch.get(), ctx);
+        result.insert(result.end(), then_origins.begin(), then_origins.end());
+        exits.push_back(snapshot());
+
+        restore(at_test);
+        diverged = false;
+        const AstExpr* rest = expr->else_branch.get();
+        if (rest == nullptr) break;
+        if (rest->kind == AstNodeKind::IfExpr) {
+            expr = static_cast<const AstIfExpr*>(rest);
+            continue;
+        }
+        Origins else_origins = walk_expr(rest, ctx);
+        result.insert(result.end(), else_origins.begin(), else_origins.end());
+        exits.push_back(snapshot());
+        break;
     }
-    walk_branches(branches, expr->else_branch == nullptr);
+    restore(join_states(exits));
     return result;
 }
 
@@ -242,7 +254,24 @@ OwnershipChecker::Origins OwnershipChecker::walk_block_expr(const AstBlockExpr* 
 }
 
 OwnershipChecker::Origins OwnershipChecker::walk_closure(const AstClosureExpr* closure) {
+    // The variables a `move` entry takes in are checked at the capture, before
+    // the body: inside it they are the closure's own values, so a value moved
+    // before the capture is one fault, reported at the capture only.
+    std::set<int32_t> moved_in;
+    for (const Capture& capture : closure->captures) {
+        if (capture.mode != 2) continue;
+        const int32_t v = var_of_node(&capture);
+        if (v < 0 || v >= static_cast<int32_t>(vars.size())) continue;
+        moved_in.insert(v);
+        if (!vars[v].moves) continue;
+        check_mutation_while_borrowed(v, {}, vars[v].name, "move", closure->line, closure->column);
+        check_access(v, AccessKind::Move, point_of_node(closure), closure->line, closure->column, "");
+    }
+
     const CheckerState before = snapshot();
+    for (int32_t v : moved_in) {
+        if (vars[v].moves) var_states.mut(v) = VarState{};
+    }
     std::vector<LoopContext> loops = std::move(loop_stack);
     loop_stack.clear();
     ++deferred_depth;
@@ -266,16 +295,8 @@ OwnershipChecker::Origins OwnershipChecker::walk_closure(const AstClosureExpr* c
               closure->line, closure->column);
     }
 
-    std::set<int32_t> moved_in;
-    for (const Capture& capture : closure->captures) {
-        if (capture.mode != 2) continue;
-        const int32_t v = var_of_node(&capture);
-        if (v < 0 || v >= static_cast<int32_t>(vars.size())) continue;
-        moved_in.insert(v);
-        if (!vars[v].moves) continue;
-        check_mutation_while_borrowed(v, {}, vars[v].name, "move", closure->line, closure->column);
-        check_access(v, AccessKind::Move, point_of_node(closure), closure->line, closure->column, "");
-        if (deferred_depth == 0 && var_states[v].whole.state == MoveState::Owned) {
+    for (int32_t v : moved_in) {
+        if (vars[v].moves && deferred_depth == 0 && var_states[v].whole.state == MoveState::Owned) {
             set_moved(v, closure->line, closure->column);
         }
     }

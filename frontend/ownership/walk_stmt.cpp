@@ -77,24 +77,30 @@ void OwnershipChecker::walk_stmt(const AstStmt* stmt) {
     }
 }
 
+// An else-if chain is walked link by link, without recursion: each branch starts from
+// the state its own test leaves, and all of them join once at the end, which is what
+// joining the nested branches one level at a time gives.
 void OwnershipChecker::walk_if_stmt(const AstIfStmt* stmt) {
-    walk_expr(stmt->subject.get(), stmt->moves_subject ? Ctx::Move : Ctx::Read);
-    walk_expr(stmt->cond.get(), Ctx::Read);
+    std::vector<CheckerState> exits;
+    while (true) {
+        walk_expr(stmt->subject.get(), stmt->moves_subject ? Ctx::Move : Ctx::Read);
+        walk_expr(stmt->cond.get(), Ctx::Read);
 
-    // An if let that binds a non-Copy value out of a plain owned variable moves
-    // the variable on the then path.
-    int32_t moved = -1;
-    if (!stmt->moves_subject && stmt->is_if_let && !stmt->binding.empty() && node_types && stmt->subject &&
-        stmt->subject->kind == AstNodeKind::IdentifierExpr) {
-        const int32_t v = var_of_node(stmt->subject.get());
-        if (v >= 0 && vars[v].moves && !is_reference_type(vars[v].type)) {
-            auto it = node_types->find(&stmt->binding);
-            if (it != node_types->end() && !is_copy(it->second)) moved = v;
+        // An if let that binds a non-Copy value out of a plain owned variable moves
+        // the variable on the then path.
+        int32_t moved = -1;
+        if (!stmt->moves_subject && stmt->is_if_let && !stmt->binding.empty() && node_types && stmt->subject &&
+            stmt->subject->kind == AstNodeKind::IdentifierExpr) {
+            const int32_t v = var_of_node(stmt->subject.get());
+            if (v >= 0 && vars[v].moves && !is_reference_type(vars[v].type)) {
+                auto it = node_types->find(&stmt->binding);
+                if (it != node_types->end() && !is_copy(it->second)) moved = v;
+            }
         }
-    }
 
-    std::vector<Branch> branches;
-    branches.push_back([this, stmt, moved] {
+        const CheckerState at_test = snapshot();
+        if (!stmt->else_branch) exits.push_back(at_test);
+        diverged = false;
         // The binding is new each time the branch runs, in a loop too.
         if (stmt->is_if_let && !stmt->binding.empty()) {
             const int32_t b = decl_var_of(&stmt->binding);
@@ -109,9 +115,21 @@ void OwnershipChecker::walk_if_stmt(const AstIfStmt* stmt) {
             if (var_states[moved].whole.state == MoveState::Owned) set_moved(moved, subject->line, subject->column);
         }
         walk_stmt(stmt->then_block.get());
-    });
-    if (stmt->else_branch) branches.push_back([this, stmt] { walk_stmt(stmt->else_branch.get()); });
-    walk_branches(branches, stmt->else_branch == nullptr);
+        exits.push_back(snapshot());
+
+        restore(at_test);
+        diverged = false;
+        const AstStmt* rest = stmt->else_branch.get();
+        if (rest == nullptr) break;
+        if (rest->kind == AstNodeKind::IfStmt) {
+            stmt = static_cast<const AstIfStmt*>(rest);
+            continue;
+        }
+        walk_stmt(rest);
+        exits.push_back(snapshot());
+        break;
+    }
+    restore(join_states(exits));
 }
 
 void OwnershipChecker::walk_while(const AstWhileStmt* stmt) {
@@ -154,8 +172,10 @@ void OwnershipChecker::walk_for_in(const AstForInStmt* stmt) {
 void OwnershipChecker::walk_var_decl(const AstVarDeclStmt* stmt) {
     Origins value_origins;
     if (stmt->init) {
-        // A generated binding of a destructor value only reads it out of the subject.
-        const bool read_only = stmt->is_generated && stmt->holds_drop;
+        // A generated binding of a destructor value only reads it out of the
+        // subject; so does every binding a guard makes, since the arm's body
+        // binds the same names again when the guard holds.
+        const bool read_only = stmt->is_generated && (stmt->holds_drop || in_pattern_test);
         const bool saved = in_pattern_test;
         in_pattern_test = read_only;
         value_origins = walk_expr(stmt->init.get(), read_only ? Ctx::Read : Ctx::Move);
@@ -285,18 +305,9 @@ void OwnershipChecker::end_block(const AstBlockStmt* block) {
             if (loan.owner < 0 || loan.owner >= static_cast<int32_t>(vars.size())) continue;
             const VarInfo& holder = vars[loan.holder];
             // The later use: after the block, or in a later pass of a loop
-            // around it that began after the holder was declared.
-            int32_t use = -1;
-            auto later = std::upper_bound(holder.use_points.begin(), holder.use_points.end(), end);
-            if (later != holder.use_points.end()) {
-                use = static_cast<int32_t>(later - holder.use_points.begin());
-            } else {
-                for (const auto& [first, last] : loop_ranges) {
-                    if (!(first <= end && end <= last) || !(holder.decl_point < first)) continue;
-                    use = first_use_within(holder, first, last);
-                    if (use >= 0) break;
-                }
-            }
+            // around it that began after the holder was declared, before the
+            // holder is given a new value.
+            const int32_t use = live_use_after(loan.holder, end);
             if (use < 0) continue;
             const std::string& owner = vars[loan.owner].name;
             if (error("'" + owner + "' does not live long enough",

@@ -169,7 +169,9 @@ const std::vector<HostileDocument>& hostile_documents() {
         {"calls_of_closures", [] { return r("f(|| { ") + "1" + r(" })"); }, kNested},
         {"if_blocks", [] { return r("if a { ") + "x = 1" + r(" }"); }, kNested},
         {"while_blocks", [] { return r("while a {\n") + r("}\n"); }, kNested},
-        {"else_if_chain", [] { return "if a { 1 }" + r(" else if a { 1 }") + " else { 2 }"; }, kNested},
+        // ...but an else-if chain is read flat, and reaches the analysis.
+        {"else_if_chain", [] { return "if a { 1 }" + r(" else if a { 1 }") + " else { 2 }"; },
+         "use of undeclared identifier 'a'"},
         {"match_arms_in_arms", [] { return "x = " + r("match a { _ => ") + "1" + r(" }"); }, kNested},
         {"nested_patterns", [] { return "match a {\n    " + r("Some(") + "y" + r(")") + " => 1,\n}"; }, kNested},
         {"nested_tuple_patterns", [] { return "let " + r("(") + "a" + r(")") + " = b"; }, kNested},
@@ -248,6 +250,20 @@ const std::vector<HostileDocument>& hostile_documents() {
          },
          "\"diagnostics\": []"},
         {"longest_else_if_chain", [] { return "if a { 1 }" + r(" else if a { 1 }", 249) + " else { 2 }"; }, ""},
+        // An else-if chain is not nesting: 100,000 arms, as statements and as a value,
+        // through every walk of the tree and every request.
+        {"else_if_chain_of_100000_arms",
+         [] {
+             return "fn main() {\n    let n = 7\n    if n == 0 {\n        println(0)\n    }" +
+                    r(" else if n == 1 {\n        println(1)\n    }", 100000) + " else {\n        println(n)\n    }\n}\n";
+         },
+         "\"diagnostics\": []"},
+        {"else_if_value_of_100000_arms",
+         [] {
+             return "fn name(n: i32) -> string {\n    return if n == 0 { \"zero\" }" + r(" else if n == 1 { \"one\" }", 100000) +
+                    " else { \"many\" }\n}\n\nfn main() {\n    println(name(3))\n}\n";
+         },
+         "\"diagnostics\": []"},
         {"longest_member_chain", [] { return "x = a" + r(".b", 253); }, ""},
         {"longest_prefix_chain", [] { return "x = " + r("- ", 252) + "1"; }, ""},
         // Beginner syntax, rewritten before lexing.

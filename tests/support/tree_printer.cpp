@@ -380,17 +380,30 @@ void Printer::stmt(const AstNode* n) {
         return close();
     }
     if (auto* s = dynamic_cast<const AstIfStmt*>(n)) {
-        open("IfStmt", *s);
-        if (s->is_if_let) {
-            out += " let=" + text_value(s->pattern_name);
-            str("binding", s->binding);
+        // An else-if chain is printed link by link, without recursion.
+        std::size_t links = 0;
+        while (true) {
+            ++links;
+            open("IfStmt", *s);
+            if (s->is_if_let) {
+                out += " let=" + text_value(s->pattern_name);
+                str("binding", s->binding);
+            }
+            flag("moves_subject", s->moves_subject);
+            labelled("cond", s->cond.get());
+            labelled("subject", s->subject.get());
+            labelled("then", s->then_block.get());
+            const AstStmt* rest = s->else_branch.get();
+            if (rest != nullptr && rest->kind == AstNodeKind::IfStmt) {
+                out += " else=";
+                s = static_cast<const AstIfStmt*>(rest);
+                continue;
+            }
+            labelled("else", rest);
+            break;
         }
-        flag("moves_subject", s->moves_subject);
-        labelled("cond", s->cond.get());
-        labelled("subject", s->subject.get());
-        labelled("then", s->then_block.get());
-        labelled("else", s->else_branch.get());
-        return close();
+        out.append(links, ')');
+        return;
     }
     if (auto* s = dynamic_cast<const AstWhileStmt*>(n)) {
         open("WhileStmt", *s);
@@ -738,11 +751,23 @@ void Printer::expr(const AstNode* n) {
         }
         case AstNodeKind::IfExpr: {
             auto* e = static_cast<const AstIfExpr*>(n);
-            open("IfExpr", *e);
-            child(e->cond.get());
-            child(e->then_branch.get());
-            child(e->else_branch.get());
-            return close();
+            std::size_t links = 0;
+            while (true) {
+                ++links;
+                open("IfExpr", *e);
+                child(e->cond.get());
+                child(e->then_branch.get());
+                const AstExpr* rest = e->else_branch.get();
+                if (rest != nullptr && rest->kind == AstNodeKind::IfExpr) {
+                    out += ' ';
+                    e = static_cast<const AstIfExpr*>(rest);
+                    continue;
+                }
+                child(rest);
+                break;
+            }
+            out.append(links, ')');
+            return;
         }
         case AstNodeKind::SliceExpr: {
             auto* e = static_cast<const AstSliceExpr*>(n);

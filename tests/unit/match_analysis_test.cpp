@@ -70,7 +70,6 @@ const HostileCase kHostile[] = {
     {"if_let_pattern", "fn main() { if let " + repeat("(", kDeep) + "1" + repeat(")", kDeep) + " = x { } }\n"},
     {"match_in_arms", "fn main() { " + repeat("match a { _ => ", kDeep) + "0" + repeat(" }", kDeep) + " }\n"},
     {"when_in_arms", "fn main() { " + repeat("when { c -> ", kDeep) + "0" + repeat(" }", kDeep) + " }\n"},
-    {"else_if_chain", "fn main() { if a { }" + repeat(" else if a { }", kDeep) + " }\n"},
     {"if_let_in_if_let", "fn main() { " + repeat("if let Some(1) = a { ", kDeep) + repeat("} ", kDeep) + "}\n"},
 };
 

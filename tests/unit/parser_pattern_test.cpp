@@ -280,7 +280,6 @@ TEST(ParserPattern, NestingBound) {
         {"match in guards", repeat("match a { _ if ", depth) + "c" + repeat(" => 0 }", depth)},
         {"match as subject", repeat("match ", depth) + "x" + repeat(" { }", depth)},
         {"when in arms", repeat("when { c -> ", depth) + "0" + repeat(" }", depth)},
-        {"else-if chain", "if a { }" + repeat(" else if a { }", depth) + " else { }"},
         {"if in if", repeat("if a { ", depth) + repeat("} ", depth)},
         {"if let in if let", repeat("if let Some(1) = a { ", depth) + repeat("} ", depth)},
     };

@@ -1,7 +1,7 @@
 // Hostile nesting: 100,000 levels of every recursive construct, and 100,000-term
 // chains of the postfix forms that nest. Each gives exactly one error, and neither the
 // parse nor the destruction of the tree runs out of stack (the sanitizer build runs
-// these too). Flat chains (operators, calls, interpolations) are ordinary code: they
+// these too). Flat chains (operators, calls, interpolations, else-if) are ordinary code: they
 // parse without a message, however long, and every walk of their trees keeps to the
 // stack.
 #include <gtest/gtest.h>
@@ -117,6 +117,10 @@ FlatChainCase flat_chains[] = {
     {"sum of calls", "x = f(1)" + repeat(" + g(2).h()", kChain)},
     {"receiver in parentheses", "x = (a + b)" + repeat(".m()", kChain)},
     {"interpolations", "x = \"" + repeat("{a} and ", kChain) + "\"", true},
+    {"else if chain", "if a { x() }" + repeat(" else if b { y() }", kChain) + " else { z() }"},
+    {"else if chain of simple lets", "if let Some(v) = a { }" + repeat(" else if let None = b { }", kChain)},
+    {"else if values", "x = if a { 1 }" + repeat(" else if b { 2 }", kChain) + " else { 3 }"},
+    {"else if chain ending a block value", "x = { if a { 1 }" + repeat(" else if b { 2 }", kChain) + " else { 3 } }"},
 };
 
 class FlatChain : public ::testing::TestWithParam<FlatChainCase> {};
