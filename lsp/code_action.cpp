@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
@@ -30,11 +31,11 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' |
 }  // namespace
 
 bool has_drawing_call(std::string_view line) {
-    static constexpr std::string_view kNames[] = {"background", "fade", "paint", "circle", "rect", "line", "text"};
+    const std::span<const std::string_view> names = frontend::drawing_function_names();
     for (size_t i = 0; i < line.size(); ++i) {
         if (i > 0 && is_word_byte(line[i - 1])) continue;
         if (!is_word_byte(line[i])) continue;
-        for (std::string_view name : kNames) {
+        for (std::string_view name : names) {
             if (line.substr(i, name.size()) != name) continue;
             size_t j = i + name.size();
             while (j < line.size() && is_space(line[j])) ++j;
@@ -46,13 +47,7 @@ bool has_drawing_call(std::string_view line) {
 
 namespace {
 
-bool is_drawing_name(std::string_view word) {
-    static constexpr std::string_view kNames[] = {"background", "fade", "paint", "circle", "rect", "line", "text"};
-    for (std::string_view name : kNames) {
-        if (word == name) return true;
-    }
-    return false;
-}
+bool is_drawing_name(std::string_view word) { return frontend::is_drawing_function(word); }
 
 struct WrittenPosition {
     int32_t line = 0;  // 0-based
