@@ -67,3 +67,12 @@ inline constexpr std::size_t kMaxTypeTextBytes = 4096;
 inline constexpr int kMaxAliasExpansionDepth = 16;
 
 }  // namespace kest::frontend
+
+namespace kest::frontend {
+
+// Reassignments of one variable, and jumps before each, that the ownership
+// checker looks at to decide whether an old borrow is used again; past this the
+// borrow counts as still used, so a body with thousands of them stays linear.
+inline constexpr int kReassignmentLookups = 64;
+
+}  // namespace kest::frontend

@@ -19,16 +19,6 @@ bool starts_with_part(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-bool OwnershipChecker::loan_alive(const VarInfo& holder, int32_t point) const {
-    if (!holder.use_points.empty() && holder.use_points.back() > point) return true;
-    for (const auto& [first, last] : loop_ranges) {
-        if (first <= point && point <= last && holder.decl_point < first && first_use_within(holder, first, last) >= 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Reports a conflict with a moved part; true when one ended the check.
 bool OwnershipChecker::check_partial_moves(int32_t var, AccessKind kind, int32_t line, int32_t column,
                                            const std::string& part) {
@@ -46,21 +36,26 @@ bool OwnershipChecker::check_partial_moves(int32_t var, AccessKind kind, int32_t
         const bool definite = info.state != MoveState::MaybeMoved || (repeating_loop && info.in_loop);
         const bool borrow = kind == AccessKind::Borrow || kind == AccessKind::MutBorrow;
         const std::string moved_text = quoted(name + "." + key);
-        std::string message;
-        if (part.empty()) {
-            message = std::string(borrow ? "borrow of " : "use of ") +
-                      (definite ? "partially moved value: " : "possibly partially moved value: ") + quoted(name);
-        } else if (kind == AccessKind::Assign) {
-            message = std::string(definite ? "assignment to part of moved value: "
-                                           : "assignment to part of possibly-moved value: ") +
-                      moved_text;
-        } else {
-            const std::string shown = outer ? moved_text : quoted(name + "." + part);
-            if (borrow) {
-                message = std::string(definite ? "borrow of moved value: " : "borrow of possibly-moved value: ") + shown;
-            } else {
-                message = std::string(definite ? "use of moved value: " : "use of possibly-moved value: ") + shown;
+        auto message_for = [&](bool sure) {
+            if (part.empty()) {
+                return std::string(borrow ? "borrow of " : "use of ") +
+                       (sure ? "partially moved value: " : "possibly partially moved value: ") + quoted(name);
             }
+            if (kind == AccessKind::Assign) {
+                return std::string(sure ? "assignment to part of moved value: "
+                                        : "assignment to part of possibly-moved value: ") +
+                       moved_text;
+            }
+            const std::string shown = outer ? moved_text : quoted(name + "." + part);
+            if (borrow) return std::string(sure ? "borrow of moved value: " : "borrow of possibly-moved value: ") + shown;
+            return std::string(sure ? "use of moved value: " : "use of possibly-moved value: ") + shown;
+        };
+        const std::string message = message_for(definite);
+        // One access is one fault: a later pass of a loop does not add the
+        // other of the two words at a place already reported.
+        if (reported.count({line, column, message_for(!definite)})) {
+            last_error_emitted = false;
+            return true;
         }
         const std::string help = moved_text + " was moved out of " + quoted(name) +
                                  "; assign it a new value first, or move a '.clone()' of it instead";
@@ -110,17 +105,24 @@ void OwnershipChecker::check_access(int32_t var, AccessKind kind, int32_t point,
     if (whole.state != MoveState::Owned) {
         const bool previous_iteration = repeating_loop && whole.in_loop;
         const bool possible = whole.state == MoveState::MaybeMoved && !previous_iteration;
-        std::string prefix;
-        if (kind == AccessKind::Borrow || kind == AccessKind::MutBorrow) {
-            prefix = possible ? "borrow of possibly-moved value: " : "borrow of moved value: ";
-        } else if (kind == AccessKind::Assign) {
-            prefix = possible ? "assignment to part of possibly-moved value: " : "assignment to part of moved value: ";
-        } else {
-            prefix = possible ? "use of possibly-moved value: " : "use of moved value: ";
+        auto prefix_for = [kind](bool maybe) {
+            if (kind == AccessKind::Borrow || kind == AccessKind::MutBorrow) {
+                return maybe ? "borrow of possibly-moved value: " : "borrow of moved value: ";
+            }
+            if (kind == AccessKind::Assign) {
+                return maybe ? "assignment to part of possibly-moved value: " : "assignment to part of moved value: ";
+            }
+            return maybe ? "use of possibly-moved value: " : "use of moved value: ";
+        };
+        // One access is one fault: a later pass of a loop does not add the
+        // other of the two words at a place already reported.
+        if (reported.count({line, column, prefix_for(!possible) + name})) {
+            last_error_emitted = false;
+            return;
         }
         const std::string help = name + " has type '" + info.type + "', which is moved, not copied; pass '&" +
                                  info.name + "' to lend it instead of giving it away";
-        if (error(prefix + name, help, line, column) && whole.line > 0) {
+        if (error(prefix_for(possible) + name, help, line, column) && whole.line > 0) {
             std::string label = "value moved here";
             if (possible) {
                 label += ", on a path that may have run";
@@ -137,7 +139,7 @@ void OwnershipChecker::check_access(int32_t var, AccessKind kind, int32_t point,
         if (!loan.mut && (kind == AccessKind::Use || kind == AccessKind::Borrow)) continue;
         if (loan.holder < 0 || loan.holder >= static_cast<int32_t>(vars.size())) continue;
         const VarInfo& holder = vars[loan.holder];
-        if (holder.use_points.empty() || !loan_alive(holder, point)) continue;
+        if (holder.use_points.empty() || live_use_after(loan.holder, point) < 0) continue;
 
         std::string message;
         switch (kind) {

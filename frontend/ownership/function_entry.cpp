@@ -27,6 +27,8 @@ void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& 
     loop_ranges.clear();
     scopes.clear();
     pre_blocks.clear();
+    pre_loop_depths.clear();
+    jumps.clear();
     var_states.clear();
     loans.clear();
     origins.clear();

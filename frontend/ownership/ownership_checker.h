@@ -156,6 +156,15 @@ public:
         bool operator==(const CheckerState&) const = default;
     };
 
+    // An assignment of a whole new value to a variable, standing directly in a
+    // block: every path from earlier in that block passes it.
+    struct Reassignment {
+        int32_t point = 0;
+        int32_t block_start = 0;  // the first point inside the block
+        int32_t block_depth = 0;  // the block's place in the nesting of blocks
+        int32_t deferred_depth = 0;
+    };
+
     struct VarInfo {
         std::string name;
         std::string type;
@@ -168,6 +177,7 @@ public:
         int32_t col = 0;
         std::vector<int32_t> use_points;  // ascending: points are handed out in order
         std::vector<std::pair<int32_t, int32_t>> use_positions;
+        std::vector<Reassignment> reassignments;  // ascending points
     };
 
     struct LoopContext {
@@ -243,7 +253,15 @@ private:
     void pre_closure(const AstClosureExpr* closure);
     void pre_or(const AstOrExpr* expr);
     int32_t take_point() { return next_point++; }
+    void note_jump();
     std::optional<std::pair<int32_t, int32_t>> next_use_after(int32_t var, int32_t point) const;
+    // The use of var that keeps what it holds at point alive (index into its
+    // use_points), or -1: a later use, or a use in a later pass of a loop
+    // around point, reached before every path gives var a new value.
+    int32_t live_use_after(int32_t var, int32_t point) const;
+    // The point of the first reassignment of var that every path from point
+    // passes before anything after it; INT32_MAX when there is none.
+    int32_t reassignment_horizon(int32_t var, int32_t point) const;
     // The first use of var inside [first, last], or -1 (index into use_points).
     int32_t first_use_within(const VarInfo& info, int32_t first, int32_t last) const;
 
@@ -294,7 +312,6 @@ private:
     void check_access(int32_t var, AccessKind kind, int32_t point, int32_t line, int32_t column,
                       const std::string& part);
     bool check_partial_moves(int32_t var, AccessKind kind, int32_t line, int32_t column, const std::string& part);
-    bool loan_alive(const VarInfo& holder, int32_t point) const;
 
     // ---- place paths (place_path.cpp)
     const AstExpr* place_root(const AstExpr* place, bool& through_reference) const;
@@ -355,6 +372,15 @@ private:
     std::vector<std::unordered_map<std::string, int32_t>> scopes;
     std::vector<const AstBlockStmt*> pre_blocks;
     int32_t next_point = 0;
+    // Per loop being pre-passed, innermost last: the number of blocks around it
+    // (-1 for a closure or defer body, which no jump leaves).
+    std::vector<int32_t> pre_loop_depths;
+    // A break or continue: the next point at it, and the blocks around its loop.
+    struct Jump {
+        int32_t point = 0;
+        int32_t loop_depth = 0;
+    };
+    std::vector<Jump> jumps;  // ascending points
 
     VarStateTable var_states;
     std::vector<Loan> loans;

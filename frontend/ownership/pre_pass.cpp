@@ -2,9 +2,11 @@
 // points in source order, the uses of every variable and the range of every
 // loop. The flow walk then resolves names through these tables alone.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "frontend/ast.h"
+#include "frontend/limits.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
@@ -67,7 +69,15 @@ void OwnershipChecker::pre_block(const AstBlockStmt* block) {
     if (!block) return;
     scopes.emplace_back();
     pre_blocks.push_back(block);
-    for (const auto& stmt : block->stmts) pre_stmt(stmt.get());
+    const int32_t start = next_point;
+    const auto depth = static_cast<int32_t>(pre_blocks.size()) - 1;
+    for (const auto& stmt : block->stmts) {
+        pre_stmt(stmt.get());
+        if (stmt && stmt->kind == AstNodeKind::AssignStmt && !static_cast<const AstAssignStmt*>(stmt.get())->target) {
+            const int32_t v = var_of_node(stmt.get());
+            if (v >= 0) vars[v].reassignments.push_back(Reassignment{point_of_node(stmt.get()), start, depth, deferred_depth});
+        }
+    }
     block_end_points[block] = take_point();
     pre_blocks.pop_back();
     scopes.pop_back();
@@ -99,16 +109,24 @@ void OwnershipChecker::pre_stmt(const AstStmt* stmt) {
         case AstNodeKind::ForInStmt: pre_for_in(static_cast<const AstForInStmt*>(stmt)); return;
         case AstNodeKind::LoopStmt: {
             const int32_t first = next_point;
+            pre_loop_depths.push_back(static_cast<int32_t>(pre_blocks.size()));
             pre_block(static_cast<const AstLoopStmt*>(stmt)->body.get());
+            pre_loop_depths.pop_back();
             loop_ranges.emplace_back(first, take_point());
             return;
         }
-        case AstNodeKind::BreakStmt: pre_expr(static_cast<const AstBreakStmt*>(stmt)->value.get()); return;
+        case AstNodeKind::BreakStmt:
+            pre_expr(static_cast<const AstBreakStmt*>(stmt)->value.get());
+            note_jump();
+            return;
+        case AstNodeKind::ContinueStmt: note_jump(); return;
         case AstNodeKind::ReturnStmt: pre_expr(static_cast<const AstReturnStmt*>(stmt)->value.get()); return;
         case AstNodeKind::ExprStmt: pre_expr(static_cast<const AstExprStmt*>(stmt)->expr.get()); return;
         case AstNodeKind::DeferStmt:
             ++deferred_depth;
+            pre_loop_depths.push_back(-1);
             pre_stmt(static_cast<const AstDeferStmt*>(stmt)->body.get());
+            pre_loop_depths.pop_back();
             --deferred_depth;
             return;
         case AstNodeKind::AssignStmt: {
@@ -272,22 +290,70 @@ void OwnershipChecker::pre_expr_node(const AstExpr* expr) {
         case AstNodeKind::MatchExpr: pre_match(static_cast<const AstMatchExpr*>(expr)); return;
         case AstNodeKind::ClosureExpr: pre_closure(static_cast<const AstClosureExpr*>(expr)); return;
         case AstNodeKind::OrExpr: pre_or(static_cast<const AstOrExpr*>(expr)); return;
-        case AstNodeKind::BlockExpr: pre_block(static_cast<const AstBlockExpr*>(expr)->block.get()); return;
+        case AstNodeKind::BlockExpr: {
+            const auto* b = static_cast<const AstBlockExpr*>(expr);
+            if (b->is_loop) pre_loop_depths.push_back(static_cast<int32_t>(pre_blocks.size()));
+            pre_block(b->block.get());
+            if (b->is_loop) pre_loop_depths.pop_back();
+            return;
+        }
         default: return;  // literals, scope accesses, None and patterns take no point
     }
 }
 
+void OwnershipChecker::note_jump() {
+    if (!pre_loop_depths.empty() && pre_loop_depths.back() >= 0) jumps.push_back(Jump{next_point, pre_loop_depths.back()});
+}
+
 std::optional<std::pair<int32_t, int32_t>> OwnershipChecker::next_use_after(int32_t var, int32_t point) const {
-    if (var < 0 || var >= static_cast<int32_t>(vars.size())) return std::nullopt;
+    const int32_t i = live_use_after(var, point);
+    if (i < 0) return std::nullopt;
+    return vars[var].use_positions[i];
+}
+
+int32_t OwnershipChecker::live_use_after(int32_t var, int32_t point) const {
+    if (var < 0 || var >= static_cast<int32_t>(vars.size())) return -1;
     const VarInfo& info = vars[var];
+    const int32_t horizon = reassignment_horizon(var, point);
     auto later = std::upper_bound(info.use_points.begin(), info.use_points.end(), point);
-    if (later != info.use_points.end()) return info.use_positions[later - info.use_points.begin()];
+    if (later != info.use_points.end() && *later < horizon) return static_cast<int32_t>(later - info.use_points.begin());
     for (const auto& [first, last] : loop_ranges) {
-        if (!(first <= point && point <= last) || !(info.decl_point < first)) continue;
+        // A loop that reaches past the reassignment holds it: its next pass
+        // comes back only through the new value.
+        if (!(first <= point && point <= last) || !(info.decl_point < first) || last >= horizon) continue;
         const int32_t i = first_use_within(info, first, last);
-        if (i >= 0) return info.use_positions[i];
+        if (i >= 0) return i;
     }
-    return std::nullopt;
+    return -1;
+}
+
+int32_t OwnershipChecker::reassignment_horizon(int32_t var, int32_t point) const {
+    const VarInfo& info = vars[var];
+    auto it = std::upper_bound(info.reassignments.begin(), info.reassignments.end(), point,
+                               [](int32_t p, const Reassignment& r) { return p < r.point; });
+    // Each candidate costs a look at the jumps before it; past the budget the
+    // old value counts as still in use, as it did without the rule.
+    int budget = kReassignmentLookups;
+    for (; it != info.reassignments.end() && budget > 0; ++it, --budget) {
+        const Reassignment& r = *it;
+        // Only from inside the assignment's own block, at the same closure
+        // nesting: from outside, or from a body run at another time, a path
+        // may reach what follows without passing it.
+        if (r.block_start > point || r.deferred_depth != deferred_depth) continue;
+        // A break or continue between here and there that leaves the block
+        // skips the assignment.
+        bool skipped = false;
+        auto j = std::upper_bound(jumps.begin(), jumps.end(), point,
+                                  [](int32_t p, const Jump& jump) { return p < jump.point; });
+        for (; j != jumps.end() && j->point <= r.point; ++j) {
+            if (j->loop_depth <= r.block_depth || --budget <= 0) {
+                skipped = true;
+                break;
+            }
+        }
+        if (!skipped) return r.point;
+    }
+    return INT32_MAX;
 }
 
 int32_t OwnershipChecker::first_use_within(const VarInfo& info, int32_t first, int32_t last) const {

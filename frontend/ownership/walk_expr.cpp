@@ -316,11 +316,12 @@ OwnershipChecker::Origins OwnershipChecker::walk_place(const AstExpr* expr, Ctx 
     const std::string part = through_reference ? "" : place_text(expr, v, &part_type);
     if (ctx == Ctx::Move && !part.empty() && vars[v].moves && !part_type.empty() && !is_copy(part_type) &&
         !drop_place) {
-        if (deferred_depth == 0) check_place_write(expr, "move", expr->line, expr->column);
-        check_access(v, AccessKind::Move, point_of_node(root), expr->line, expr->column, part);
+        // A moved field is placed where its variable is written, as a read of it is.
+        if (deferred_depth == 0) check_place_write(expr, "move", root->line, root->column);
+        check_access(v, AccessKind::Move, point_of_node(root), root->line, root->column, part);
         const VarState& vs = var_states[v];
         if (deferred_depth == 0 && vs.whole.state == MoveState::Owned && !vs.moved_parts.count(part)) {
-            var_states.mut(v).moved_parts.emplace(part, MoveInfo{MoveState::Moved, expr->line, expr->column, loop_depth > 0});
+            var_states.mut(v).moved_parts.emplace(part, MoveInfo{MoveState::Moved, root->line, root->column, loop_depth > 0});
         }
         return {};
     }

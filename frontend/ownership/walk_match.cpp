@@ -254,7 +254,24 @@ OwnershipChecker::Origins OwnershipChecker::walk_block_expr(const AstBlockExpr* 
 }
 
 OwnershipChecker::Origins OwnershipChecker::walk_closure(const AstClosureExpr* closure) {
+    // The variables a `move` entry takes in are checked at the capture, before
+    // the body: inside it they are the closure's own values, so a value moved
+    // before the capture is one fault, reported at the capture only.
+    std::set<int32_t> moved_in;
+    for (const Capture& capture : closure->captures) {
+        if (capture.mode != 2) continue;
+        const int32_t v = var_of_node(&capture);
+        if (v < 0 || v >= static_cast<int32_t>(vars.size())) continue;
+        moved_in.insert(v);
+        if (!vars[v].moves) continue;
+        check_mutation_while_borrowed(v, {}, vars[v].name, "move", closure->line, closure->column);
+        check_access(v, AccessKind::Move, point_of_node(closure), closure->line, closure->column, "");
+    }
+
     const CheckerState before = snapshot();
+    for (int32_t v : moved_in) {
+        if (vars[v].moves) var_states.mut(v) = VarState{};
+    }
     std::vector<LoopContext> loops = std::move(loop_stack);
     loop_stack.clear();
     ++deferred_depth;
@@ -278,16 +295,8 @@ OwnershipChecker::Origins OwnershipChecker::walk_closure(const AstClosureExpr* c
               closure->line, closure->column);
     }
 
-    std::set<int32_t> moved_in;
-    for (const Capture& capture : closure->captures) {
-        if (capture.mode != 2) continue;
-        const int32_t v = var_of_node(&capture);
-        if (v < 0 || v >= static_cast<int32_t>(vars.size())) continue;
-        moved_in.insert(v);
-        if (!vars[v].moves) continue;
-        check_mutation_while_borrowed(v, {}, vars[v].name, "move", closure->line, closure->column);
-        check_access(v, AccessKind::Move, point_of_node(closure), closure->line, closure->column, "");
-        if (deferred_depth == 0 && var_states[v].whole.state == MoveState::Owned) {
+    for (int32_t v : moved_in) {
+        if (vars[v].moves && deferred_depth == 0 && var_states[v].whole.state == MoveState::Owned) {
             set_moved(v, closure->line, closure->column);
         }
     }

@@ -172,8 +172,10 @@ void OwnershipChecker::walk_for_in(const AstForInStmt* stmt) {
 void OwnershipChecker::walk_var_decl(const AstVarDeclStmt* stmt) {
     Origins value_origins;
     if (stmt->init) {
-        // A generated binding of a destructor value only reads it out of the subject.
-        const bool read_only = stmt->is_generated && stmt->holds_drop;
+        // A generated binding of a destructor value only reads it out of the
+        // subject; so does every binding a guard makes, since the arm's body
+        // binds the same names again when the guard holds.
+        const bool read_only = stmt->is_generated && (stmt->holds_drop || in_pattern_test);
         const bool saved = in_pattern_test;
         in_pattern_test = read_only;
         value_origins = walk_expr(stmt->init.get(), read_only ? Ctx::Read : Ctx::Move);
@@ -303,18 +305,9 @@ void OwnershipChecker::end_block(const AstBlockStmt* block) {
             if (loan.owner < 0 || loan.owner >= static_cast<int32_t>(vars.size())) continue;
             const VarInfo& holder = vars[loan.holder];
             // The later use: after the block, or in a later pass of a loop
-            // around it that began after the holder was declared.
-            int32_t use = -1;
-            auto later = std::upper_bound(holder.use_points.begin(), holder.use_points.end(), end);
-            if (later != holder.use_points.end()) {
-                use = static_cast<int32_t>(later - holder.use_points.begin());
-            } else {
-                for (const auto& [first, last] : loop_ranges) {
-                    if (!(first <= end && end <= last) || !(holder.decl_point < first)) continue;
-                    use = first_use_within(holder, first, last);
-                    if (use >= 0) break;
-                }
-            }
+            // around it that began after the holder was declared, before the
+            // holder is given a new value.
+            const int32_t use = live_use_after(loan.holder, end);
             if (use < 0) continue;
             const std::string& owner = vars[loan.owner].name;
             if (error("'" + owner + "' does not live long enough",

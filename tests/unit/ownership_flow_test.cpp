@@ -117,9 +117,9 @@ const FlowCase kFlowCases[] = {
      "    let q: P = p\n"
      "}\n",
      "6:11 use of moved value: 'p.name'\n"
-     "  note 4:22 field moved here\n"
+     "  note 4:21 field moved here\n"
      "7:16 use of partially moved value: 'p'\n"
-     "  note 4:22 field moved here"},
+     "  note 4:21 field moved here"},
     {"destructuring_moves_only_the_parts_it_binds",
      "struct P { name: string, age: i32 }\n"
      "fn main() {\n"

@@ -154,9 +154,8 @@ TEST(OwnershipClosures, MoveCaptureThenUse) {
                               "}\n"),
               "4:11 use of moved value: 's'\n"
               "  note 3:13 value moved here\n"
-              // The second body reads the value the first closure took.
-              "5:25 use of moved value: 's'\n"
-              "  note 3:13 value moved here\n"
+              // The second closure takes a value already gone: one error, at
+              // the capture, and none for its body, which reads its own value.
               "5:13 use of moved value: 's'\n"
               "  note 3:13 value moved here");
 }
@@ -346,7 +345,7 @@ TEST(OwnershipDestructuring, MovesOnlyTheBoundParts) {
                                                    "}\n"),
               (std::vector<std::string>{"error 18:13 use of moved value: 'pair.1'",
                                         "error 19:13 use of partially moved value: 'p'",
-                                        "error 20:18 use of moved value: 't.0'"}));
+                                        "error 20:17 use of moved value: 't.0'"}));
 }
 
 // Names bound by a match arm, an `if let` or a `while let` are bound afresh on
