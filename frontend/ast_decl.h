@@ -206,10 +206,20 @@ private:
     bool public_flag() const override { return is_pub; }
 };
 
+// A member written after '.' (`x.m` or `x.m()`) and the type the analysis found for
+// the value before the '.'.
+struct MemberUse {
+    int32_t line = 0;  // the '.', in the analysed text
+    int32_t column = 0;
+    std::string member;
+    std::string receiver_type;  // references, Box and Arc removed; "" when not known
+};
+
 // One parsed file.
 struct AstModule : AstNode {
     std::string name = "main";  // from the `module` line, parts joined with "::"
     std::vector<std::unique_ptr<AstDecl>> decls;
+    std::vector<MemberUse> member_uses;  // analysis: every member typed, in the order typed
     // The names a macro expansion made unique ("tmp__m1") -> as the macro wrote
     // them ("tmp"), so that messages show what the user wrote.
     std::unordered_map<std::string, std::string> macro_locals;

@@ -1,7 +1,12 @@
 // textDocument/definition: a top-level function, struct or enum of the same document.
 #include "frontend/ast.h"
 #include "lsp/hover_docs.h"
+#include "frontend/diagnostics.h"
+#include "frontend/lexer.h"
+#include "frontend/parser.h"
 #include "lsp/json_text.h"
+#include "lsp/members.h"
+#include "lsp/occurrences.h"
 #include "lsp/server.h"
 #include "lsp/utf16_columns.h"
 
@@ -22,7 +27,73 @@ bool holds_word(const std::string& line, size_t at, const std::string& name) {
     return at + name.size() == line.size() || !is_word_byte(line[at + name.size()]);
 }
 
+bool text_parses(const std::string& text) {
+    try {
+        frontend::Lexer lexer(text, true);
+        const frontend::TokenList tokens = lexer.tokenize();
+        frontend::DiagnosticEngine engine;
+        frontend::Parser parser(tokens, &engine);
+        auto module = parser.parse_module();
+        return module && !engine.has_errors();
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
+
+// A top-level declaration answers only where the word means it: not after '.', not
+// where a local, parameter or field of that name is meant.
+WordMeaning LspServer::word_meaning(const std::string& uri, int32_t line, int32_t character) const {
+    WordMeaning meaning;
+    auto doc = documents.find(uri);
+    if (doc == documents.end()) return meaning;
+    const std::string& text = doc->second;
+    const std::string word = word_at_position(text, line, character);
+    if (word.empty()) return meaning;
+    OccurrenceTarget target;
+    std::vector<Occurrence> found = find_scoped_occurrences(text, line, character, target);
+    if (target.name != word) return meaning;  // a comment, or a string's own text
+    meaning.name = word;
+    for (const Occurrence& o : found)
+        if (o.line == target.line && o.character == target.character) meaning.at = o;
+    if (target.local) {
+        for (const Occurrence& o : found) {
+            if (!o.is_declaration) continue;
+            meaning.kind = WordMeaning::Local;
+            meaning.binding = o;
+            return meaning;
+        }
+        meaning.kind = WordMeaning::NoDeclaration;
+        return meaning;
+    }
+    if (!target.member) return meaning;
+    meaning.kind = WordMeaning::NoDeclaration;
+    const Occurrence& at = meaning.at;
+    if (at.place != MemberPlace::AfterDot && at.place != MemberPlace::Declaration) return meaning;
+    auto module = modules.find(uri);
+    // The stored tree is of the current text only when the text parses.
+    if (module == modules.end() || !module->second || !text_parses(text)) {
+        if (at.place == MemberPlace::AfterDot) meaning.kind = WordMeaning::LibraryMember;
+        return meaning;
+    }
+    auto map = module_positions.find(uri);
+    const DocumentMembers members(*module->second, map == module_positions.end() ? nullptr : &map->second);
+    std::string type;
+    if (at.place == MemberPlace::Declaration) {
+        type = at.owner;
+        meaning.declaration = true;
+    } else if (std::optional<std::string> receiver = members.receiver_at(at.dot_line, at.dot_character)) {
+        type = *receiver;
+    }
+    if (!type.empty() && (members.declares_type(type) || members.declares_trait(type))) {
+        meaning.kind = WordMeaning::Member;
+        meaning.type = type;
+    } else if (at.place == MemberPlace::AfterDot) {
+        meaning.kind = WordMeaning::LibraryMember;
+    }
+    return meaning;
+}
 
 DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t line, int32_t character) const {
     DefinitionLocation found;
@@ -30,6 +101,41 @@ DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t li
     if (doc == documents.end()) return found;
     std::string word = word_at_position(doc->second, line, character);
     if (word.empty()) return found;
+    const WordMeaning meaning = word_meaning(uri, line, character);
+    auto answer = [&](int32_t at_line, int32_t at_character) {
+        found.uri = uri;
+        found.start_line = found.end_line = at_line;
+        found.start_character = at_character;
+        found.end_character = at_character + static_cast<int32_t>(word.size());
+        return found;
+    };
+    switch (meaning.kind) {
+        case WordMeaning::AsWritten: break;
+        case WordMeaning::Local: return answer(meaning.binding.line, meaning.binding.character);
+        case WordMeaning::Member: {
+            // On a member's own declaration there is nowhere else to go.
+            if (meaning.declaration) return found;
+            auto module = modules.find(uri);
+            auto map = module_positions.find(uri);
+            const DocumentMembers members(*module->second, map == module_positions.end() ? nullptr : &map->second);
+            auto place = members.member_position(meaning.type, word);
+            if (!place) return found;
+            std::vector<std::string> lines = split_lines(doc->second);
+            if (place->first < 1 || static_cast<size_t>(place->first) > lines.size() || place->second < 1) return found;
+            const std::string& text_line = lines[place->first - 1];
+            size_t at = static_cast<size_t>(place->second) - 1;
+            // `fn Type.method` stands at the type name.
+            if (!holds_word(text_line, at, word)) {
+                size_t dot = text_line.find('.', at);
+                if (dot == std::string::npos || !holds_word(text_line, dot + 1, word)) return found;
+                at = dot + 1;
+            }
+            return answer(place->first - 1, static_cast<int32_t>(at));
+        }
+        case WordMeaning::LibraryMember:
+        case WordMeaning::NoDeclaration:
+            return found;
+    }
     auto mod = modules.find(uri);
     if (mod == modules.end() || !mod->second) return found;
     for (const auto& decl : mod->second->decls) {

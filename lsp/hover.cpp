@@ -3,6 +3,7 @@
 #include "frontend/ast.h"
 #include "lsp/hover_docs.h"
 #include "lsp/json_text.h"
+#include "lsp/members.h"
 #include "lsp/server.h"
 #include "lsp/utf16_columns.h"
 
@@ -67,6 +68,22 @@ std::string LspServer::hover_markdown(const std::string& uri, int32_t line, int3
     if (doc == documents.end()) return "";
     std::string word = word_at_position(doc->second, line, character);
     if (word.empty()) return "";
+    const WordMeaning meaning = word_meaning(uri, line, character);
+    switch (meaning.kind) {
+        case WordMeaning::AsWritten: break;
+        case WordMeaning::Local:
+        case WordMeaning::NoDeclaration:
+            return "";
+        case WordMeaning::LibraryMember:
+            return builtin_hover_text(word);
+        case WordMeaning::Member: {
+            auto mod = modules.find(uri);
+            auto map = module_positions.find(uri);
+            const DocumentMembers members(*mod->second, map == module_positions.end() ? nullptr : &map->second);
+            const AstFuncDecl* method = members.method_decl(meaning.type, word);
+            return method ? function_text(*method) : "";
+        }
+    }
     if (auto mod = modules.find(uri); mod != modules.end() && mod->second) {
         for (const auto& decl : mod->second->decls) {
             if (auto* fn = dynamic_cast<const AstFuncDecl*>(decl.get()); fn && fn->name == word) return function_text(*fn);

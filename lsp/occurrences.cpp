@@ -168,6 +168,8 @@ private:
     bool shorthand_at(size_t k) const;
     size_t type_body_of_literal(size_t brace) const;
     bool string_target(int32_t line, int32_t character, size_t& token, size_t& at, std::string& word, bool& member);
+    void describe_member(size_t k, Occurrence& o) const;
+    std::string literal_type(size_t brace) const;
     void scan_string_words_of(LineScanners& scanners, const std::vector<std::string>& lines, size_t k,
                               const WordVisitor& visit) const;
     // Uses of a public name of another module (run_importer).
@@ -790,6 +792,89 @@ size_t OccurrenceSearch::type_body_of_literal(size_t brace) const {
     return npos;
 }
 
+// The type a literal or pattern brace builds: `T {` or `E::V {` (as "E::V").
+std::string OccurrenceSearch::literal_type(size_t brace) const {
+    if (brace == npos || brace < 1 || kind(brace - 1) != TokenKind::Identifier) return "";
+    if (brace >= 3 && kind(brace - 2) == TokenKind::ColonColon && kind(brace - 3) == TokenKind::Identifier)
+        return toks_[brace - 3].text + "::" + toks_[brace - 1].text;
+    return toks_[brace - 1].text;
+}
+
+// What the member-like name at k stands in: see MemberPlace.
+void OccurrenceSearch::describe_member(size_t k, Occurrence& o) const {
+    if (before_is(k, TokenKind::Dot)) {
+        o.place = MemberPlace::AfterDot;
+        o.dot_line = toks_[k - 1].line - 1;
+        o.dot_character = toks_[k - 1].column - 1;
+        return;
+    }
+    if (before_is(k, TokenKind::ColonColon)) {
+        o.place = MemberPlace::AfterPath;
+        if (k >= 2 && (kind(k - 2) == TokenKind::Identifier || kind(k - 2) == TokenKind::KwSelf)) o.owner = toks_[k - 2].text;
+        return;
+    }
+    const size_t body = first_type_body(k);
+    if (body != FirstCover::npos && directly_in(types_[body], k)) {
+        // The type's name follows its keyword, the first identifier before the body.
+        size_t j = types_[body].lbrace;
+        while (j > 0 && !(kind(j - 1) == TokenKind::KwStruct || kind(j - 1) == TokenKind::KwEnum)) --j;
+        o.place = MemberPlace::Declaration;
+        if (j < toks_.size()) o.owner = toks_[j].text;
+        return;
+    }
+    if (is_field_initializer(k)) {
+        const size_t brace = open_brace_[k];
+        // A named argument stands in parentheses.
+        if (brace != npos && match_[brace] > k) {
+            bool in_parens = false;
+            for (size_t j = k; j-- > brace + 1;) {
+                if (kind(j) == TokenKind::RParen && open_of_[j] != npos && open_of_[j] > brace) j = open_of_[j];
+                else if (kind(j) == TokenKind::LParen) { in_parens = true; break; }
+            }
+            if (!in_parens) {
+                o.place = MemberPlace::LiteralField;
+                o.owner = literal_type(brace);
+            }
+        }
+        return;
+    }
+    if (before_is(k, TokenKind::KwFn)) {
+        // 'impl' [generics] [Trait 'for'] Type [generics] '{' or 'trait' Name '{'
+        const size_t brace = open_brace_[k];
+        if (brace == npos) return;
+        size_t j = brace;
+        while (j > 0 && brace - j < 64 && kind(j - 1) != TokenKind::KwImpl && kind(j - 1) != TokenKind::KwTrait &&
+               kind(j - 1) != TokenKind::RBrace && kind(j - 1) != TokenKind::Semicolon)
+            --j;
+        if (j == 0 || (kind(j - 1) != TokenKind::KwImpl && kind(j - 1) != TokenKind::KwTrait)) return;
+        o.place = MemberPlace::Declaration;
+        auto name_at = [&](size_t from) -> std::string {
+            size_t i = from;
+            if (i < brace && kind(i) == TokenKind::Less) {
+                int depth = 0;
+                for (; i < brace; ++i) {
+                    if (kind(i) == TokenKind::Less) ++depth;
+                    if (kind(i) == TokenKind::Greater && --depth == 0) { ++i; break; }
+                }
+            }
+            return i < brace && kind(i) == TokenKind::Identifier ? toks_[i].text : "";
+        };
+        if (kind(j - 1) == TokenKind::KwTrait) {
+            o.owner = o.trait = name_at(j);
+            return;
+        }
+        size_t for_at = npos;
+        for (size_t i = j; i < brace; ++i)
+            if (kind(i) == TokenKind::KwFor) { for_at = i; break; }
+        if (for_at == npos) {
+            o.owner = name_at(j);
+        } else {
+            o.trait = name_at(j);
+            o.owner = name_at(for_at + 1);
+        }
+    }
+}
+
 // `Point { x }` or `P { x, .. }`: the name at k is a field and a local at once, when the
 // type has such a field (or is declared in another file).
 bool OccurrenceSearch::shorthand_at(size_t k) const {
@@ -941,14 +1026,23 @@ std::vector<Occurrence> OccurrenceSearch::run_scoped(int32_t line, int32_t chara
         for (size_t k = 0; k < n; ++k) {
             const Token& t = toks_[k];
             if (is_string(k)) {
+                const size_t first = out_.size();
                 add_string_names(k, '.');
+                for (size_t i = first; i < out_.size(); ++i) {
+                    out_[i].place = MemberPlace::AfterDot;
+                    out_[i].dot_line = out_[i].line;
+                    out_[i].dot_character = out_[i].character - 1;
+                }
                 continue;
             }
             if (t.kind != TokenKind::Identifier || t.text != name_) continue;
             if (is_member_like(k)) {
                 out_.push_back({t.line - 1, t.column - 1, is_declaration(k)});
+                describe_member(k, out_.back());
             } else if (shorthand_at(k)) {
                 out_.push_back({t.line - 1, t.column - 1, false, true});
+                out_.back().place = MemberPlace::LiteralField;
+                out_.back().owner = literal_type(open_brace_[k]);
             }
         }
         return std::move(out_);

@@ -14,13 +14,34 @@
 
 namespace kest::lsp {
 
+// Where a member's name stands, for telling the members of different types apart.
+enum class MemberPlace : uint8_t {
+    Other,         // a named argument, or not a member
+    Declaration,   // a field or variant in its type's body, or a method in an impl or trait
+    AfterDot,      // `x.name`
+    LiteralField,  // `T { name: v }`, a struct pattern's field, a shorthand
+    AfterPath,     // `T::name`
+};
+
 struct Occurrence {
+    Occurrence() = default;
+    Occurrence(int32_t line, int32_t character, bool is_declaration = false, bool shorthand = false)
+        : line(line), character(character), is_declaration(is_declaration), shorthand(shorthand) {}
+
     int32_t line = 0;       // 0-based
     int32_t character = 0;  // 0-based, in bytes
     bool is_declaration = false;
     // The name stands for a field and a local at once (`Point { x }`, `P { x, .. }`): a
     // rename must write both out, or one of the two would change meaning.
     bool shorthand = false;
+    // Filled by the scoped search for a member: the type the place names (the struct,
+    // enum or impl type; the literal's type; the path before '::'), the trait of an
+    // impl or trait block, and for AfterDot where its '.' stands.
+    MemberPlace place = MemberPlace::Other;
+    std::string owner;
+    std::string trait;
+    int32_t dot_line = -1;
+    int32_t dot_character = -1;
 };
 
 // What the name at the cursor turned out to be.

@@ -6,6 +6,7 @@
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
 #include "lsp/json_text.h"
+#include "lsp/members.h"
 #include "lsp/occurrences.h"
 #include "lsp/server.h"
 #include "lsp/utf16_columns.h"
@@ -55,9 +56,10 @@ bool parses(const std::string& text) {
 }
 
 // The occurrences in the request's own document.
-std::vector<Occurrence> own_occurrences(const std::string& text, const BytePosition& at, OccurrenceTarget& target) {
+std::vector<Occurrence> own_occurrences(const std::string& text, const BytePosition& at, OccurrenceTarget& target,
+                                        bool text_parses) {
     std::vector<Occurrence> found = find_scoped_occurrences(text, at.line, at.character, target);
-    if (parses(text)) return found;
+    if (text_parses) return found;
     std::string name;
     bool local_only = false;
     found = find_occurrences(text, at.line, at.character, name, &local_only);
@@ -79,6 +81,40 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 
 }  // namespace
 
+// A field or method is the member of one type (or one trait's family): only the places
+// whose receiver the analysis typed as that type are it. The stored module is that of
+// the current text exactly when the text parses.
+void LspServer::narrow_members(const std::string& uri, const std::string& text, bool text_parses,
+                               const OccurrenceTarget& target, std::vector<Occurrence>& found,
+                               std::string& refusal) const {
+    auto module = modules.find(uri);
+    if (!text_parses || module == modules.end() || !module->second) {
+        refusal = "cannot rename '" + target.name + "' now: the file has a syntax error, and a member is told from "
+                  "others by the types of its receivers";
+        return;
+    }
+    auto map = module_positions.find(uri);
+    const DocumentMembers members(*module->second, map == module_positions.end() ? nullptr : &map->second);
+    MemberSearch search = narrow_member_occurrences(found, target, members);
+    if (!search.refusal.empty()) {
+        refusal = search.refusal;
+        return;
+    }
+    found = std::move(search.kept);
+    // Another file may use the member of a public type: whole, or not at all.
+    if (!search.owner.empty() && members.is_public(search.owner)) {
+        const std::string module_name = module_name_of(text, uri_to_path(uri));
+        for (const WorkspaceSource& source : workspace_source_list(uri)) {
+            if (source.text->find(target.name) == std::string::npos) continue;
+            if (source.text->find(search.owner) == std::string::npos) continue;
+            if (find_importer_occurrences(*source.text, search.owner, module_name).empty()) continue;
+            refusal = "cannot rename '" + target.name + "': the public type '" + search.owner + "' is used in " +
+                      uri_to_path(source.uri) + ", whose members are not renamed from here";
+            return;
+        }
+    }
+}
+
 // Every document where the name at the cursor is meant, the request's own first. A
 // top-level name imported from another module is renamed from its declaration: that
 // file, then every file that imports it. `refusal` is set when that cannot be whole.
@@ -86,9 +122,14 @@ std::vector<FileOccurrences> LspServer::name_occurrences(const std::string& uri,
                                                          const BytePosition& at, OccurrenceTarget& target,
                                                          std::string& refusal) const {
     std::vector<FileOccurrences> files;
-    files.push_back({uri, &text, own_occurrences(text, at, target), nullptr});
+    const bool text_parses = parses(text);
+    files.push_back({uri, &text, own_occurrences(text, at, target, text_parses), nullptr});
     const std::string& name = target.name;
-    if (name.empty() || files[0].found.empty() || target.local || target.member) return files;
+    if (name.empty() || files[0].found.empty() || target.local) return files;
+    if (target.member) {
+        narrow_members(uri, text, text_parses, target, files[0].found, refusal);
+        return files;
+    }
     if (target.declared_here) {
         if (!is_public_top_level_name(text, name)) return files;
         const std::string module = module_name_of(text, uri_to_path(uri));
@@ -162,6 +203,16 @@ void LspServer::handle_references(int id, const std::string& params) {
     std::string refusal;
     const BytePosition at = read_position(params, doc->second);
     std::vector<FileOccurrences> files = name_occurrences(uri, doc->second, at, target, refusal);
+    if (!refusal.empty() && target.member) {
+        // References of a member follow the rename's rules: where the receiver's type
+        // cannot be told, the list would hold places of other members.
+        constexpr int kInvalidParams = -32602;
+        std::string message = refusal;
+        const std::string rename_prefix = "cannot rename '";
+        if (message.rfind(rename_prefix, 0) == 0) message = "cannot list the references of '" + message.substr(rename_prefix.size());
+        send_error(id, kInvalidParams, message);
+        return;
+    }
     std::string result = "[";
     bool first = true;
     for (const FileOccurrences& file : files) {

@@ -60,6 +60,22 @@ struct FileOccurrences {
 
 struct BytePosition;
 
+// What the word at a position names, for hover and definition.
+struct WordMeaning {
+    enum Kind {
+        AsWritten,   // no scope or type tells: a top-level name, a builtin, a word in a comment
+        Local,       // a local, parameter or pattern binding
+        Member,      // a field or method of the document's own type `type`
+        LibraryMember,  // a member of a builtin type, or of a receiver whose type is not known
+        NoDeclaration,  // a field initialiser, a named argument, a path member: nothing top-level
+    } kind = AsWritten;
+    std::string name;
+    Occurrence binding;  // Local: where it is bound
+    std::string type;    // Member: the type or trait
+    bool declaration = false;  // Member: the cursor is on the member's own declaration
+    Occurrence at;             // where the word stands
+};
+
 class LspServer {
 public:
     // Talks on standard input and output.
@@ -107,6 +123,7 @@ public:
     // Hover text ready for a JSON string ("" when there is nothing to show), and
     // the declaration a definition request finds.
     std::string hover_markdown(const std::string& uri, int32_t line, int32_t character) const;
+    WordMeaning word_meaning(const std::string& uri, int32_t line, int32_t character) const;
     DefinitionLocation find_definition(const std::string& uri, int32_t line, int32_t character) const;
 
     // The other open documents, then the .kest files under the workspace root,
@@ -117,6 +134,8 @@ public:
 
     // Where the name at a position of an open document is meant, in that document and
     // in the workspace; `refusal` says why a rename could not be whole.
+    void narrow_members(const std::string& uri, const std::string& text, bool text_parses,
+                        const OccurrenceTarget& target, std::vector<Occurrence>& found, std::string& refusal) const;
     std::vector<FileOccurrences> name_occurrences(const std::string& uri, const std::string& text,
                                                   const BytePosition& at, OccurrenceTarget& target,
                                                   std::string& refusal) const;

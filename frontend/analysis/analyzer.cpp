@@ -92,6 +92,8 @@ void show_macro_names_as_written(std::vector<Diagnostic>& diagnostics, std::size
 
 void SemanticAnalyzer::analyze(AstModule* module) {
     const std::size_t first_report = engine->diagnostics.size();
+    annotated_module = module;
+    module->member_uses.clear();
     drop_implicit_main_results(module);
     push_scope();
     register_builtins();

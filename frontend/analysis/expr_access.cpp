@@ -171,6 +171,10 @@ Type SemanticAnalyzer::visit_slice(AstSliceExpr* expr) {
     return Type{};
 }
 
+void SemanticAnalyzer::note_member_use(const AstExpr& at, const std::string& member, const std::string& receiver_type) {
+    if (annotated_module) annotated_module->member_uses.push_back({at.line, at.column, member, receiver_type});
+}
+
 Type SemanticAnalyzer::visit_member_access(AstMemberAccessExpr* expr) {
     return member_result(expr, visit_expr(expr->object.get()));
 }
@@ -207,6 +211,7 @@ Type SemanticAnalyzer::visit_member_access(AstMemberAccessExpr* expr) {
         ++expr->deref_count;
         seen.push_back(std::move(text));
     }
+    note_member_use(*expr, expr->member, object.to_string());
 
     if (object.kind != TypeKind::Struct) return Type{};
     std::string head;

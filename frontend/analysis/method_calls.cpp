@@ -114,6 +114,7 @@ Type SemanticAnalyzer::method_call_result(AstMethodCallExpr* call, Type receiver
     } else {
         call->receiver_type = receiver.to_string();
     }
+    note_member_use(*call, method, call->receiver_type);
 
     std::string key;
     const MethodInfo* user = find_user_method(receiver, method, &key);

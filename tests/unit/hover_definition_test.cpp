@@ -121,7 +121,7 @@ TEST_F(Navigation, Definition) {
         {14, 13, -1, 0, 0},   // a builtin
         {15, 11, -1, 0, 0},   // a builtin type
         {9, 6, -1, 0, 0},     // a variant
-        {16, 9, -1, 0, 0},    // a local variable
+        {16, 9, 16, 8, 13},   // a local variable: its binding
     };
     for (const auto& c : cases) {
         server.handle_definition(3, params(c.line, c.character));

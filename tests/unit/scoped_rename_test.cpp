@@ -296,3 +296,127 @@ TEST_F(RenameWorkspace, ShorthandParameterIsWrittenOut) {
               std::string::npos)
         << after["geometry.kest"];
 }
+
+namespace {
+
+// A server with one document opened from a fixture (analysed, so receiver types are known).
+class OpenDocument : public ::testing::Test {
+protected:
+    void open(const fs::path& path) {
+        uri = "file://" + path.string();
+        server.handle_did_open("{\"textDocument\":{\"uri\":\"" + uri + "\",\"languageId\":\"kest\",\"version\":1,\"text\":" +
+                               kest::lsp::json_quote(read(path)) + "}}");
+        out.str("");
+    }
+    std::string request(const char* method, int line, int character, const std::string& extra = "") {
+        const std::string params = "{\"textDocument\":{\"uri\":\"" + uri + "\"},\"position\":{\"line\":" +
+                                   std::to_string(line) + ",\"character\":" + std::to_string(character) + "}" + extra + "}";
+        const std::string m = method;
+        if (m == "references") server.handle_references(1, params);
+        if (m == "rename") server.handle_rename(1, params);
+        if (m == "definition") server.handle_definition(1, params);
+        if (m == "hover") server.handle_hover(1, params);
+        std::string all = out.str();
+        out.str("");
+        return all.substr(all.find("\r\n\r\n") + 4);
+    }
+    // The starts of the ranges of a references reply, as "line:character".
+    static std::string starts(const std::string& reply) {
+        std::string out;
+        // Definition writes its reply with blanks, references without.
+        for (size_t p = reply.find("\"start\":"); p != std::string::npos; p = reply.find("\"start\":", p + 1)) {
+            size_t l = reply.find("\"line\":", p) + 7;
+            size_t c = reply.find("\"character\":", l) + 12;
+            if (!out.empty()) out += " ";
+            out += std::to_string(std::stoi(reply.substr(l))) + ":" + std::to_string(std::stoi(reply.substr(c)));
+        }
+        return out;
+    }
+
+    std::string uri;
+    std::istringstream in;
+    std::ostringstream out;
+    LspServer server{in, out};
+};
+
+}  // namespace
+
+// A method or field is found only where the analysis typed the receiver as its type: a
+// method shared by name with Vec's, two structs sharing a field name, and trait methods
+// as families (the trait, its impls, calls on implementing types and on a type
+// parameter bounded by the trait), apart from another trait's and a type's own method.
+TEST_F(OpenDocument, MembersFollowTheReceiverType) {
+    struct Case {
+        const char* file;
+        int line, character;
+        const char* expected;  // starts of the references, or the refusal's message
+    };
+    const Case cases[] = {
+        {"workspace/stack.kest", 5, 8, "5:7 12:6"},
+        {"workspace/stack.kest", 12, 7, "5:7 12:6"},
+        {"workspace/stack.kest", 14, 10, "cannot list the references of 'push': it is a member of the builtin type 'Vec'"},
+        {"workspace/pets.kest", 1, 4, "1:4 9:18 11:16"},
+        {"workspace/pets.kest", 11, 26, "5:4 10:19 11:25"},
+        {"traits.kest", 1, 8, "1:7 21:7 27:7 55:6 63:16 63:27"},
+        {"traits.kest", 63, 17, "1:7 21:7 27:7 55:6 63:16 63:27"},
+        {"traits.kest", 5, 8, "5:7 33:7 63:38"},
+        {"traits.kest", 49, 8, "49:7 63:49"},
+    };
+    for (const Case& c : cases) {
+        open(kFixtures / c.file);
+        std::string reply = request("references", c.line, c.character);
+        std::string got = reply.find("\"error\"") != std::string::npos
+                              ? reply.substr(reply.find("\"message\":\"") + 11, reply.rfind("\"}}") - reply.find("\"message\":\"") - 11)
+                              : starts(reply);
+        EXPECT_EQ(got, c.expected) << c.file << " " << c.line << ":" << c.character;
+    }
+    // Renaming the builtin member is refused; the user's own method is renamed alone.
+    open(kFixtures / "workspace/stack.kest");
+    EXPECT_EQ(request("rename", 14, 10, ",\"newName\":\"add\""),
+              "{\"jsonrpc\":\"2.0\",\"id\":1,\"error\":{\"code\":-32602,\"message\":\"cannot rename 'push': it is a member "
+              "of the builtin type 'Vec'\"}}");
+    EXPECT_EQ(starts(request("rename", 5, 8, ",\"newName\":\"add\"")), "5:7 12:6");
+}
+
+// A member of a value whose type the analysis could not tell is not guessed at, nor is
+// a member in a text that does not parse.
+TEST_F(OpenDocument, UnknownReceiversAreRefused) {
+    open(kFixtures / "workspace/pets.kest");
+    const std::string broken = read(kFixtures / "workspace/pets.kest") + "fn (\n";
+    server.handle_did_change("{\"textDocument\":{\"uri\":\"" + uri + "\",\"version\":2},\"contentChanges\":[{\"text\":" +
+                             kest::lsp::json_quote(broken) + "}]}");
+    out.str("");
+    std::string reply = request("rename", 1, 4, ",\"newName\":\"title\"");
+    EXPECT_NE(reply.find("\"code\":-32602"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("syntax error"), std::string::npos) << reply;
+}
+
+// Definition and hover answer the top-level function only where the word means it.
+TEST_F(OpenDocument, DefinitionAndHoverNameWhatTheWordNames) {
+    open(kFixtures / "navigation.kest");
+    struct Case {
+        const char* what;
+        int line, character;
+        const char* definition;  // start "line:character", or "" for null
+        const char* hover;       // a piece of the hover text, or "" for null
+    };
+    const Case cases[] = {
+        {"a method call", 16, 24, "5:7", "fn area() -> i32"},
+        {"a local named like the function", 16, 9, "16:8", ""},
+        {"the local's use", 17, 13, "16:8", ""},
+        {"a field after '.'", 18, 20, "1:4", ""},
+        {"the builtin function", 19, 13, "", "fn len(s: string) -> i32"},
+        {"a builtin method", 21, 6, "", "fn push(vec: Vec<T>, value: T) -> void"},
+        {"the top-level function itself", 10, 4, "10:3", "fn area(x: i32) -> i32"},
+        {"a field initialiser", 15, 26, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(starts(request("definition", c.line, c.character)), c.definition) << c.what;
+        std::string hover = request("hover", c.line, c.character);
+        if (std::string(c.hover).empty()) {
+            EXPECT_NE(hover.find("\"result\": null"), std::string::npos) << c.what << ": " << hover;
+        } else {
+            EXPECT_NE(hover.find(c.hover), std::string::npos) << c.what << ": " << hover;
+        }
+    }
+}
