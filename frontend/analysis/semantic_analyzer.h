@@ -145,18 +145,19 @@ public:
     std::size_t module_scope_count = 0;
     std::unordered_set<std::string> mutable_globals;
     std::unordered_map<std::string, bool> local_used;
+    std::unordered_map<std::string, std::pair<int, int>> local_decl_pos;
 
     // Names of other files. Their declarations are not loaded, so what `use` and
     // `import` bring in is taken as written, with the unknown type.
     std::unordered_set<std::string> imported_names;  // declared by a `use`
     std::unordered_set<std::string> foreign_scopes;  // what a path may start with: modules, imported names
-    bool has_glob_use = false;                       // a `use m::*`: any undeclared name may be its
+    bool has_glob_use = false;                       // a `use m::*`: an undeclared name may be one of m's
     bool is_foreign_path(const std::string& path);
     bool is_foreign_name(const std::string& name);
     bool is_glob_name(const std::string& name);
     void bind_foreign_enum_pattern(AstEnumPattern* pattern);
     bool spawns_foreign_function(const AstExpr* arg);
-    std::unordered_map<std::string, std::pair<int, int>> local_decl_pos;
+
     // loose_statements.cpp: the generated main's body while it is checked, the index of
     // its scope, and the builtin names (kept only for a file with loose statements).
     const AstBlockStmt* loose_body = nullptr;
