@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/type.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/ast.h"
@@ -545,14 +546,15 @@ public:
     std::optional<Type> check_string_method(const AstMethodCallExpr* call);
     std::optional<Type> check_range_method(const AstMethodCallExpr* call, const Type& receiver,
                                            const std::vector<Type>& arg_types);
-    std::optional<Type> check_array_method(const AstMethodCallExpr* call, Type& receiver);
-    std::optional<Type> check_container_method(const AstMethodCallExpr* call, const Type& receiver, const Type& given,
+    std::optional<Type> check_array_method(AstMethodCallExpr* call, Type& receiver);
+    std::optional<Type> check_container_method(AstMethodCallExpr* call, const Type& receiver, const Type& given,
                                                const std::vector<Type>& arg_types);
     std::optional<Type> check_option_result_method(const AstMethodCallExpr* call, const Type& receiver,
                                                    const std::vector<std::string>& args,
                                                    const std::vector<Type>& arg_types);
     std::optional<Type> check_sync_method(const AstMethodCallExpr* call, const std::string& base, const Type& given,
                                           const std::string& element, const std::vector<Type>& arg_types);
+    void record_builtin_use(AstMethodCallExpr* call, const BuiltinMethod& row);
     std::optional<Type> check_heap_method(const AstMethodCallExpr* call, const std::string& element,
                                           const std::vector<Type>& arg_types);
     // match_expr.cpp
