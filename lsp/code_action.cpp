@@ -27,14 +27,16 @@ bool is_word_byte(char c) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
+// The builtin drawing functions.
+constexpr std::string_view kDrawingNames[] = {"background", "fade", "paint", "circle", "rect", "line", "text"};
+
 }  // namespace
 
 bool has_drawing_call(std::string_view line) {
-    static constexpr std::string_view kNames[] = {"background", "fade", "paint", "circle", "rect", "line", "text"};
     for (size_t i = 0; i < line.size(); ++i) {
         if (i > 0 && is_word_byte(line[i - 1])) continue;
         if (!is_word_byte(line[i])) continue;
-        for (std::string_view name : kNames) {
+        for (std::string_view name : kDrawingNames) {
             if (line.substr(i, name.size()) != name) continue;
             size_t j = i + name.size();
             while (j < line.size() && is_space(line[j])) ++j;
@@ -47,8 +49,7 @@ bool has_drawing_call(std::string_view line) {
 namespace {
 
 bool is_drawing_name(std::string_view word) {
-    static constexpr std::string_view kNames[] = {"background", "fade", "paint", "circle", "rect", "line", "text"};
-    for (std::string_view name : kNames) {
+    for (std::string_view name : kDrawingNames) {
         if (word == name) return true;
     }
     return false;

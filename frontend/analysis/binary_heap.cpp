@@ -113,10 +113,9 @@ Type SemanticAnalyzer::check_binary_heap_function_call(AstCallExpr* call) {
     }
 
     if (element.empty()) {
-        if (function == "new") return Type();
-        const std::string help = function == "new_min"
-                                     ? std::string("declare it: 'let h: BinaryHeap<i32> = BinaryHeap::new_min()'")
-                                     : "declare it: 'let h: BinaryHeap<i32> = BinaryHeap::" + function + "(...)'";
+        // An empty heap learns its element type from its first push.
+        if (function == "new" || function == "new_min") return Type();
+        const std::string help = "declare it: 'let h: BinaryHeap<i32> = BinaryHeap::" + function + "(...)'";
         engine->error_with_help("the element type of this BinaryHeap is not known", help, call->line, call->column, 1);
         return Type();
     }

@@ -186,7 +186,7 @@ void SemanticAnalyzer::check_func_decl(AstFuncDecl* fn) {
         const std::string prefix = callee.substr(0, callee.find("::"));
         const std::string suggested = prefix == "HashMap" ? std::string("HashMap<string, i32>") : prefix + "<i32>";
         engine->error_with_help("cannot infer the element type of '" + name + "'",
-                                "give it a type: 'let " + name + ": " + suggested + " = " + prefix + "::new()'",
+                                "give it a type: 'let " + name + ": " + suggested + " = " + callee + "()'",
                                 let->line, let->column, 1);
     }
     untyped_collections.clear();

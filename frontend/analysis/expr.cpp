@@ -190,7 +190,7 @@ Type SemanticAnalyzer::visit_expr_inner(AstExpr* expr) {
 Type SemanticAnalyzer::visit_literal(const AstLiteralExpr* expr) {
     if (expr->is_string) return Type::of_kind(TypeKind::String);
     if (expr->text == "true" || expr->text == "false") return Type::of_kind(TypeKind::Bool);
-    if (expr->is_char) return Type{};
+    if (expr->is_char) return resolve_type("char");
     if (expr->text.find_first_of(".eE") != std::string::npos) return Type::make_f32();
     return Type::make_i32();
 }

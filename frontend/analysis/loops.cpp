@@ -326,8 +326,12 @@ void SemanticAnalyzer::visit_return(AstReturnStmt* stmt) {
     expected_type_node = nullptr;
 
     const bool open_closure = !closure_return_types.empty() && current_return_type.is_unknown();
-    if (open_closure && closure_return_types.back().kind == TypeKind::Void && !type.is_unknown())
-        closure_return_types.back() = type;
+    // A value of unknown type makes the closure's result unknown, not void, until
+    // a later return tells it.
+    if (open_closure) {
+        Type& returned = closure_return_types.back();
+        if (returned.kind == TypeKind::Void || (returned.is_unknown() && !type.is_unknown())) returned = type;
+    }
     if (open_closure) return;
 
     if (stmt->is_implicit && type.kind == TypeKind::Void) {

@@ -292,48 +292,6 @@ void SemanticAnalyzer::check_mutating_receiver(const AstMethodCallExpr* call) {
                         call->column, true);
 }
 
-// The closest of the type's methods, within two edits; candidates are met in
-// declaration order, so the first of equally close ones wins however the
-// table is hashed.
-std::string SemanticAnalyzer::suggest_method(const std::string& type_name, const std::string& method) {
-    if (!methods_by_type_built) {
-        methods_by_type_built = true;
-        std::vector<std::tuple<std::string, int, int, std::string>> entries;
-        for (const auto& [key, info] : methods) {
-            const std::string& owner = info.type_name;
-            if (key.size() <= owner.size() + 1 || key.compare(0, owner.size(), owner) != 0 || key[owner.size()] != '_')
-                continue;
-            int line = 0;
-            int column = 0;
-            if (info.decl != nullptr) {
-                line = info.decl->line;
-                column = info.decl->column;
-            } else if (info.default_source != nullptr) {
-                line = info.default_source->line;
-                column = info.default_source->column;
-            }
-            entries.emplace_back(owner, line, column, key.substr(owner.size() + 1));
-        }
-        std::sort(entries.begin(), entries.end());
-        for (auto& [owner, line, column, name] : entries) methods_by_type[owner].push_back(std::move(name));
-    }
-    const auto candidates = methods_by_type.find(type_name);
-    if (candidates == methods_by_type.end()) return "";
-    std::string best_name;
-    int best = 3;
-    for (const std::string& name : candidates->second) {
-        // The distance is at least the difference in length.
-        const std::size_t longer = std::max(name.size(), method.size());
-        if (longer - std::min(name.size(), method.size()) >= static_cast<std::size_t>(best)) continue;
-        const int distance = edit_distance(name, method);
-        if (distance < best) {
-            best = distance;
-            best_name = name;
-        }
-    }
-    return best_name;
-}
-
 const TraitMethod* SemanticAnalyzer::find_trait_method(const AstTraitDecl& trait, const std::string& name) {
     auto [entry, fresh] = trait_method_index.try_emplace(&trait);
     if (fresh) {

@@ -4,6 +4,7 @@
 // frontend/analysis/, one per area.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -463,7 +464,8 @@ public:
     const std::vector<std::string>& trait_implementors_of(const std::string& trait);
     // Reasons per (type text, inside an Arc, depth), valid while the aliases and
     // the generic parameters in scope are the ones they were found under.
-    std::map<std::tuple<std::string, bool, int>, std::string> unsendable_memo;
+    std::map<std::pair<std::string, bool>, std::string> unsendable_memo;
+    std::set<std::pair<std::string, bool>> unsendable_walked;
     std::size_t unsendable_memo_aliases = 0;
     std::vector<std::string> unsendable_memo_generics;
     // Trait name to the sorted names of the types implementing it, built on first use.
@@ -519,10 +521,23 @@ public:
     Type report_unknown_user_method(const AstMethodCallExpr* call, const std::string& type_name);
     void check_mutating_receiver(const AstMethodCallExpr* call);
     std::string suggest_method(const std::string& type_name, const std::string& method);
-    // The methods of each user type in declaration order, for did-you-mean;
-    // built on the first suggestion, the method table being complete by then.
-    std::unordered_map<std::string, std::vector<std::string>> methods_by_type;
+    // The methods of each user type in declaration order, for did-you-mean,
+    // and their positions in that order by name length: a method more than two
+    // bytes longer or shorter than the misspelt name is never within two edits,
+    // so only five lengths are searched. Each name also keeps how many of its
+    // bytes fall in each of 32 classes: one edit changes at most two of these
+    // counts by one, so names whose counts differ by more than four from the
+    // misspelt name's are passed over without measuring. Built on the first
+    // suggestion, the method table being complete by then; answers are kept
+    // per (type, name).
+    struct MethodNames {
+        std::vector<std::string> names;
+        std::vector<std::array<std::uint8_t, 32>> profiles;
+        std::vector<std::vector<std::size_t>> by_length;
+    };
+    std::unordered_map<std::string, MethodNames> methods_by_type;
     bool methods_by_type_built = false;
+    std::unordered_map<std::string, std::string> method_suggestions;
     // builtin_methods.cpp: strings, ranges, fixed arrays and the generic containers
     std::optional<Type> check_builtin_method(AstMethodCallExpr* call, Type& receiver, const Type& given,
                                              const std::vector<Type>& arg_types);

@@ -234,19 +234,24 @@ std::string SemanticAnalyzer::why_not_sendable(const Type& type) {
     return part.empty() ? part : with_subject(part);
 }
 
-// Answers are kept per (text, inside an Arc, depth): a type reached along many
-// paths (a wide struct nested many levels) is walked once per depth. The memo
-// holds while the aliases and the generic parameters in scope stay the same.
+// One walk looks at each struct and enum type once: a walk stops at the first
+// reason it finds, so a type met again was either judged sendable already or is
+// still being judged further up (a type that refers back to itself), and in both
+// cases its own fields decide. Whole answers are kept per (text, inside an Arc)
+// while the aliases and the generic parameters in scope stay the same.
 std::string SemanticAnalyzer::find_unsendable_part(const std::string& type_text, bool inside_arc, int depth) {
-    if (depth == 0 && (unsendable_memo_aliases != type_aliases.size() || unsendable_memo_generics != generic_params)) {
+    if (depth > 0) return find_unsendable_part_uncached(type_text, inside_arc, depth);
+    if (unsendable_memo_aliases != type_aliases.size() || unsendable_memo_generics != generic_params) {
         unsendable_memo.clear();
         unsendable_memo_aliases = type_aliases.size();
         unsendable_memo_generics = generic_params;
     }
-    auto key = std::make_tuple(type_text, inside_arc, depth);
+    auto key = std::make_pair(type_text, inside_arc);
     const auto found = unsendable_memo.find(key);
     if (found != unsendable_memo.end()) return found->second;
-    std::string reason = find_unsendable_part_uncached(type_text, inside_arc, depth);
+    unsendable_walked.clear();
+    std::string reason = find_unsendable_part_uncached(type_text, inside_arc, 0);
+    unsendable_walked.clear();
     unsendable_memo.emplace(std::move(key), reason);
     return reason;
 }
@@ -309,6 +314,8 @@ std::string SemanticAnalyzer::find_unsendable_part_uncached(const std::string& t
     }
     split_generic_args(t, base, args);
     const auto user_struct = structs.find(base);
+    if ((user_struct != structs.end() || enums.count(base)) && !unsendable_walked.emplace(t, inside_arc).second)
+        return "";
     if (base == "Mutex" && !inside_arc && user_struct == structs.end())
         return "holds a Mutex that is not inside an Arc";
     const bool arg_inside_arc = inside_arc || base == "Arc";

@@ -1,8 +1,12 @@
 // Did-you-mean suggestions, and the collection and element types a `for`-`in`
 // loop iterates.
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
@@ -71,6 +75,62 @@ int bounded_distance(std::string_view a, std::string_view b, int bound, std::vec
         if (row_min > bound) return bound + 1;
     }
     return std::min(previous[b.size()], bound + 1);
+}
+
+// The distance of a and b when it is at most `bound`, else bound + 1, from
+// the cells within `bound` of the diagonal only: a path through any other cell
+// already costs more. About (2 * bound + 1) * |a| cells instead of |a| * |b|.
+int banded_distance(std::string_view a, std::string_view b, int bound, std::vector<int>& previous,
+                    std::vector<int>& current) {
+    const long la = static_cast<long>(a.size());
+    const long lb = static_cast<long>(b.size());
+    const long k = bound;
+    if (la - lb > k || lb - la > k) return bound + 1;
+    const int over = bound + 1;
+    previous.assign(static_cast<std::size_t>(lb + 1), over);
+    current.assign(static_cast<std::size_t>(lb + 1), over);
+    for (long j = 0; j <= std::min(lb, k); ++j) previous[static_cast<std::size_t>(j)] = static_cast<int>(j);
+    for (long i = 1; i <= la; ++i) {
+        const long from = std::max(0L, i - k);
+        const long to = std::min(lb, i + k);
+        if (from > 0) current[static_cast<std::size_t>(from - 1)] = over;
+        int row_min = over;
+        for (long j = from; j <= to; ++j) {
+            const std::size_t u = static_cast<std::size_t>(j);
+            int cell;
+            if (j == 0) {
+                cell = static_cast<int>(i);
+            } else {
+                const int substitute = previous[u - 1] + (a[static_cast<std::size_t>(i - 1)] == b[u - 1] ? 0 : 1);
+                cell = std::min({previous[u] + 1, current[u - 1] + 1, substitute});
+            }
+            cell = std::min(cell, over);
+            current[u] = cell;
+            row_min = std::min(row_min, cell);
+        }
+        if (to < lb) current[static_cast<std::size_t>(to + 1)] = over;
+        std::swap(previous, current);
+        if (row_min > bound) return over;
+    }
+    return std::min(previous[static_cast<std::size_t>(lb)], over);
+}
+
+// The bytes of a name counted in 32 classes (a count stops at 255). The
+// counts of two names differ in all by at most twice their edit distance, and
+// merging bytes into classes and stopping counts only lowers that sum.
+std::array<std::uint8_t, 32> byte_profile(std::string_view name) {
+    std::array<std::uint8_t, 32> counts{};
+    for (const char c : name) {
+        std::uint8_t& n = counts[static_cast<unsigned char>(c) & 31U];
+        if (n != 255) ++n;
+    }
+    return counts;
+}
+
+int profile_difference(const std::array<std::uint8_t, 32>& a, const std::array<std::uint8_t, 32>& b) {
+    int sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] > b[i] ? a[i] - b[i] : b[i] - a[i];
+    return sum;
 }
 
 }  // namespace
@@ -255,6 +315,70 @@ std::string SemanticAnalyzer::suggest_name(const std::string& name, int limit) c
             return shown(entry.first, entry.second ? entry.second->name : entry.first);
         });
     return best_written;
+}
+
+// The closest of the type's methods, within two edits; among equally close
+// ones the first declared, however the table is hashed. Never the name itself.
+std::string SemanticAnalyzer::suggest_method(const std::string& type_name, const std::string& method) {
+    constexpr int kLimit = 2;
+    if (!methods_by_type_built) {
+        methods_by_type_built = true;
+        std::vector<std::tuple<std::string, int, int, std::string>> entries;
+        for (const auto& [key, info] : methods) {
+            const std::string& owner = info.type_name;
+            if (key.size() <= owner.size() + 1 || key.compare(0, owner.size(), owner) != 0 || key[owner.size()] != '_')
+                continue;
+            int line = 0;
+            int column = 0;
+            if (info.decl != nullptr) {
+                line = info.decl->line;
+                column = info.decl->column;
+            } else if (info.default_source != nullptr) {
+                line = info.default_source->line;
+                column = info.default_source->column;
+            }
+            entries.emplace_back(owner, line, column, key.substr(owner.size() + 1));
+        }
+        std::sort(entries.begin(), entries.end());
+        for (auto& [owner, line, column, name] : entries) {
+            MethodNames& type = methods_by_type[owner];
+            if (type.by_length.size() <= name.size()) type.by_length.resize(name.size() + 1);
+            type.by_length[name.size()].push_back(type.names.size());
+            type.profiles.push_back(byte_profile(name));
+            type.names.push_back(std::move(name));
+        }
+    }
+    const auto candidates = methods_by_type.find(type_name);
+    if (candidates == methods_by_type.end()) return "";
+    std::string memo_key = type_name;
+    memo_key += '\0';
+    memo_key += method;
+    const auto known = method_suggestions.find(memo_key);
+    if (known != method_suggestions.end()) return known->second;
+
+    const MethodNames& type = candidates->second;
+    const std::array<std::uint8_t, 32> profile = byte_profile(method);
+    int best = kLimit + 1;
+    std::size_t best_index = type.names.size();
+    std::vector<int> previous;
+    std::vector<int> current;
+    const std::size_t lowest = method.size() > static_cast<std::size_t>(kLimit) ? method.size() - kLimit : 0;
+    for (std::size_t length = lowest; length <= method.size() + kLimit && length < type.by_length.size(); ++length) {
+        for (const std::size_t index : type.by_length[length]) {
+            const std::string& name = type.names[index];
+            if (name == method) continue;
+            const int bound = std::min(best, kLimit);
+            if (profile_difference(profile, type.profiles[index]) > 2 * bound) continue;
+            const int distance = banded_distance(method, name, bound, previous, current);
+            if (distance < best || (distance == best && distance <= kLimit && index < best_index)) {
+                best = distance;
+                best_index = index;
+            }
+        }
+    }
+    std::string answer = best_index < type.names.size() ? type.names[best_index] : std::string();
+    method_suggestions.emplace(std::move(memo_key), answer);
+    return answer;
 }
 
 Type SemanticAnalyzer::iterable_type(const AstExpr* expr) {

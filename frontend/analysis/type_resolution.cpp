@@ -236,6 +236,12 @@ Type SemanticAnalyzer::resolve_type(std::string_view text) {
     const bool user_struct = structs.count(base) > 0;
     const bool user_enum = enums.count(base) > 0;
     if (base == "Vec" || base == "Result" || base == "Option" || base == "HashMap") return other_named(t);
+    // The other library collections and char are known by their text, so that a
+    // check that needs them (a task capturing one) sees what they are.
+    if ((base == "HashSet" || base == "BTreeMap" || base == "Deque") && t.find('<') != std::string::npos &&
+        !user_struct && !user_enum)
+        return other_named(t);
+    if (t == "char" && !user_struct && !user_enum) return other_named(t);
     if ((base == "Box" || base == "Future" || base == "Mutex" || base == "Channel" || base == "Arc" ||
          base == "BinaryHeap") &&
         t.find('<') != std::string::npos && !user_struct && !user_enum)

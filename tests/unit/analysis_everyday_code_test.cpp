@@ -98,6 +98,11 @@ TEST(AnalysisEverydayCode, UnknownTypesBringNoSecondError) {
          "    while let Some(n) = cur {\n        total += n.value\n        cur = &n.next\n    }\n    total\n}\n"
          "fn main() {\n    println(sum(&None))\n}\n",
          {}},
+        // A closure whose value is of unknown type gives that value, not void.
+        {"fn main() {\n    let mut pending: Deque<string> = Deque::new()\n    pending.push_back(\"a\")\n"
+         "    let task = spawn(|| {\n        pending.len()\n    })\n    let total = task.await\n"
+         "    let both: (i32, i32) = (1, total)\n    println(both.0)\n}\n",
+         {}},
         // One fault, one error, also when what follows uses the unknown value.
         {"fn main() {\n    let t = nosuch\n    if t {\n    }\n    let d = *t\n    let e = t.0\n    let b = t && true\n"
          "    println(d)\n    println(e)\n    println(b)\n}\n",
@@ -123,6 +128,39 @@ TEST(AnalysisEverydayCode, WhileTrueWithoutBreakLeavesTheFunction) {
         {"fn count(limit: i32) -> i32 {\n    let mut i = 0\n    while true {\n        if i == limit {\n"
          "            break\n        }\n        i += 1\n    }\n}\nfn main() {\n    println(count(3))\n}\n",
          {"error 1:4 function 'count' does not return a value on all code paths"}},
+    });
+}
+
+// A task may take values of the library types and plain data that refers back
+// to itself; what cannot cross threads is still found, through the cycle too.
+TEST(AnalysisEverydayCode, SpawnedTasksCaptureLibraryValuesAndRecursiveData) {
+    expect_rows({
+        {"struct Node { value: i32, next: Option<Box<Node>> }\n"
+         "enum Tree { Leaf(i32), Branch(Vec<Tree>) }\n"
+         "fn main() {\n    let c = 'x'\n    let mut seen: HashSet<i32> = HashSet::new()\n    seen.insert(1)\n"
+         "    let mut totals: BTreeMap<string, i32> = BTreeMap::new()\n    totals.insert(\"a\", 1)\n"
+         "    let mut queue: Deque<i32> = Deque::new()\n    queue.push_back(1)\n"
+         "    let list = Node { value: 1, next: None }\n    let tree = Tree::Branch(vec![Tree::Leaf(1)])\n"
+         "    let task = spawn(|| {\n        println(c)\n        println(seen.len() + totals.len() + queue.len())\n"
+         "        println(list.value)\n        match tree {\n            Tree::Leaf(n) => println(n),\n"
+         "            Tree::Branch(kids) => println(kids.len()),\n        }\n    })\n    task.await\n}\n",
+         {}},
+        {"struct Chain { rest: Option<Box<Chain>>, at: *i32 }\nstruct Holder { chains: Vec<Chain> }\n"
+         "fn run(h: Holder) {\n    let task = spawn(|| {\n        println(h.chains.len())\n    })\n    task.await\n}\n"
+         "fn main() {\n}\n",
+         {"error 4:16 spawned task cannot capture 'h': its field 'chains.at' holds a raw pointer (*i32)"}},
+    });
+}
+
+// An empty min-heap learns its element type from its first push, as a max-heap does.
+TEST(AnalysisEverydayCode, MinHeapLearnsItsElementType) {
+    expect_rows({
+        {"fn main() {\n    let mut waiting = BinaryHeap::new_min()\n    waiting.push(30)\n    waiting.push(10)\n"
+         "    let next: i32 = waiting.pop().unwrap()\n    println(next + waiting.len())\n}\n",
+         {}},
+        {"struct Job { id: i32 }\nfn main() {\n    let mut jobs = BinaryHeap::new_min()\n    jobs.push(Job { id: 1 })\n"
+         "    println(jobs.len())\n}\n",
+         {"error 4:9 BinaryHeap<Job> needs an order for its values"}},
     });
 }
 

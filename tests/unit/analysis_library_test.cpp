@@ -99,9 +99,10 @@ const LibraryCase kHeaps[] = {
      "    let d = BinaryHeap::with_order(5)\n"
      "    println(\"{a} {b} {c} {d}\")\n"
      "}\n",
-     {"error 2:13 the element type of this BinaryHeap is not known",
-      "error 4:13 'BinaryHeap::from_vec' takes a Vec, got i32",
-      "error 6:13 'BinaryHeap::with_order' takes a function of two values"}},
+     // An empty min-heap waits for a push to learn its element type; none comes.
+     {"error 4:13 'BinaryHeap::from_vec' takes a Vec, got i32",
+      "error 6:13 'BinaryHeap::with_order' takes a function of two values",
+      "error 2:9 cannot infer the element type of 'a'"}},
     {"unknown_function_and_arity",
      "fn main() {\n"
      "    let a = BinaryHeap::peek()\n"
@@ -237,7 +238,8 @@ const LibraryCase kSpawn[] = {
       "error 11:13 spawned task cannot capture 'locks': it holds a Mutex that is not inside an Arc",
       "error 11:13 spawned task cannot capture 's': its variant 'Ptr' holds a raw pointer (*i32)"}},
     // Each reason a part of a type gives, found through fields, payloads,
-    // arguments and the types implementing a trait (Circle passes, Probe not).
+    // arguments and the types implementing a trait (Circle passes, Probe not);
+    // a Node that refers back to itself passes, as its fields do.
     {"reasons_found_inside_types",
      "trait Shape { fn area(&self) -> f64 }\n"
      "struct Circle { r: f64 }\n"
@@ -269,8 +271,6 @@ const LibraryCase kSpawn[] = {
       "the caller's variables",
       "error 12:13 spawned task cannot capture 'w': its field 'v' has the generic type 'T', which may hold "
       "references or native handles",
-      "error 12:13 spawned task cannot capture 'node': its field 'next.next.next.next.next.next' is nested too "
-      "deeply to be checked (Box<Node>)",
       "error 12:13 spawned task cannot capture 'refs': it holds a reference (&i32)",
       "error 12:13 spawned task cannot capture 'shape': it holds a trait object (dyn Shape), and 'Probe' implements "
       "it: its field 'at' holds a raw pointer (*i32)",
@@ -550,8 +550,8 @@ const HelpCase kHelps[] = {
      "since, to_iso, to_string, unix, unix_millis, weekday, year"},
     {"fn main() { let h = BinaryHeap::peek() }", "'BinaryHeap' has no function 'peek'",
      "BinaryHeap is made with new(), new_min(), from_vec(v) or with_order(|a, b| ...)"},
-    {"fn main() { let h = BinaryHeap::new_min() }", "the element type of this BinaryHeap is not known",
-     "declare it: 'let h: BinaryHeap<i32> = BinaryHeap::new_min()'"},
+    {"fn main() { let h = BinaryHeap::new_min() }", "cannot infer the element type of 'h'",
+     "give it a type: 'let h: BinaryHeap<i32> = BinaryHeap::new_min()'"},
     {"fn main() { let h = BinaryHeap::with_order(|a, b| true) }", "the element type of this BinaryHeap is not known",
      "declare it: 'let h: BinaryHeap<i32> = BinaryHeap::with_order(...)'"},
     {"struct P { x: i32 }\nfn main() { let h: BinaryHeap<P> = BinaryHeap::new() }", "BinaryHeap<P> needs an order for P",

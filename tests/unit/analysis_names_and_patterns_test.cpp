@@ -5,6 +5,11 @@
 // publishes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "analysis_stmtexpr_helpers.h"
 
 namespace kest::testing {
@@ -161,6 +166,67 @@ TEST(AnalysisNamesAndPatterns, EachFaultOnceAndNamedAsWritten) {
           "warning 7:5 unused variable 'again' (prefix with '_' to silence)"}},
     };
     for (const PublishedCase& row : rows) expect_published(row);
+}
+
+// The method did-you-mean searches only names of nearby lengths and passes
+// over names too different to be close; the answer is still the first
+// declared of the closest methods within two edits, never the name itself.
+// Names from a small alphabet make many ties and near misses.
+TEST(AnalysisNamesAndPatterns, MethodSuggestionIsTheFirstDeclaredOfTheClosest) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245U + 12345U;
+        return (seed >> 16) % bound;
+    };
+    auto random_name = [&](std::size_t length) {
+        std::string name(1, "abc"[next(3)]);
+        while (name.size() < length) name += "abc_"[next(4)];
+        return name;
+    };
+    std::vector<std::string> methods;
+    std::set<std::string> seen;
+    while (methods.size() < 300) {
+        std::string name = random_name(3 + next(8));
+        if (seen.insert(name).second) methods.push_back(name);
+    }
+    std::vector<std::string> typos;
+    for (int i = 0; i < 200; ++i) {
+        std::string typo = methods[next(static_cast<std::uint32_t>(methods.size()))];
+        const int edits = static_cast<int>(next(4));
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = next(static_cast<std::uint32_t>(typo.size()));
+            if (next(2) == 0 && typo.size() > 1)
+                typo.erase(at, 1);
+            else
+                typo.insert(at, 1, "abc"[next(3)]);
+        }
+        if (seen.count(typo) == 0) typos.push_back(typo);
+    }
+    std::string source = "struct W {\n    n: i32\n}\nimpl W {\n";
+    for (const std::string& m : methods) source += "    fn " + m + "(&self) -> i32 {\n        1\n    }\n";
+    source += "}\nfn main() {\n    let w = W { n: 1 }\n";
+    std::vector<std::string> expected;
+    const int first_line = 4 + 3 * static_cast<int>(methods.size()) + 4;
+    for (std::size_t i = 0; i < typos.size(); ++i) {
+        source += "    println(w." + typos[i] + "())\n";
+        std::string answer;
+        int best = 3;
+        for (const std::string& m : methods) {
+            if (m == typos[i]) continue;
+            const int d = frontend::edit_distance(typos[i], m);
+            if (d < best) {
+                best = d;
+                answer = m;
+            }
+        }
+        std::string message = "error " + std::to_string(first_line + static_cast<int>(i)) + ":14 no method named '" +
+                              typos[i] + "' for type 'W'";
+        if (!answer.empty()) message += "; did you mean '" + answer + "'?";
+        expected.push_back(message);
+    }
+    source += "}\n";
+    const auto run = analyze_source(source);
+    EXPECT_EQ(run->published(), expected);
 }
 
 }  // namespace

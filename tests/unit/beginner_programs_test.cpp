@@ -220,6 +220,19 @@ const Program kCorrectPrograms[] = {
      "}\n"
      "value = double(21)\n"
      "say \"The answer is {value}\"\n"},
+    {"loose statements after declarations, without beginner syntax",
+     "struct Point {\n"
+     "    x: i32,\n"
+     "    y: i32,\n"
+     "}\n"
+     "\n"
+     "fn length(p: Point) -> i32 {\n"
+     "    return p.x + p.y\n"
+     "}\n"
+     "\n"
+     "origin = Point { x: 1, y: 2 }\n"
+     "total = length(origin)\n"
+     "println(\"total {total}\")\n"},
     {"a trait written on one line",
      "trait Greeter { fn greet(&self, name: string) -> string; }\n"
      "struct Robot { id: i32 }\n"
