@@ -119,6 +119,8 @@ struct AstMethodCallExpr : AstExpr {
     bool via_bound = false;     // analysis: found in a trait bound of a type-parameter receiver
     bool is_dyn_call = false;   // analysis: a trait method called on a `dyn Trait` value
     bool mutates_receiver = false;  // analysis: the method takes `&mut self`
+    bool builtin_row = false;       // analysis: a builtin catalogue row says what the call does
+    bool moves_arguments = false;   // analysis: the builtin takes its arguments by value
     std::string type_args;          // explicit method type arguments as "T, U"
     bool calls_field_fn = false;    // analysis: `method` is a struct field of function type
 

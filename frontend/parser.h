@@ -66,6 +66,14 @@ public:
     std::size_t last_error_pos = std::numeric_limits<std::size_t>::max();
     bool split_greater = false;          // one '>' of a consumed '>>' is owed to an enclosing list
     bool no_struct_literal = false;      // `Name {` is not a struct literal (conditions)
+    // After a syntax error, what the parser reports is only the error's echo until
+    // it has found its feet again: it stays silent until a list of statements, arms
+    // or items resynchronizes (see resynchronize).
+    bool suppress_errors = false;
+    int32_t suppressed_since_line = 0;  // the line of the error that began the silence
+    // The input opens more braces than it closes: a block still open at an item in
+    // the first column is one whose '}' is missing.
+    bool unbalanced_braces = false;
     // Type-argument lists open around the cursor: a '>>' owes its second '>' only
     // when an enclosing list is open.
     int32_t open_type_arg_lists = 0;
@@ -116,6 +124,21 @@ public:
     void synchronize_item();
     void synchronize_statement();
     bool at_item_start() const;
+    // After an error in the element that began at token `start` (a statement, an arm,
+    // an item): skips to where the next one can begin (a ';', a '}' of the enclosing
+    // list, a line that begins a statement, an item in the first column; brackets
+    // opened on the way are skipped whole) and ends the silence. Does nothing when no
+    // error stands.
+    void resynchronize(std::size_t start);
+    // An item keyword first on its line, in the first column.
+    bool at_line_start_item() const;
+    // The column of the first token on the line of token `index`.
+    int32_t line_indent(std::size_t index) const;
+    // An item keyword first on its line, at or left of `indent`.
+    bool at_item_keyword_line_start(int32_t indent) const;
+    // After a missing '{': moves to a '{' later on the same line outside brackets,
+    // when there is one (`if a = b {`); else stays.
+    void skip_to_brace_on_line();
 
     // Error at a token, length 1.
     void error_at(const Token& token, const std::string& message);

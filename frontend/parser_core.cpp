@@ -38,6 +38,12 @@ Parser::Parser(const TokenList& input, DiagnosticEngine* engine)
     // A compound assignment reads its target twice; past this many re-read
     // tokens (only nested compound targets get there) it stops repeating.
     target_copy_budget = 4 * tokens.size() + 1024;
+    std::ptrdiff_t balance = 0;
+    for (const Token& token : tokens) {
+        if (token.kind == TokenKind::LBrace) ++balance;
+        if (token.kind == TokenKind::RBrace) --balance;
+    }
+    unbalanced_braces = balance > 0;
 }
 
 Parser::~Parser() = default;
@@ -76,10 +82,12 @@ bool Parser::expect(TokenKind kind, const std::string& message) {
         advance();
         return true;
     }
-    if (!is_at_end() && pos == last_error_pos) {
+    // A '}' is never skipped: it closes something that an enclosing rule still waits for.
+    if (!is_at_end() && pos == last_error_pos && !check(TokenKind::RBrace)) {
         advance();
         return false;
     }
+    if (pos == last_error_pos && check(TokenKind::RBrace)) return false;
     last_error_pos = pos;
     error_at(peek(), message);
     return false;
@@ -88,10 +96,16 @@ bool Parser::expect(TokenKind kind, const std::string& message) {
 void Parser::skip_semicolon() { match(TokenKind::Semicolon); }
 
 void Parser::error_at(const Token& token, const std::string& message) {
+    if (suppress_errors) return;
+    suppress_errors = true;
+    suppressed_since_line = token.line;
     diagnostics->error(message, token.line, token.column, 1);
 }
 
 void Parser::error_with_help_at(const Token& token, const std::string& message, const std::string& help) {
+    if (suppress_errors) return;
+    suppress_errors = true;
+    suppressed_since_line = token.line;
     diagnostics->error_with_help(message, help, token.line, token.column, 1);
 }
 
@@ -167,6 +181,140 @@ void Parser::synchronize_statement() {
     }
 }
 
+namespace {
+
+bool opens_group(TokenKind kind) {
+    return kind == TokenKind::LParen || kind == TokenKind::LBracket || kind == TokenKind::LBrace;
+}
+
+bool closes_group(TokenKind kind) {
+    return kind == TokenKind::RParen || kind == TokenKind::RBracket || kind == TokenKind::RBrace;
+}
+
+// A token that can begin a statement when it is the first of its line; the
+// others (operators, '.', closers) continue the line before.
+bool begins_line_statement(TokenKind kind) {
+    switch (kind) {
+        case TokenKind::Identifier:
+        case TokenKind::KwLet:
+        case TokenKind::KwReturn:
+        case TokenKind::KwIf:
+        case TokenKind::KwWhile:
+        case TokenKind::KwFor:
+        case TokenKind::KwMatch:
+        case TokenKind::KwLoop:
+        case TokenKind::KwBreak:
+        case TokenKind::KwContinue:
+        case TokenKind::KwDefer:
+        case TokenKind::KwScope:
+        case TokenKind::KwConst:
+        case TokenKind::KwFn:
+        case TokenKind::KwSelf:
+        case TokenKind::KwStruct:
+        case TokenKind::KwEnum:
+        case TokenKind::KwTrait:
+        case TokenKind::KwImpl:
+        case TokenKind::KwPub:
+        case TokenKind::KwImport:
+        case TokenKind::KwUse:
+        case TokenKind::Hash:
+        case TokenKind::DocComment:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// An item keyword at the start of a line in the first column: whatever was open
+// before it, the user means a new item there.
+bool is_line_start_item(const Token& token, const Token& before) {
+    if (token.column != 1 || token.line <= before.line) return false;
+    switch (token.kind) {
+        case TokenKind::KwFn:
+        case TokenKind::KwStruct:
+        case TokenKind::KwEnum:
+        case TokenKind::KwTrait:
+        case TokenKind::KwImpl:
+        case TokenKind::KwPub:
+        case TokenKind::KwImport:
+        case TokenKind::KwUse:
+        case TokenKind::Hash:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void Parser::skip_to_brace_on_line() {
+    const int32_t line = peek().line;
+    int32_t depth = 0;
+    std::size_t i = pos;
+    for (; i < token_list->size(); ++i) {
+        const Token& token = (*token_list)[i];
+        if (token.kind == TokenKind::EndOfFile || token.line != line) return;
+        if (depth == 0 && token.kind == TokenKind::LBrace) break;
+        if (depth == 0 && (token.kind == TokenKind::RBrace || token.kind == TokenKind::Semicolon)) return;
+        if (token.kind == TokenKind::LParen || token.kind == TokenKind::LBracket) ++depth;
+        if ((token.kind == TokenKind::RParen || token.kind == TokenKind::RBracket) && --depth < 0) return;
+    }
+    if (i >= token_list->size()) return;
+    pos = i;
+}
+
+int32_t Parser::line_indent(std::size_t index) const {
+    if (index >= token_list->size()) return 1;
+    const int32_t line = (*token_list)[index].line;
+    while (index > 0 && (*token_list)[index - 1].line == line) --index;
+    return (*token_list)[index].column;
+}
+
+bool Parser::at_item_keyword_line_start(int32_t indent) const {
+    if (pos == 0 || peek().line <= previous().line || peek().column > indent) return false;
+    switch (peek().kind) {
+        case TokenKind::KwFn:
+        case TokenKind::KwStruct:
+        case TokenKind::KwEnum:
+        case TokenKind::KwTrait:
+        case TokenKind::KwImpl:
+        case TokenKind::KwPub:
+        case TokenKind::KwImport:
+        case TokenKind::KwUse:
+        case TokenKind::Hash:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool Parser::at_line_start_item() const { return pos > 0 && is_line_start_item(peek(), previous()); }
+
+void Parser::resynchronize(std::size_t start) {
+    if (!suppress_errors) return;
+    int32_t depth = 0;
+    bool statement_ended = false;
+    while (!is_at_end()) {
+        const Token& token = peek();
+        if (pos > 0 && is_line_start_item(token, previous())) break;
+        if (depth == 0) {
+            if (token.kind == TokenKind::RBrace) break;
+            if (token.kind == TokenKind::Semicolon) {
+                advance();
+                statement_ended = true;
+                break;
+            }
+            if (pos > start && pos > 0 && token.line > previous().line && begins_line_statement(token.kind)) break;
+        }
+        if (opens_group(token.kind)) ++depth;
+        if (closes_group(token.kind) && depth > 0) --depth;
+        advance();
+    }
+    // A list nested in the broken line (a block, arms) does not end the silence:
+    // the rest of that line is the error's echo too.
+    if (statement_ended || is_at_end() || peek().line > suppressed_since_line) suppress_errors = false;
+}
+
 bool Parser::at_item_start() const {
     switch (peek().kind) {
         case TokenKind::DocComment:
@@ -207,6 +355,7 @@ Parser::NestingGuard::~NestingGuard() { --parser_.nesting_depth; }
 void Parser::report_too_deep() {
     if (!nesting_error_reported) {
         nesting_error_reported = true;
+        suppress_errors = false;  // the one message that always stands
         error_with_help_at(peek(), kNestingMessage, "split it into smaller expressions, blocks or functions");
     }
     // Stop here: every open rule meets EndOfFile and returns, so the tree stays
@@ -346,6 +495,7 @@ bool is_unconverted_prefixed_literal(const Token& token) {
 }  // namespace
 
 std::unique_ptr<AstModule> Parser::parse_module() {
+    const int errors_before_parse = diagnostics->error_count();
     std::set<std::pair<int32_t, int32_t>> reported_literals;
     for (const Token& token : *token_list) {
         if (!is_unconverted_prefixed_literal(token)) continue;
@@ -354,6 +504,7 @@ std::unique_ptr<AstModule> Parser::parse_module() {
                            "it needs at least one digit after the prefix and must fit in 64 bits (i64)");
     }
     report_unknown_macro_calls(tokens, diagnostics);
+    suppress_errors = false;  // those stand on their own: the parse starts afresh
 
     std::string name = "main";
     int32_t line = 1;
@@ -378,7 +529,11 @@ std::unique_ptr<AstModule> Parser::parse_module() {
     module->macro_locals = macro_locals;
 
     AstBlockPtr gathered;
+    std::size_t element_start = pos;
     while (!is_at_end()) {
+        resynchronize(element_start);
+        if (is_at_end()) break;
+        element_start = pos;
         if (allow_top_level_statements && !at_item_start()) {
             const std::size_t start = pos;
             const Token first = peek();
@@ -418,13 +573,18 @@ std::unique_ptr<AstModule> Parser::parse_module() {
                            target_copy_error_column, 1);
     }
 
+    // Statements that only recovery left outside a function are no fault of the
+    // user's: with a syntax error elsewhere they are dropped without a word.
+    const bool had_syntax_errors = diagnostics->error_count() > errors_before_parse;
     if (gathered) {
         bool has_main = false;
         for (const auto& decl : module->decls) {
             const auto* func = dynamic_cast<const AstFuncDecl*>(decl.get());
             if (func && func->name == "main" && func->receiver.empty()) has_main = true;
         }
-        if (has_main) {
+        if (has_main && had_syntax_errors) {
+            // dropped
+        } else if (has_main) {
             diagnostics->error_with_help("statements outside a function cannot be used together with 'fn main'",
                                          "move them into main, or remove main so they run as the program",
                                          gathered->line, gathered->column, 1);

@@ -231,9 +231,7 @@ std::unique_ptr<AstFuncDecl> Parser::parse_function(bool is_pub, bool is_async, 
                    (is_extern && (is_at_end() || at_item_start()))) {
             return_type = "void";
         } else {
-            const Token& here = peek();
-            diagnostics->error("expected '->' and return type, or '{' to start the function body", here.line,
-                               here.column, 1);
+            error_at(peek(), "expected '->' and return type, or '{' to start the function body");
             return nullptr;
         }
     }
@@ -294,6 +292,12 @@ std::unique_ptr<AstStructDecl> Parser::parse_struct(bool is_pub) {
                 break;
             }
             if (match(TokenKind::DocComment)) continue;  // field docs are not kept
+            // The next item: the struct's '}' is missing (`pub` before a field name is a field's).
+            const bool pub_field = check(TokenKind::KwPub) && check_next(TokenKind::Identifier);
+            if (!check(TokenKind::Identifier) && !pub_field && at_item_start()) {
+                expect(TokenKind::RBrace, "expected '}' after struct fields");
+                break;
+            }
             const bool field_pub = match(TokenKind::KwPub);
             if (expect(TokenKind::Identifier, "expected field name")) {
                 FieldDecl field;
@@ -308,7 +312,7 @@ std::unique_ptr<AstStructDecl> Parser::parse_struct(bool is_pub) {
                 // A line break separates fields as well as a comma does.
                 if (!check(TokenKind::RBrace) && !match(TokenKind::Comma) && !match(TokenKind::Semicolon) &&
                     peek().line <= previous().line) {
-                    diagnostics->error("expected ',' or '}' after field", peek().line, peek().column, 1);
+                    error_at(peek(), "expected ',' or '}' after field");
                 }
             }
             if (pos == step_start && !is_at_end()) advance();

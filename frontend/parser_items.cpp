@@ -96,8 +96,7 @@ std::unique_ptr<AstDecl> Parser::parse_item() {
                 apply_attributes(decl.get(), attrs);
             }
         } else {
-            const Token& here = peek();
-            diagnostics->error("unexpected top-level declaration", here.line, here.column, 1);
+            error_at(peek(), "unexpected top-level declaration");
             return nullptr;
         }
 

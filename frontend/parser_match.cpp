@@ -282,7 +282,16 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
     }
     expect(TokenKind::LBrace, "expected '{' after match value");
 
+    std::size_t arm_start = pos;
     while (!is_at_end() && !check(TokenKind::RBrace)) {
+        // After a broken arm, the next one begins at a ',' or on a new line.
+        if (suppress_errors) {
+            resynchronize(arm_start);
+            if (match(TokenKind::Comma)) continue;
+            if (is_at_end() || check(TokenKind::RBrace)) break;
+        }
+        if (unbalanced_braces && at_line_start_item()) break;
+        arm_start = pos;
         MatchArm arm;
         arm.line = peek().line;
         arm.column = peek().column;

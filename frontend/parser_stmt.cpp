@@ -40,9 +40,24 @@ const char* Parser::compound_operator_text(TokenKind kind) {
 AstBlockPtr Parser::parse_block() {
     NestingGuard guard(*this);
     if (!guard.ok()) return std::make_unique<AstBlockStmt>(peek().line, peek().column);
-    expect(TokenKind::LBrace, "expected '{'");
+    if (check(TokenKind::LBrace)) {
+        advance();
+    } else {
+        // `if a = b {`: go on from the '{' later on the line, when there is one.
+        expect(TokenKind::LBrace, "expected '{'");
+        skip_to_brace_on_line();
+        match(TokenKind::LBrace);
+    }
     auto block = std::make_unique<AstBlockStmt>(previous().line, previous().column);
+    const int32_t owner_indent = unbalanced_braces ? line_indent(pos - 1) : 0;
+    std::size_t statement_start = pos;
     while (!is_at_end() && !check(TokenKind::RBrace)) {
+        resynchronize(statement_start);
+        if (is_at_end() || check(TokenKind::RBrace)) break;
+        // In a file with a '}' missing, an item keyword no deeper than the line that
+        // opened this block begins the next item: this block is the one left open.
+        if (unbalanced_braces && at_item_keyword_line_start(owner_indent)) break;
+        statement_start = pos;
         AstStmtPtr stmt = parse_statement();
         if (stmt) {
             block->stmts.push_back(std::move(stmt));

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
@@ -27,16 +29,14 @@ bool is_word_byte(char c) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-// The builtin drawing functions.
-constexpr std::string_view kDrawingNames[] = {"background", "fade", "paint", "circle", "rect", "line", "text"};
-
 }  // namespace
 
 bool has_drawing_call(std::string_view line) {
+    const std::span<const std::string_view> names = frontend::drawing_function_names();
     for (size_t i = 0; i < line.size(); ++i) {
         if (i > 0 && is_word_byte(line[i - 1])) continue;
         if (!is_word_byte(line[i])) continue;
-        for (std::string_view name : kDrawingNames) {
+        for (std::string_view name : names) {
             if (line.substr(i, name.size()) != name) continue;
             size_t j = i + name.size();
             while (j < line.size() && is_space(line[j])) ++j;
@@ -48,12 +48,7 @@ bool has_drawing_call(std::string_view line) {
 
 namespace {
 
-bool is_drawing_name(std::string_view word) {
-    for (std::string_view name : kDrawingNames) {
-        if (word == name) return true;
-    }
-    return false;
-}
+bool is_drawing_name(std::string_view word) { return frontend::is_drawing_function(word); }
 
 struct WrittenPosition {
     int32_t line = 0;  // 0-based
@@ -66,8 +61,8 @@ struct WrittenPosition {
 // Where the drawing calls that stand as statements of their own begin in the text as
 // written, as the text parsed with the beginner rewriting on shows them: a call that is an
 // argument, an array element or the receiver of a further call is no statement, and a
-// call of the program's own function of a drawing name draws nothing. Empty when the
-// text does not parse.
+// call of the program's own function (or closure) of a drawing name draws nothing. Empty
+// when the text does not parse.
 std::vector<WrittenPosition> drawing_statements(const std::string& text) {
     frontend::Lexer lexer(text, true);
     const frontend::TokenList tokens = lexer.tokenize();
@@ -79,22 +74,51 @@ std::vector<WrittenPosition> drawing_statements(const std::string& text) {
     }
     std::vector<WrittenPosition> found;
     if (!module || engine.has_errors()) return found;
-    std::unordered_set<std::string> own_functions;
+    // Names the program gives a meaning of its own: its functions and their parameters,
+    // what it brings in with `use`, and its local bindings. A call of such a name is not
+    // the builtin drawing function.
+    std::unordered_set<std::string> own_names;
+    auto add_function = [&](const frontend::AstFuncDecl& func, bool free) {
+        if (free) own_names.insert(func.name);
+        for (const frontend::Param& param : func.params) own_names.insert(param.name);
+    };
     for (const auto& decl : module->decls) {
-        if (decl->kind != frontend::AstNodeKind::FuncDecl) continue;
-        const auto* func = static_cast<const frontend::AstFuncDecl*>(decl.get());
-        if (func->receiver.empty()) own_functions.insert(func->name);
+        if (decl->kind == frontend::AstNodeKind::FuncDecl) {
+            const auto* func = static_cast<const frontend::AstFuncDecl*>(decl.get());
+            add_function(*func, func->receiver.empty());
+        } else if (decl->kind == frontend::AstNodeKind::ImplDecl) {
+            for (const auto& method : static_cast<const frontend::AstImplDecl*>(decl.get())->methods) {
+                add_function(*method, false);
+            }
+        } else if (decl->kind == frontend::AstNodeKind::UseDecl) {
+            const auto* use = static_cast<const frontend::AstUseDecl*>(decl.get());
+            own_names.insert(use->names.begin(), use->names.end());
+            if (!use->alias.empty()) {
+                own_names.insert(use->alias);
+            } else if (use->names.empty() && !use->is_glob) {
+                const std::size_t cut = use->path.rfind("::");
+                own_names.insert(cut == std::string::npos ? use->path : use->path.substr(cut + 2));
+            }
+        }
     }
+    std::vector<std::pair<const frontend::AstCallExpr*, WrittenPosition>> calls;
     for_each_statement(*module, [&](const frontend::AstStmt& stmt) {
+        if (stmt.kind == frontend::AstNodeKind::VarDeclStmt) {
+            if (const auto* let = dynamic_cast<const frontend::AstVarDeclStmt*>(&stmt)) own_names.insert(let->name);
+            return;
+        }
         if (stmt.kind != frontend::AstNodeKind::ExprStmt) return;
         const auto* expr = static_cast<const frontend::AstExprStmt&>(stmt).expr.get();
         if (expr == nullptr || expr->kind != frontend::AstNodeKind::CallExpr) return;
         const auto* call = static_cast<const frontend::AstCallExpr*>(expr);
-        if (!is_drawing_name(call->callee) || own_functions.count(call->callee) != 0) return;
+        if (!is_drawing_name(call->callee)) return;
         const frontend::SourceMap::Position at = lexer.source_map.to_written(call->line, call->column);
         if (at.generated) return;
-        found.push_back({at.line - 1, at.column - 1});
+        calls.push_back({call, {at.line - 1, at.column - 1}});
     });
+    for (const auto& [call, at] : calls) {
+        if (own_names.count(call->callee) == 0) found.push_back(at);
+    }
     std::sort(found.begin(), found.end());
     return found;
 }

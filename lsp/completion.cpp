@@ -1,7 +1,10 @@
 // "textDocument/completion": one fixed list, whatever the params say.
 #include "lsp/completion.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "frontend/analysis/builtin_catalogue.h"
 
 #include "lsp/json_text.h"
 #include "lsp/server.h"
@@ -36,11 +39,24 @@ const std::vector<std::string>& type_completions() {
     return items;
 }
 
+// The builtins the catalogue offers, in their places.
 const Pairs& builtin_completions() {
-    static const Pairs items = {
-        {"println", "Print with newline"}, {"print", "Print without newline"}, {"len", "Get length"},
-        {"push", "Push to collection"},    {"pop", "Pop from collection"},
-    };
+    static const Pairs items = [] {
+        std::vector<std::pair<int, std::pair<std::string, std::string>>> offered;
+        for (const frontend::BuiltinFunction& row : frontend::builtin_functions()) {
+            if (!row.completion.empty())
+                offered.push_back({row.completion_place, {std::string(row.name), std::string(row.completion)}});
+        }
+        for (const frontend::BuiltinMethod& row : frontend::builtin_methods()) {
+            if (!row.completion.empty())
+                offered.push_back({row.completion_place, {std::string(row.name), std::string(row.completion)}});
+        }
+        std::stable_sort(offered.begin(), offered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        Pairs built;
+        for (auto& entry : offered) built.push_back(std::move(entry.second));
+        return built;
+    }();
     return items;
 }
 

@@ -2,6 +2,9 @@
 #include "lsp/members.h"
 
 #include <algorithm>
+#include <set>
+
+#include "frontend/analysis/builtin_catalogue.h"
 
 namespace kest::lsp {
 
@@ -26,17 +29,18 @@ std::string base_type_name(const std::string& type) {
     return name;
 }
 
+// A member name the builtin library has: the catalogue's methods, and the other
+// members of the library types the catalogue does not describe yet.
 bool is_builtin_member_name(const std::string& name) {
+    if (frontend::is_builtin_method_name(name)) return true;
     static const std::set<std::string> names = {
-        "push", "pop", "len", "is_empty", "clear", "insert", "remove", "contains", "contains_key", "get", "get_mut",
-        "keys", "values", "iter", "iter_mut", "into_iter", "map", "filter", "collect", "sort", "sort_by", "reverse",
-        "join", "split", "trim", "trim_start", "trim_end", "to_string", "to_upper", "to_lower", "to_uppercase",
-        "to_lowercase", "unwrap", "unwrap_or", "expect", "is_some", "is_none", "is_ok", "is_err", "first", "last",
-        "extend", "append", "sum", "min", "max", "abs", "sqrt", "pow", "chars", "bytes", "starts_with", "ends_with",
-        "find", "replace", "parse", "clone", "lock", "send", "recv", "enumerate", "zip", "any", "all", "count", "fold",
-        "for_each", "truncate", "reserve", "drain", "retain", "dedup", "resize", "swap", "substr", "repeat", "rev",
-        "step_by", "push_front", "pop_front", "peek", "entry", "or_insert", "ok", "err", "as_str", "index_of",
-        "floor", "ceil", "round", "sin", "cos", "join_all", "spawn", "await", "value", "x", "y", "down"};
+        "get_mut", "map", "collect", "sort_by", "split", "trim", "trim_start", "trim_end", "to_string", "to_upper",
+        "to_lower", "to_uppercase", "to_lowercase", "unwrap", "unwrap_or", "expect", "is_some", "is_none", "is_ok",
+        "is_err", "append", "min", "max", "abs", "sqrt", "pow", "chars", "bytes", "starts_with", "ends_with",
+        "replace", "parse", "clone", "lock", "send", "recv", "enumerate", "zip", "fold", "for_each", "drain",
+        "retain", "resize", "substr", "repeat", "step_by", "push_front", "pop_front", "entry", "or_insert", "ok",
+        "err", "as_str", "floor", "ceil", "round", "sin", "cos", "join_all", "spawn", "await", "value", "x", "y",
+        "down"};
     return names.count(name) != 0;
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/diagnostics.h"
@@ -38,22 +39,6 @@ const std::unordered_set<std::string>& array_resizing_methods() {
     static const std::unordered_set<std::string> names = {"push",   "pop",    "clear",  "insert", "remove",  "extend",
                                                           "truncate", "reserve", "append", "drain", "retain", "dedup",
                                                           "resize", "push_front", "pop_front", "shrink_to_fit"};
-    return names;
-}
-
-const std::unordered_set<std::string>& vec_mutating_methods() {
-    static const std::unordered_set<std::string> names = {"push",     "pop",  "clear", "insert", "remove",
-                                                          "extend",   "truncate", "sort", "swap", "reserve"};
-    return names;
-}
-
-const std::unordered_set<std::string>& map_mutating_methods() {
-    static const std::unordered_set<std::string> names = {"insert", "remove", "clear"};
-    return names;
-}
-
-const std::unordered_set<std::string>& heap_mutating_methods() {
-    static const std::unordered_set<std::string> names = {"push", "pop", "clear", "reserve"};
     return names;
 }
 
@@ -155,11 +140,14 @@ std::optional<Type> SemanticAnalyzer::check_range_method(const AstMethodCallExpr
 }
 
 // A fixed-size array keeps its length; otherwise it offers what a Vec offers.
-std::optional<Type> SemanticAnalyzer::check_array_method(const AstMethodCallExpr* call, Type& receiver) {
+std::optional<Type> SemanticAnalyzer::check_array_method(AstMethodCallExpr* call, Type& receiver) {
     const std::string& method = call->method;
     if (method == "is_empty" || method == "contains") return Type::of_kind(TypeKind::Bool);
     if (method == "len") return Type::make_i32();
-    if ((method == "rev" || method == "reverse" || method == "sorted") && call->args.empty()) return receiver;
+    if ((method == "rev" || method == "reverse" || method == "sorted") && call->args.empty()) {
+        if (const BuiltinMethod* row = find_builtin_method("Vec", method)) record_builtin_use(call, *row);
+        return receiver;
+    }
     if (array_resizing_methods().count(method) != 0) {
         const std::string& element = receiver.elem;
         engine->error_with_help("'" + method + "' changes the length, but a fixed-size array [" + element +
@@ -176,7 +164,7 @@ std::optional<Type> SemanticAnalyzer::check_array_method(const AstMethodCallExpr
     return std::nullopt;
 }
 
-std::optional<Type> SemanticAnalyzer::check_container_method(const AstMethodCallExpr* call, const Type& receiver,
+std::optional<Type> SemanticAnalyzer::check_container_method(AstMethodCallExpr* call, const Type& receiver,
                                                              const Type& given, const std::vector<Type>& arg_types) {
     const std::string& name = receiver.name;
     if (receiver.kind != TypeKind::Other || name.empty() || name.back() != '>' ||
@@ -185,48 +173,37 @@ std::optional<Type> SemanticAnalyzer::check_container_method(const AstMethodCall
     }
     const std::string& method = call->method;
     const std::string base = name.substr(0, name.find('<'));
-    if ((base == "Vec" && vec_mutating_methods().count(method) != 0) ||
-        (base == "HashMap" && map_mutating_methods().count(method) != 0) ||
-        (base == "BinaryHeap" && heap_mutating_methods().count(method) != 0)) {
-        check_mutating_receiver(call);
-    }
     std::string ignored;
     std::vector<std::string> args;
     split_generic_args(name, ignored, args);
+    const BuiltinMethod* row = find_builtin_method(base, method);
+    if (row != nullptr) {
+        record_builtin_use(call, *row);
+        if (row->receiver_use == ReceiverUse::Changes) check_mutating_receiver(call);
+    }
 
-    if (base == "Vec" && args.size() == 1) {
-        const std::string& element = args[0];
-        if (method == "len" || method == "count") return Type::make_i32();
-        if (method == "is_empty" || method == "contains" || method == "any" || method == "all" || method == "none")
-            return Type::of_kind(TypeKind::Bool);
-        if (method == "pop" || method == "get" || method == "first" || method == "last" || method == "find" ||
-            method == "max_val" || method == "min_val")
-            return resolve_type("Option<" + element + ">");
-        if (method == "index_of" || method == "position") return resolve_type("Option<i32>");
-        if (method == "remove" || method == "sum") return resolve_type(element);
-        if (method == "join") return Type::of_kind(TypeKind::String);
-        if (method == "rev" || method == "reverse" || method == "sorted" || method == "dedup" || method == "iter" ||
-            method == "iter_mut" || method == "into_iter" || method == "filter")
-            return receiver;
-        if (method == "push" || method == "clear" || method == "insert" || method == "extend" || method == "sort")
-            return Type::of_kind(TypeKind::Void);
-        return std::nullopt;
+    if ((base == "Vec" && args.size() == 1) || (base == "HashMap" && args.size() == 2)) {
+        if (row == nullptr || row->result.empty()) return std::nullopt;
+        if (row->result == "Self") return receiver;
+        if (row->result == "i32") return Type::make_i32();
+        if (row->result == "bool") return Type::of_kind(TypeKind::Bool);
+        if (row->result == "string") return Type::of_kind(TypeKind::String);
+        if (row->result == "void") return Type::of_kind(TypeKind::Void);
+        return resolve_type(instantiate_result(row->result, args[0], args.size() > 1 ? args[1] : std::string()));
     }
     if ((base == "Option" && args.size() == 1) || (base == "Result" && args.size() == 2))
         return check_option_result_method(call, receiver, args, arg_types);
     if ((base == "Mutex" || base == "Channel") && args.size() == 1)
         return check_sync_method(call, base, given, args[0], arg_types);
     if (base == "BinaryHeap" && args.size() == 1) return check_heap_method(call, args[0], arg_types);
-    if (base == "HashMap" && args.size() == 2) {
-        if (method == "len") return Type::make_i32();
-        if (method == "is_empty" || method == "contains_key" || method == "remove")
-            return Type::of_kind(TypeKind::Bool);
-        if (method == "get") return resolve_type("Option<" + args[1] + ">");
-        if (method == "keys") return resolve_type("Vec<" + args[0] + ">");
-        if (method == "values") return resolve_type("Vec<" + args[1] + ">");
-        if (method == "insert") return Type::of_kind(TypeKind::Void);
-    }
     return std::nullopt;
+}
+
+// What the ownership checker reads of the call instead of guessing from the name.
+void SemanticAnalyzer::record_builtin_use(AstMethodCallExpr* call, const BuiltinMethod& row) {
+    call->builtin_row = true;
+    call->mutates_receiver = row.receiver_use == ReceiverUse::Changes;
+    call->moves_arguments = row.arguments == ArgumentUse::Moves;
 }
 
 std::optional<Type> SemanticAnalyzer::check_option_result_method(const AstMethodCallExpr* call, const Type& receiver,

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/diagnostics.h"
@@ -29,17 +30,6 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 }
 
 bool is_closure(const AstExpr* expr) { return expr != nullptr && expr->kind == AstNodeKind::ClosureExpr; }
-
-const std::unordered_set<std::string>& drawing_call_names() {
-    static const std::unordered_set<std::string> names = {"background", "fade", "paint", "circle",
-                                                          "rect",       "line", "text"};
-    return names;
-}
-
-const std::unordered_set<std::string>& collection_constructor_names() {
-    static const std::unordered_set<std::string> names = {"Vec", "HashMap", "HashSet", "BTreeMap", "Deque"};
-    return names;
-}
 
 std::string lookup_key(const std::string& callee) {
     const std::size_t cut = callee.find("::");
@@ -66,7 +56,7 @@ Type SemanticAnalyzer::visit_call(AstCallExpr* call) {
     if (tuple_struct != structs.end() && tuple_struct->second->is_tuple && is_unshadowed_type_name(call->callee)) {
         return visit_tuple_struct_ctor(call, *tuple_struct->second);
     }
-    if (drawing_call_names().count(call->callee) != 0) warn_drawing_call(call);
+    if (is_drawing_function(call->callee)) warn_drawing_call(call);
     if (std::optional<Type> built = visit_builtin_constructor(call)) return std::move(*built);
 
     CallSite site;
@@ -150,7 +140,7 @@ std::optional<Type> SemanticAnalyzer::visit_builtin_constructor(AstCallExpr* cal
     if (callee == "Box::new" && !user_type("Box")) return visit_box_new(call);
     if (!call->type_args.empty() && cut != std::string::npos && callee.substr(cut + 2) == "new") {
         const std::string owner = callee.substr(0, cut);
-        if (collection_constructor_names().count(owner) != 0 && structs.count(owner) == 0) {
+        if (has_collection_constructor(owner) && structs.count(owner) == 0) {
             return visit_collection_new(call, owner);
         }
     }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/limits.h"
 #include "frontend/analysis/type_text.h"
@@ -39,12 +40,6 @@ const std::unordered_set<std::string>& element_copying_methods() {
         "get",    "first",  "last",    "find",   "min_val", "max_val", "filter", "take",  "skip",
         "slice",  "enumerate", "rev",  "reverse", "concat", "sorted",  "dedup",  "values", "front",
         "back",   "peek",   "to_vec",  "chunks", "windows", "zip",     "cloned", "copied", "unwrap_or_default"};
-    return names;
-}
-
-const std::unordered_set<std::string>& collection_type_names() {
-    static const std::unordered_set<std::string> names = {"Vec",     "Deque",    "VecDeque",      "HashMap",   "BTreeMap",
-                                                          "HashSet", "BTreeSet", "PriorityQueue", "BinaryHeap"};
     return names;
 }
 
@@ -166,7 +161,7 @@ std::optional<Type> SemanticAnalyzer::check_destructor_copies(AstMethodCallExpr*
     const std::string& method = call->method;
     const std::string text = strip_one_ref_prefix(type_annotation_text(receiver));
     const std::string base = text.substr(0, text.find('<'));
-    const bool copies = (collection_type_names().count(base) != 0 && element_copying_methods().count(method) != 0) ||
+    const bool copies = (is_builtin_collection(base) && element_copying_methods().count(method) != 0) ||
                         (base == "Mutex" && (method == "get" || method == "update"));
     if (copies && holds_drop_value(text, 0)) {
         engine->error_with_help("'" + method + "' copies elements of '" + text + "', which have a destructor (impl Drop)",

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/type.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/ast.h"
@@ -145,18 +146,19 @@ public:
     std::size_t module_scope_count = 0;
     std::unordered_set<std::string> mutable_globals;
     std::unordered_map<std::string, bool> local_used;
+    std::unordered_map<std::string, std::pair<int, int>> local_decl_pos;
 
     // Names of other files. Their declarations are not loaded, so what `use` and
     // `import` bring in is taken as written, with the unknown type.
     std::unordered_set<std::string> imported_names;  // declared by a `use`
     std::unordered_set<std::string> foreign_scopes;  // what a path may start with: modules, imported names
-    bool has_glob_use = false;                       // a `use m::*`: any undeclared name may be its
+    bool has_glob_use = false;                       // a `use m::*`: an undeclared name may be one of m's
     bool is_foreign_path(const std::string& path);
     bool is_foreign_name(const std::string& name);
     bool is_glob_name(const std::string& name);
     void bind_foreign_enum_pattern(AstEnumPattern* pattern);
     bool spawns_foreign_function(const AstExpr* arg);
-    std::unordered_map<std::string, std::pair<int, int>> local_decl_pos;
+
     // loose_statements.cpp: the generated main's body while it is checked, the index of
     // its scope, and the builtin names (kept only for a file with loose statements).
     const AstBlockStmt* loose_body = nullptr;
@@ -544,14 +546,15 @@ public:
     std::optional<Type> check_string_method(const AstMethodCallExpr* call);
     std::optional<Type> check_range_method(const AstMethodCallExpr* call, const Type& receiver,
                                            const std::vector<Type>& arg_types);
-    std::optional<Type> check_array_method(const AstMethodCallExpr* call, Type& receiver);
-    std::optional<Type> check_container_method(const AstMethodCallExpr* call, const Type& receiver, const Type& given,
+    std::optional<Type> check_array_method(AstMethodCallExpr* call, Type& receiver);
+    std::optional<Type> check_container_method(AstMethodCallExpr* call, const Type& receiver, const Type& given,
                                                const std::vector<Type>& arg_types);
     std::optional<Type> check_option_result_method(const AstMethodCallExpr* call, const Type& receiver,
                                                    const std::vector<std::string>& args,
                                                    const std::vector<Type>& arg_types);
     std::optional<Type> check_sync_method(const AstMethodCallExpr* call, const std::string& base, const Type& given,
                                           const std::string& element, const std::vector<Type>& arg_types);
+    void record_builtin_use(AstMethodCallExpr* call, const BuiltinMethod& row);
     std::optional<Type> check_heap_method(const AstMethodCallExpr* call, const std::string& element,
                                           const std::vector<Type>& arg_types);
     // match_expr.cpp

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/diagnostics.h"
 
@@ -397,8 +398,8 @@ void SemanticAnalyzer::visit_expr_stmt(AstExprStmt* stmt) {
 [[gnu::noinline]] void SemanticAnalyzer::check_unused_result(const AstExprStmt* stmt) {
     const auto* call = static_cast<const AstMethodCallExpr*>(stmt->expr.get());
     const std::string& method = call->method;
-    if (!call->args.empty() || (method != "reverse" && method != "rev" && method != "sorted" && method != "dedup"))
-        return;
+    const BuiltinMethod* row = find_builtin_method("Vec", method);
+    if (!call->args.empty() || row == nullptr || !row->must_use) return;
     if (call->receiver_type.compare(0, 4, "Vec<") != 0 && call->receiver_type.compare(0, 1, "[") != 0) return;
     engine->report(DiagnosticKind::Warning, "'" + method + "()' returns a new collection; the result is unused",
                    call->line, call->column, 1, "",

@@ -443,7 +443,11 @@ OwnershipChecker::Origins OwnershipChecker::walk_method_call(const AstMethodCall
                     receiver_origins.insert(receiver_origins.end(), it->second.begin(), it->second.end());
                 }
             };
-            const bool mutating = callee ? (callee->has_self && callee->self_mut) : is_mutating_method(call->method);
+            // A builtin the analysis found in the catalogue says what it does; an
+            // unknown receiver falls back on the method's name.
+            const bool mutating = callee             ? (callee->has_self && callee->self_mut)
+                                  : call->builtin_row ? call->mutates_receiver
+                                                      : is_mutating_method(call->method);
             if (mutating) {
                 check_place_write(receiver, "call '" + call->method + "' on", call->line, call->column);
                 if (through) {
@@ -470,7 +474,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_method_call(const AstMethodCall
     }
 
     const bool saved = args_consumed;
-    args_consumed = is_insert_method(call->method);
+    args_consumed = !callee && call->builtin_row ? call->moves_arguments : is_insert_method(call->method);
     const std::vector<Origins> per_argument = walk_call_args(call->args, call->arg_names, callee, call_borrows);
     args_consumed = saved;
     return returned_origins(callee, receiver_origins, per_argument);

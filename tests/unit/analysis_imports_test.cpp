@@ -117,6 +117,12 @@ TEST(ImportedNames, EachFormIsClean) {
          "    println(b)\n"
          "}\n",
          {}},
+        {"loose statements beside a use",
+         "use shapes::{Circle, area}\n"
+         "let r = 2.0\n"
+         "let c = Circle { radius: r }\n"
+         "say area(c)\n",
+         {}},
         {"glob",
          "use shapes::*\n"
          "fn main() {\n"

@@ -63,7 +63,11 @@ TEST(CodeActions, NoFixWhereWrappingBreaksTheProgram) {
         {"fn main() {\n    println(\n        text(\"a\", 1, 2)\n    )\n}\n", 2},  // an argument
         {"fn main() {\n    let xs = [\n        1,\n        text(\"b\", 1, 2)]\n}\n", 3},  // an array element
         {"fn main() {\n    text(\"c\", 1, 2)\n        .scale(2)\n}\n", 1},  // the receiver of a call
-        {"fn line(a: i32) {}\nfn main() {\n    line(3)\n}\n", 2},  // the program's own function
+        // The program's own function, closure, parameter or imported function of that name.
+        {"fn line(a: i32) {}\nfn main() {\n    line(3)\n}\n", 2},
+        {"fn main() {\n    let text = |s: string| println(s)\n    text(\"hi\")\n}\n", 2},
+        {"fn each(circle: fn(i32)) {\n    circle(3)\n}\nfn main() {}\n", 1},
+        {"use shapes::{circle}\nfn main() {\n    circle(1, 2, 3)\n}\n", 2},
         {"fn main() {\n    circle(1, 2\n}\n", 1},  // the text does not parse
         {"fn main() {\n    let c = circle(1, 2, 3)\n}\n", 1},
         {"fn main() {\n    circle(1, 2, 3); rect(1, 2, 3, 4)\n}\n", 1},  // not alone on its line

@@ -136,6 +136,22 @@ const EverydayCase kGuardedArms[] = {
      "    println(r.sensor)\n"
      "}\n",
      {"error 13:21 use of moved value: 'sensor'", "error 18:13 use of moved value: 'r.sensor'"}},
+    // The parser's name for a subject it had to hold is never shown: the
+    // message speaks of the subject as written.
+    {"field_bound_twice_from_a_call",
+     "struct P {\n"
+     "    name: string,\n"
+     "    age: i32,\n"
+     "}\n"
+     "fn make() -> P {\n"
+     "    return P { name: \"a\", age: 1 }\n"
+     "}\n"
+     "fn main() {\n"
+     "    match make() {\n"
+     "        P { name: first, name: second, age } => println(\"{first} {second} {age}\"),\n"
+     "    }\n"
+     "}\n",
+     {"error 10:9 use of moved value: 'make().name'"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(GuardedArms, OwnershipEveryday, ::testing::ValuesIn(kGuardedArms),

@@ -27,8 +27,8 @@ TEST(ParserControl, IfChainsAndConditions) {
          "(IfStmt 1:1 cond=(BinaryExpr 1:6 < (IdentifierExpr 1:4 a) (IdentifierExpr 1:8 b)) then=(BlockStmt 1:10 end=1 (ExprStmt 1:12 (CallExpr 1:12 x))) else=(IfStmt 1:23 cond=(IdentifierExpr 1:26 c) then=(BlockStmt 1:28 end=1 (ExprStmt 1:30 (CallExpr 1:30 y))) else=(BlockStmt 1:41 end=1 (ExprStmt 1:43 (CallExpr 1:43 z)))))",
          ""},
         {"if a ?? b { }",
-         "(IfStmt 1:1 cond=(IdentifierExpr 1:4 a) then=(BlockStmt 1:4 end=1 (ExprStmt 1:6 (LiteralExpr 1:6 \"0\")) (ExprStmt 1:9 (IdentifierExpr 1:9 b)) (BlockStmt 1:11 end=1)))",
-         "1:6 expected '{'\n1:6 expected expression\n1:14 expected '}'"},
+         "(IfStmt 1:1 cond=(IdentifierExpr 1:4 a) then=(BlockStmt 1:11 end=1))",
+         "1:6 expected '{'"},
     };
     check_parse_cases(cases);
 }
@@ -103,7 +103,7 @@ TEST(ParserControl, LetPatternErrors) {
         // No '=' outside brackets: the pattern runs to the end of the input.
         {"if let Some(x) { }",
          "(ExprStmt 1:1)",
-         "1:19 expected '=' after pattern\n1:16 expected '=>' after pattern\n1:19 expected pattern in match arm\n1:19 expected '{'\n1:19 expected '}'"},
+         "1:19 expected '=' after pattern\n1:16 expected '=>' after pattern"},
         // A later '=' at depth 0 ends the pattern there instead.
         {"if let Some(x) { }\ny = 1",
          "(ExprStmt 1:1)",
@@ -154,11 +154,11 @@ TEST(ParserControl, ForForms) {
 TEST(ParserControl, ForErrors) {
     const ParseCase cases[] = {
         {"for i = 0; i < n; step(i) { }",
-         "(ForStmt 1:1 init=(AssignStmt 1:5 i (LiteralExpr 1:9 \"0\")) cond=(BinaryExpr 1:14 < (IdentifierExpr 1:12 i) (IdentifierExpr 1:16 n)) body=(BlockStmt 1:17 end=1 (ExprStmt 1:19 (CallExpr 1:19 step (IdentifierExpr 1:24 i))) (BlockStmt 1:27 end=1)))",
-         "1:19 expected '{'\n1:30 expected '}'"},
+         "(ForStmt 1:1 init=(AssignStmt 1:5 i (LiteralExpr 1:9 \"0\")) cond=(BinaryExpr 1:14 < (IdentifierExpr 1:12 i) (IdentifierExpr 1:16 n)) body=(BlockStmt 1:27 end=1))",
+         "1:19 expected '{'"},
         {"for (k, 1) in pairs { }",
-         "(ForInStmt 1:1 tuple names=[k ,] iterable=(LiteralExpr 1:10 \"0\") body=(BlockStmt 1:10 end=1 (ExprStmt 1:12 (LiteralExpr 1:12 \"0\")) (ExprStmt 1:15 (IdentifierExpr 1:15 pairs)) (BlockStmt 1:21 end=1)))",
-         "1:9 expected variable name in destructuring\n1:10 expected 'in' after destructuring pattern\n1:10 expected expression\n1:12 expected '{'\n1:12 expected expression\n1:24 expected '}'"},
+         "(ForInStmt 1:1 tuple names=[k ,] iterable=(LiteralExpr 1:10 \"0\") body=(BlockStmt 1:21 end=1))",
+         "1:9 expected variable name in destructuring"},
         {"for (k, v in pairs { }",
          "(ForInStmt 1:1 tuple names=[k v] iterable=(IdentifierExpr 1:14 pairs) body=(BlockStmt 1:20 end=1))",
          "1:11 expected ')' after destructuring pattern"},

@@ -109,8 +109,7 @@ const Case kItemCases[] = {
     {"unknown_attribute_at_end_of_input", "#[x(",
      "",
      "W 1:3 unknown attribute '#[x]' is ignored\n"
-     "E 1:5 expected ']' after attribute\n"
-     "E 1:5 unexpected top-level declaration\n"},
+     "E 1:5 expected ']' after attribute\n"},
     {"attribute_without_name", "#[5] fn f() {}",
      "(FuncDecl 1:9 f ret=void attr_line=1 implicit_ret end=1 body=(BlockStmt 1:13 end=1))\n",
      "E 1:3 expected attribute name\n"
@@ -167,11 +166,10 @@ const Case kUseCases[] = {
      "E 1:18 expected name in use\n"},
     {"use_group_takes_no_alias", "use geo::{A} as B",
      "(UseDecl 1:5 geo names=[A] end=1)\n"
-     "(FuncDecl 1:14 main ret=i32 implicit_ret implicit_main body=(BlockStmt 1:14 (ExprStmt 1:14 (LiteralExpr 1:14 \"0\")) (ExprStmt 1:17 (IdentifierExpr 1:17 B))))\n",
+     "(FuncDecl 1:14 main ret=i32 implicit_ret implicit_main body=(BlockStmt 1:14 (ExprStmt 1:14 (LiteralExpr 1:14 \"0\"))))\n",
      "E 1:14 expected expression\n"},
     {"use_path_step_not_a_name", "use a::5",
-     "(UseDecl 1:5 a:::: end=1)\n"
-     "(FuncDecl 1:8 main ret=i32 implicit_ret implicit_main body=(BlockStmt 1:8 (ExprStmt 1:8 (LiteralExpr 1:8 \"5\"))))\n",
+     "(UseDecl 1:5 a:::: end=1)\n",
      "E 1:8 expected identifier after '::''\n"},
     {"extern_struct_shapes", "extern struct Point { x: f64, y: f64 }\nextern struct Handle;\nextern struct Pair(i32, i32);\n"
      "extern struct Box<T> { v: T }",
@@ -223,9 +221,7 @@ const Case kFunctionCases[] = {
      "E 1:8 expected '->' and return type, or '{' to start the function body\n"},
     {"trailing_comma_in_params", "fn f(a: i32,) { }",
      "(FuncDecl 1:4 f (Param 1:6 a i32) (Param 1:12 , \")\") ret=void implicit_ret end=1 body=(BlockStmt 1:15 end=1))\n",
-     "E 1:13 expected parameter name\n"
-     "E 1:15 expected type name\n"
-     "E 1:17 expected '{'\n"},
+     "E 1:13 expected parameter name\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Functions, DeclTable, ::testing::ValuesIn(kFunctionCases), case_name);
 
@@ -268,10 +264,7 @@ const Case kStructEnumCases[] = {
      "E 2:1 expected '}' after enum variants\n"},
     {"enum_variant_errors", "enum E { 5 x, A B, C = -1 }",
      "(EnumDecl 1:6 E end=1 (Variant 1:15 A value=0) (Variant 1:17 B value=1) (Variant 1:20 C =2))\n",
-     "E 1:10 expected variant name\n"
-     "E 1:17 expected ',' after enum variant\n"
-     "E 1:24 expected integer value for enum variant\n"
-     "E 1:25 expected variant name\n"},
+     "E 1:10 expected variant name\n"},
 };
 INSTANTIATE_TEST_SUITE_P(StructsEnums, DeclTable, ::testing::ValuesIn(kStructEnumCases), case_name);
 
@@ -283,20 +276,10 @@ const Case kTraitImplCases[] = {
      "(TraitDecl 1:7 T end=1 (TraitMethod 1:14 f ret=void self) (TraitMethod 1:21 x (Param 1:24 i32 \")\") ret=void) (TraitMethod 1:33 g (Param 1:35 a i32) ret=void self self_ref))\n",
      "E 1:21 'self' must be first parameter\n"
      "E 1:21 expected ')'\n"
-     "E 1:22 expected method name\n"
-     "E 1:27 expected ':' after parameter name\n"
-     "E 1:28 expected ')'\n"
      "E 1:44 'self' must be the first parameter\n"},
     {"trait_doc_comment_rejected", "trait T {\n    /// doc\n    fn f();\n}",
      "(TraitDecl 1:7 T end=4 (TraitMethod 2:5 doc (Param 3:5 fn f) ret=void) (TraitMethod 3:9 \"(\" (Param 3:10 \")\" ;) ret=void))\n",
-     "E 2:5 expected 'fn' or 'type' in trait body\n"
-     "E 3:5 expected '('\n"
-     "E 3:8 expected ':' after parameter name\n"
-     "E 3:9 expected ')'\n"
-     "E 3:10 expected method name\n"
-     "E 3:11 expected parameter name\n"
-     "E 4:1 expected type name\n"
-     "E 4:2 expected '}' after trait methods\n"},
+     "E 2:5 expected 'fn' or 'type' in trait body\n"},
     {"impl_stamps_methods", "impl<T: Show> Display for Wrapper<T> where T: Clone { fn show<U: Eq>(&self) where U: Hash { } }",
      "(ImplDecl 1:15 trait=Display type=Wrapper type_text=Wrapper<T> type_params=[T] end=1 (FuncDecl 1:58 show receiver=Wrapper type_params=[T U] bounds=[T@1:6:Show T@1:44:Clone U@1:63:Eq U@1:83:Hash] ret=void self self_ref implicit_ret body=(BlockStmt 1:91 end=1)))\n",
      ""},
@@ -312,32 +295,14 @@ const Case kTraitImplCases[] = {
      "(ImplDecl 1:6 trait=From type=Meters type_text=Meters end=1)\n",
      ""},
     {"impl_pub_static_order", "impl P { pub static fn new() -> Self { } static pub fn bad() { } }",
-     "(ImplDecl 1:6 type=P type_text=P end=1 (FuncDecl 1:24 new receiver=P ret=Self pub static body=(BlockStmt 1:38 end=1)) (FuncDecl 1:59 \"(\" receiver=P (Param 1:60 \")\" {) ret=void implicit_ret body=(BlockStmt 1:64 end=1)))\n",
-     "E 1:49 expected 'fn', 'const', 'type', or 'static' in impl block\n"
-     "E 1:53 expected '('\n"
-     "E 1:56 expected ':' after parameter name\n"
-     "E 1:59 expected ')'\n"
-     "E 1:59 expected '->' and return type, or '{' to start the function body\n"
-     "E 1:60 expected function name\n"
-     "E 1:62 expected parameter name\n"
-     "E 1:64 expected type name\n"
-     "E 1:66 expected '{'\n"
-     "E 1:67 expected '}' after impl methods\n"},
+     "(ImplDecl 1:6 type=P type_text=P end=1 (FuncDecl 1:24 new receiver=P ret=Self pub static body=(BlockStmt 1:38 end=1)) (FuncDecl 1:59 \"(\" receiver=P (Param 1:60 \")\" {) ret=void implicit_ret body=(BlockStmt 1:62 end=1)))\n",
+     "E 1:49 expected 'fn', 'const', 'type', or 'static' in impl block\n"},
     {"impl_consts_and_types", "impl P { const MAX: i32 = 10; type Output = i32; fn Other.f() { } }",
      "(ImplDecl 1:6 type=P type_text=P assoc_types=[Output@1:36:i32] end=1 consts=[ (Param 1:16 MAX i32 default=(LiteralExpr 1:27 \"10\")) ] (FuncDecl 1:53 f receiver=P ret=void implicit_ret body=(BlockStmt 1:63 end=1)))\n",
      ""},
     {"impl_doc_comment_rejected", "impl P {\n    /// doc\n    fn f() { }\n}",
-     "(ImplDecl 1:6 type=P type_text=P end=4 (FuncDecl 3:9 \"(\" receiver=P (Param 3:10 \")\" {) ret=void implicit_ret body=(BlockStmt 3:14 end=4)))\n",
-     "E 2:5 expected 'fn', 'const', 'type', or 'static' in impl block\n"
-     "E 3:5 expected '('\n"
-     "E 3:8 expected ':' after parameter name\n"
-     "E 3:9 expected ')'\n"
-     "E 3:9 expected '->' and return type, or '{' to start the function body\n"
-     "E 3:10 expected function name\n"
-     "E 3:12 expected parameter name\n"
-     "E 3:14 expected type name\n"
-     "E 4:1 expected '{'\n"
-     "E 4:2 expected '}' after impl methods\n"},
+     "(ImplDecl 1:6 type=P type_text=P end=4 (FuncDecl 3:9 \"(\" receiver=P (Param 3:10 \")\" {) ret=void implicit_ret body=(BlockStmt 3:12 end=3)))\n",
+     "E 2:5 expected 'fn', 'const', 'type', or 'static' in impl block\n"},
 };
 INSTANTIATE_TEST_SUITE_P(TraitsImpls, DeclTable, ::testing::ValuesIn(kTraitImplCases), case_name);
 
@@ -349,13 +314,8 @@ const Case kAliasConstGlobalCases[] = {
      "(TypeAliasDecl 4:6 Same T type_params=[T] end=4)\n",
      ""},
     {"type_alias_errors", "type A<T: Show> = T\ntype = i32",
-     "(TypeAliasDecl 1:6 A Show type_params=[T] end=1)\n"
-     "(TypeAliasDecl 2:6 type i32 end=2)\n"
-     "(FuncDecl 1:15 main ret=i32 implicit_ret implicit_main body=(BlockStmt 1:15 (ExprStmt 1:15 (LiteralExpr 1:15 \"0\")) (ExprStmt 1:17 (LiteralExpr 1:17 \"0\")) (ExprStmt 1:19 (IdentifierExpr 1:19 T))))\n",
-     "E 1:9 expected '>' after type parameters\n"
-     "E 1:15 expected expression\n"
-     "E 1:17 expected expression\n"
-     "E 2:6 expected type alias name\n"},
+     "(TypeAliasDecl 1:6 A Show type_params=[T] end=1)\n",
+     "E 1:9 expected '>' after type parameters\n"},
     {"constants", "const MAX = 100\nconst PI: f64 = 3.14;",
      "(GlobalVarDecl 1:7 end=1 (VarDeclStmt 1:7 MAX:auto const (LiteralExpr 1:13 \"100\")))\n"
      "(GlobalVarDecl 2:7 end=2 (VarDeclStmt 2:7 PI:f64 const (LiteralExpr 2:17 \"3.14\")))\n",

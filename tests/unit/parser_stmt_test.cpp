@@ -67,11 +67,11 @@ TEST(ParserStatements, Table) {
          "(ExprStmt 1:1 (MemberAccessExpr 1:4 count (IdentifierExpr 1:1 obj)))\n(ExprStmt 1:10 (LiteralExpr 1:10 \"0\"))",
          "1:10 expected expression"},
         {"f(a b)",
-         "(ExprStmt 1:1 (CallExpr 1:1 f (IdentifierExpr 1:3 a)))\n(ExprStmt 1:5 (IdentifierExpr 1:5 b))\n(ExprStmt 1:6 (LiteralExpr 1:6 \"0\"))",
-         "1:5 expected ')'\n1:6 expected expression"},
+         "(ExprStmt 1:1 (CallExpr 1:1 f (IdentifierExpr 1:3 a)))",
+         "1:5 expected ')'"},
         {"f(1 +) += 2",
          "(AssignStmt 1:1 target=(CallExpr 1:1 f (BinaryExpr 1:5 + (LiteralExpr 1:3 \"1\") (LiteralExpr 1:6 \"0\"))) (BinaryExpr 1:1 + (CallExpr 1:1 f (BinaryExpr 1:5 + (LiteralExpr 1:3 \"1\") (LiteralExpr 1:6 \"0\"))) (LiteralExpr 1:11 \"2\")))",
-         "1:6 expected expression\n1:8 expected ')'"},
+         "1:6 expected expression"},
         {"let value = 5",
          "(VarDeclStmt 1:5 value:auto (LiteralExpr 1:13 \"5\"))",
          ""},
@@ -83,13 +83,13 @@ TEST(ParserStatements, Table) {
          ""},
         {"let value",
          "(VarDeclStmt 1:5 value:auto (LiteralExpr 1:10 \"0\"))",
-         "1:10 expected '='\n1:10 expected expression"},
+         "1:10 expected '='"},
         {"let 5",
          "(VarDeclStmt 1:1 let:auto (LiteralExpr 1:6 \"0\"))",
-         "1:5 expected variable name after 'let'\n1:6 expected expression"},
+         "1:5 expected variable name after 'let'"},
         {"let",
          "(VarDeclStmt 1:1 let:auto (LiteralExpr 1:4 \"0\"))",
-         "1:4 expected variable name after 'let'\n1:4 expected '='\n1:4 expected expression"},
+         "1:4 expected variable name after 'let'"},
         {"let (a, b) = pair",
          "(DestructureStmt 1:5 tuple type=auto bind=[a@1:6:0 b@1:9:1] (IdentifierExpr 1:14 pair))",
          ""},
@@ -110,17 +110,17 @@ TEST(ParserStatements, Table) {
          "(DestructureStmt 1:9 tuple type=auto bind=[a@1:10:0 b@1:13:1] (IdentifierExpr 1:18 pair))",
          ""},
         {"let (a, 1) = pair",
-         "(DestructureStmt 1:5 tuple type=auto bind=[a@1:6:0 ,@1:7:1] (LiteralExpr 1:10 \"0\"))\n(ExprStmt 1:12 (LiteralExpr 1:12 \"0\"))\n(ExprStmt 1:14 (IdentifierExpr 1:14 pair))",
-         "1:9 expected variable name in tuple pattern\n1:10 expected '='\n1:10 expected expression\n1:12 expected expression"},
+         "(DestructureStmt 1:5 tuple type=auto bind=[a@1:6:0 ,@1:7:1] (LiteralExpr 1:10 \"0\"))",
+         "1:9 expected variable name in tuple pattern"},
         {"let Point { x, y: py } = p",
          "(DestructureStmt 1:5 brace field type=Point bind=[x@1:13:x py@1:16:y] (IdentifierExpr 1:26 p))",
          ""},
         {"let point { x } = p",
-         "(VarDeclStmt 1:5 point:auto (IdentifierExpr 1:13 x))\n(ExprStmt 1:17 (LiteralExpr 1:17 \"0\"))\n(ExprStmt 1:19 (IdentifierExpr 1:19 p))",
-         "1:11 expected '='\n1:17 expected expression"},
+         "(VarDeclStmt 1:5 point:auto (BlockExpr 1:11 (BlockStmt 1:11 end=1)))",
+         "1:11 expected '='"},
         {"let Point { x, y: 3 } = p",
-         "(DestructureStmt 1:5 brace field type=Point bind=[x@1:13:x :@1:16:y] (LiteralExpr 1:21 \"0\"))\n(ExprStmt 1:23 (LiteralExpr 1:23 \"0\"))\n(ExprStmt 1:25 (IdentifierExpr 1:25 p))",
-         "1:19 expected a variable name after ':'\n1:21 expected '=' after struct pattern\n1:21 expected expression\n1:23 expected expression"},
+         "(DestructureStmt 1:5 brace field type=Point bind=[x@1:13:x :@1:16:y] (LiteralExpr 1:21 \"0\"))",
+         "1:19 expected a variable name after ':'"},
         {"let Point { x } p",
          "(DestructureStmt 1:5 brace field type=Point bind=[x@1:13:x] (IdentifierExpr 1:17 p))",
          "1:17 expected '=' after struct pattern"},
@@ -128,8 +128,8 @@ TEST(ParserStatements, Table) {
          "(DestructureStmt 1:1 brace type=Pair bind=[a@1:2:a b@1:5:b] (IdentifierExpr 1:16 p))",
          ""},
         {"{a, b,}: Pair = p",
-         "(BlockStmt 1:1 end=1 (ExprStmt 1:2 (IdentifierExpr 1:2 a)) (ExprStmt 1:3 (LiteralExpr 1:3 \"0\")) (ExprStmt 1:5 (IdentifierExpr 1:5 b)) (ExprStmt 1:6 (LiteralExpr 1:6 \"0\")))\n(ExprStmt 1:8 (LiteralExpr 1:8 \"0\"))\n(AssignStmt 1:10 Pair (IdentifierExpr 1:17 p))",
-         "1:3 expected expression\n1:6 expected expression\n1:8 expected expression"},
+         "(BlockStmt 1:1 end=1 (ExprStmt 1:2 (IdentifierExpr 1:2 a)) (ExprStmt 1:3 (LiteralExpr 1:3 \"0\")))",
+         "1:3 expected expression"},
         {"{a} x",
          "(BlockStmt 1:1 end=1 (ExprStmt 1:2 (IdentifierExpr 1:2 a)))\n(ExprStmt 1:5 (IdentifierExpr 1:5 x))",
          ""},
@@ -143,8 +143,8 @@ TEST(ParserStatements, Table) {
          "(DestructureStmt 1:1 type=\"[2]i32\" bind=[first@1:2:0 second@1:9:1] (IdentifierExpr 1:29 arr))",
          ""},
         {"[first, 2]: [i32; 2] = arr",
-         "(DestructureStmt 1:1 type=\"]\" bind=[first@1:2:0 ,@1:7:1] (IndexExpr 1:13 (LiteralExpr 1:11 \"0\") (IdentifierExpr 1:14 i32)))\n(ExprStmt 1:19 (LiteralExpr 1:19 \"2\"))\n(ExprStmt 1:20 (LiteralExpr 1:20 \"0\"))\n(ExprStmt 1:22 (LiteralExpr 1:22 \"0\"))\n(ExprStmt 1:24 (IdentifierExpr 1:24 arr))",
-         "1:9 expected variable name\n1:10 expected ':' after destructuring pattern\n1:11 expected '=' in destructuring statement\n1:11 expected expression\n1:17 expected ']'\n1:20 expected expression\n1:22 expected expression"},
+         "(DestructureStmt 1:1 type=\"]\" bind=[first@1:2:0 ,@1:7:1] (IndexExpr 1:13 (LiteralExpr 1:11 \"0\") (IdentifierExpr 1:14 i32)))",
+         "1:9 expected variable name"},
         {"[1, 2]",
          "(ExprStmt 1:1 (ArrayLiteralExpr 1:1 (LiteralExpr 1:2 \"1\") (LiteralExpr 1:5 \"2\")))",
          ""},
@@ -162,7 +162,7 @@ TEST(ParserStatements, Table) {
          ""},
         // A ',' ends the arm the return stands in, as for break.
         {"return, x",
-         "(ReturnStmt 1:1)\n(ExprStmt 1:7 (LiteralExpr 1:7 \"0\"))\n(ExprStmt 1:9 (IdentifierExpr 1:9 x))",
+         "(ReturnStmt 1:1)\n(ExprStmt 1:7 (LiteralExpr 1:7 \"0\"))",
          "1:7 expected expression"},
         {"return 1; return 2",
          "(ReturnStmt 1:1 (LiteralExpr 1:8 \"1\"))\n(ReturnStmt 1:11 (LiteralExpr 1:18 \"2\"))",
@@ -193,7 +193,7 @@ TEST(ParserStatements, Table) {
          "1:6 expected local function name"},
         {"{ fn f(a) { } }",
          "(BlockStmt 1:1 end=1 (VarDeclStmt 1:6 f:auto (ClosureExpr 1:3 params=[a@1:8:\")\"] ret=void block=(BlockStmt 1:11 end=1))))",
-         "1:9 expected ':' after parameter name\n1:11 expected ')' after local function parameters"},
+         "1:9 expected ':' after parameter name"},
         {"defer close(f)",
          "(DeferStmt 1:7 single (BlockStmt 1:7 (ExprStmt 1:7 (CallExpr 1:7 close (IdentifierExpr 1:13 f)))))",
          ""},
@@ -306,14 +306,14 @@ std::string repeat(const std::string& text, int count) {
 TEST(ParserStatements, NestedCallStatementsAreReadOnce) {
     const std::string source = repeat("f(|| {\n", 30) + "g(1 +)\n" + repeat("})\n", 30);
     auto result = parse_source(source);
-    EXPECT_EQ(result->diagnostics(), "31:6 expected expression\n32:1 expected ')'");
+    EXPECT_EQ(result->diagnostics(), "31:6 expected expression");
 }
 
 // The same holds for compound assignments, whose target is read a second time
 // for the left operand: what that reading reports is not reported again.
 TEST(ParserStatements, SecondReadingOfATargetReportsNothing) {
     auto result = parse_source("a[f(1 +)] += 2");
-    EXPECT_EQ(result->diagnostics(), "1:8 expected expression\n1:9 expected ')'");
+    EXPECT_EQ(result->diagnostics(), "1:8 expected expression");
 }
 
 // Compound assignments nested inside the targets of compound assignments would

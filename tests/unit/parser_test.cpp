@@ -56,11 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModuleCase{"", "main 1:1", ""},
         ModuleCase{"module app::net;\nfn f() { }", "app::net 1:8 | fn f 2:4", ""},
         ModuleCase{"module app\nfn f() { }", "app 1:8 | fn f 2:4", ""},
-        // The name stays "main"; the `1` is then a loose statement.
-        ModuleCase{"module 1",
-                   "main 1:1 | fn main 1:8 implicit ret=i32 implicit_ret (BlockStmt 1:8 (ExprStmt 1:8 (LiteralExpr 1:8 "
-                   "\"1\")))",
-                   "1:8 expected module name"},
+        // The name stays "main"; the rest of the broken line is skipped.
+        ModuleCase{"module 1", "main 1:1", "1:8 expected module name"},
         ModuleCase{"module app::", "app 1:8", "1:13 expected module name after '::'"},
         // Loose statements, wherever they stand, become one main after every declaration,
         // positioned at the first of them.
@@ -75,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         ModuleCase{"x = 0x + 0b",
                    "main 1:1 | fn main 1:1 implicit ret=i32 implicit_ret (BlockStmt 1:1 (AssignStmt 1:1 x (BinaryExpr "
                    "1:8 + (LiteralExpr 1:5 \"0x\") (LiteralExpr 1:10 \"0b\"))))",
-                   "1:5 invalid integer literal '0x'\n1:10 invalid integer literal '0b'"}));
+                   "1:5 invalid integer literal '0x'"}));
 
 TEST(ParserModule, InvalidIntegerLiteralCarriesHelpAndIsReportedOncePerPosition) {
     // Macro expansion may copy a token; the copy keeps its position.
@@ -105,9 +102,9 @@ TEST(ParserExpect, OneReportPerPositionAndNoneSkipsEndOfFile) {
     const StatementCase rows[] = {
         // The name and the '=' both fail at `5`: one report, and `5` is skipped.
         {"let 5", "(VarDeclStmt 1:1 let:auto (LiteralExpr 1:6 \"0\"))",
-         "1:5 expected variable name after 'let'\n1:6 expected expression"},
+         "1:5 expected variable name after 'let'"},
         {"let", "(VarDeclStmt 1:1 let:auto (LiteralExpr 1:4 \"0\"))",
-         "1:4 expected variable name after 'let'\n1:4 expected '='\n1:4 expected expression"},
+         "1:4 expected variable name after 'let'"},
     };
     for (const StatementCase& row : rows) expect_statements(row);
 }

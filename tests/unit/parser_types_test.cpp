@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"[]i32", "[]i32", "", ""},
         // The size expectation fails at the same ']' and so moves past it.
         TypeCase{"[i32]", "[]]i32", "",
-                 "1:5 expected ';' between array element type and size\n1:6 expected ']' in array type"},
+                 "1:5 expected ';' between array element type and size"},
         TypeCase{"[i32; n]", "[;]i32", "]", "1:7 expected array size"},
         TypeCase{"*Node", "*Node", "", ""},
         TypeCase{"&str", "&str", "", ""},
@@ -81,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         // `&&` is one token, not two references; nothing stands before it to name the type.
         TypeCase{"&&T", "", "&&", "1:1 expected type name"},
         TypeCase{"Vec<i32", "Vec<i32>", "", "1:8 expected '>' after type arguments"},
-        TypeCase{"fn i32", "fn(i32)", "", "1:4 expected '(' after 'fn' in a function type\n"
-                                              "1:7 expected ')' after the parameter types of a function type"},
+        TypeCase{"fn i32", "fn(i32)", "", "1:4 expected '(' after 'fn' in a function type"},
         TypeCase{"dyn 5", "dyn dyn", "5", "1:5 expected trait name after 'dyn'"},
         TypeCase{"geo::", "geo::::", "", "1:6 expected type name after '::'"},
         TypeCase{"self::", "Self::::", "", "1:7 expected associated type name after 'Self::'"}));

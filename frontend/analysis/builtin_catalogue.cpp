@@ -1,0 +1,485 @@
+// The rows of the builtin library. Functions stand in the order they are
+// declared in the global scope; a new builtin is one row here.
+#include "frontend/analysis/builtin_catalogue.h"
+
+#include <unordered_map>
+
+namespace kest::frontend {
+
+namespace {
+
+// Rows leave out their trailing fields; these fill them in.
+constexpr BuiltinFunction row(std::string_view name, std::string_view result, unsigned flags,
+                              std::string_view signature = "", std::string_view description = "",
+                              std::string_view completion = "", int completion_place = 0) {
+    return BuiltinFunction{name, result, flags, signature, description, completion, completion_place};
+}
+
+constexpr BuiltinMethod row(std::string_view receiver, std::string_view name, std::string_view result,
+                            std::string_view params, ReceiverUse receiver_use,
+                            ArgumentUse arguments = ArgumentUse::None, bool must_use = false,
+                            std::string_view signature = "", std::string_view description = "",
+                            std::string_view completion = "", int completion_place = 0) {
+    return BuiltinMethod{receiver,  name,        result,     params,          receiver_use, arguments,
+                         must_use,  signature,   description, completion,     completion_place};
+}
+
+constexpr BuiltinFunction kFunctions[] = {
+    row("print", "void", kReplaceable,
+     "fn print(value: any) -> void",
+     "Prints value without newline", "Print without newline", 2),
+    row("println", "void", kReplaceable,
+     "fn println(value: any) -> void",
+     "Prints value with newline", "Print with newline", 1),
+    row("Ok", "unknown", kReplaceable,
+     "fn Ok<T>(value: T) -> Result<T, E>",
+     "Success result variant"),
+    row("Err", "unknown", kReplaceable,
+     "fn Err<E>(error: E) -> Result<T, E>",
+     "Error result variant"),
+    row("Some", "unknown", kReplaceable,
+     "fn Some<T>(value: T) -> Option<T>",
+     "Wraps value in Some variant"),
+    row("ok", "unknown", kReplaceable),
+    row("err", "unknown", kReplaceable),
+    row("some", "unknown", kReplaceable),
+    row("len", "i32", kReplaceable,
+     "fn len(s: string) -> i32",
+     "Returns length of string or collection", "Get length", 3),
+    row("is_empty", "bool", kReplaceable),
+    row("to_string", "string", kReplaceable),
+    row("starts_with", "bool", kReplaceable),
+    row("ends_with", "bool", kReplaceable),
+    row("contains", "bool", kReplaceable),
+    row("trim", "string", kReplaceable),
+    row("substr", "string", kReplaceable),
+    row("abs", "i32", kReplaceable),
+    row("min", "i32", kReplaceable),
+    row("max", "i32", kReplaceable),
+    row("clamp", "i32", kReplaceable),
+    row("sqrt", "f32", 0,
+     "fn sqrt(x: f32) -> f32",
+     "Square root"),
+    row("sin", "f32", 0,
+     "fn sin(x: f32) -> f32",
+     "Sine (radians)"),
+    row("cos", "f32", 0,
+     "fn cos(x: f32) -> f32",
+     "Cosine (radians)"),
+    row("tan", "f32", 0),
+    row("asin", "f32", 0),
+    row("acos", "f32", 0),
+    row("atan", "f32", 0),
+    row("atan2", "f32", 0),
+    row("floor", "f32", 0),
+    row("ceil", "f32", 0),
+    row("round", "f32", 0),
+    row("trunc", "f32", 0),
+    row("log", "f32", 0),
+    row("log10", "f32", 0),
+    row("log2", "f32", 0),
+    row("exp", "f32", 0),
+    row("pow", "f32", 0),
+    row("read_line", "string", kReplaceable),
+    row("read_number", "f64", kReplaceable),
+    row("parse_int", "Option<i32>", kReplaceable),
+    row("parse_float", "Option<f32>", kReplaceable),
+    row("make_vec", "unknown", kReplaceable),
+    row("play_every_frame", "void", kReplaceable),
+    row("background", "void", kReplaceable | kDrawing),
+    row("fade", "void", kReplaceable | kDrawing),
+    row("paint", "void", kReplaceable | kDrawing),
+    row("circle", "void", kReplaceable | kDrawing),
+    row("rect", "void", kReplaceable | kDrawing),
+    row("line", "void", kReplaceable | kDrawing),
+    row("text", "void", kReplaceable | kDrawing),
+    row("rgb", "unknown", kReplaceable),
+    row("roll", "i32", kReplaceable),
+    row("random", "f64", kReplaceable),
+    row("key", "bool", kReplaceable),
+    row("key_pressed", "bool", kReplaceable),
+    row("key_released", "bool", kReplaceable),
+    row("gamepad", "struct:Gamepad", kReplaceable),
+    row("load_image", "struct:Image", kReplaceable),
+    row("load_font", "struct:Font", kReplaceable),
+    row("draw_image", "void", kReplaceable),
+    row("text_font", "void", kReplaceable),
+    row("camera_begin", "void", kReplaceable),
+    row("camera_end", "void", kReplaceable),
+    row("draw_tilemap", "void", kReplaceable),
+    row("overlaps", "bool", kReplaceable),
+    row("vec2", "struct:Vec2", kReplaceable),
+    row("vec3", "struct:Vec3", kReplaceable),
+    row("play_tone", "void", kReplaceable),
+    row("play_sound", "void", kReplaceable),
+    row("draw_sprite", "void", kReplaceable),
+    row("draw_calls", "i32", kReplaceable),
+    row("sprites_drawn", "i32", kReplaceable),
+    row("audio_init", "bool", kReplaceable),
+    row("audio_load", "i32", kReplaceable),
+    row("audio_play", "i32", kReplaceable),
+    row("audio_stop", "void", kReplaceable),
+    row("audio_set_volume", "void", kReplaceable),
+    row("audio_is_playing", "bool", kReplaceable),
+    row("audio_master_volume", "void", kReplaceable),
+    row("width", "i32", 0),
+    row("height", "i32", 0),
+    row("time", "f64", 0),
+    row("frame", "i32", 0),
+    row("mouse", "struct:PlayMouse", 0),
+    row("first", "unknown", kReplaceable),
+    row("last", "unknown", kReplaceable),
+    row("concat", "unknown", kReplaceable),
+    row("flatten", "unknown", kReplaceable),
+    row("zip", "unknown", kReplaceable),
+    row("unzip", "unknown", kReplaceable),
+    row("repeat", "unknown", kReplaceable),
+    row("read_file", "Result<string, string>", kReplaceable),
+    row("write_file", "Result<bool, string>", kReplaceable),
+    row("append_file", "Result<bool, string>", kReplaceable),
+    row("file_exists", "bool", kReplaceable),
+    row("delete_file", "Result<bool, string>", kReplaceable),
+    row("read_lines", "Result<Vec<string>, string>", kReplaceable),
+    row("create_dir", "Result<bool, string>", kReplaceable),
+    row("remove_dir", "Result<bool, string>", kReplaceable),
+    row("list_dir", "Result<Vec<string>, string>", kReplaceable),
+    row("path_normalize", "string", kReplaceable),
+    row("env", "Option<string>", kReplaceable),
+    row("format_time", "string", kReplaceable),
+    row("regex_matches", "bool", kReplaceable),
+    row("regex_replace", "string", kReplaceable),
+    row("run_process", "Result<string, string>", kReplaceable),
+    row("log_debug", "void", kReplaceable),
+    row("log_info", "void", kReplaceable),
+    row("log_warn", "void", kReplaceable),
+    row("log_error", "void", kReplaceable),
+    row("args", "Vec<string>", kReplaceable,
+     "fn args() -> Vec<string>",
+     "Command-line arguments; args()[0] is the program"),
+    row("exit", "void", kReplaceable,
+     "fn exit(code: i32) -> void",
+     "Ends the program now with the given exit status"),
+    row("panic", "void", kReplaceable),
+    row("eprint", "void", kReplaceable,
+     "fn eprint(args...) -> void",
+     "Like print, but writes to stderr"),
+    row("eprintln", "void", kReplaceable,
+     "fn eprintln(args...) -> void",
+     "Like println, but writes to stderr"),
+    row("read_stdin", "string", kReplaceable,
+     "fn read_stdin() -> string",
+     "All remaining standard input"),
+    row("drop", "void", kReplaceable),
+    row("sha256", "string", kReplaceable,
+     "fn sha256(data: string) -> string",
+     "SHA-256 digest as 64 lowercase hex digits"),
+    row("sha1", "string", kReplaceable,
+     "fn sha1(data: string) -> string",
+     "SHA-1 digest as 40 hex digits (legacy formats; not for security)"),
+    row("sha512", "string", kReplaceable,
+     "fn sha512(data: string) -> string",
+     "SHA-512 digest as 128 hex digits"),
+    row("hmac_sha1", "string", kReplaceable,
+     "fn hmac_sha1(key: string, data: string) -> string",
+     "HMAC-SHA-1 as hex"),
+    row("hmac_sha256", "string", kReplaceable,
+     "fn hmac_sha256(key: string, data: string) -> string",
+     "HMAC-SHA-256 as hex"),
+    row("hmac_sha512", "string", kReplaceable,
+     "fn hmac_sha512(key: string, data: string) -> string",
+     "HMAC-SHA-512 as hex"),
+    row("deflate", "string", kReplaceable,
+     "fn deflate(data: string) -> string",
+     "Raw DEFLATE compression (RFC 1951)"),
+    row("gzip", "string", kReplaceable,
+     "fn gzip(data: string) -> string",
+     "gzip compression (RFC 1952)"),
+    row("zip_create", "string", kReplaceable,
+     "fn zip_create(names: Vec<string>, contents: Vec<string>) -> string",
+     "A zip archive of the given files"),
+    row("crc32", "u32", kReplaceable,
+     "fn crc32(data: string) -> u32",
+     "CRC-32 checksum (as in gzip, zip and PNG)"),
+    row("inflate", "Result<string, string>", kReplaceable,
+     "fn inflate(data: string) -> Result<string, string>",
+     "Decompresses raw DEFLATE data"),
+    row("gunzip", "Result<string, string>", kReplaceable,
+     "fn gunzip(data: string) -> Result<string, string>",
+     "Decompresses gzip data"),
+    row("encrypt", "Result<string, string>", kReplaceable,
+     "fn encrypt(key: string, plaintext: string) -> Result<string, string>",
+     "ChaCha20-Poly1305 with a 32-byte key and a random nonce"),
+    row("decrypt", "Result<string, string>", kReplaceable,
+     "fn decrypt(key: string, data: string) -> Result<string, string>",
+     "Opens what encrypt made; Err if it was changed or the key is wrong"),
+    row("chacha20_poly1305_encrypt", "Result<string, string>", kReplaceable),
+    row("chacha20_poly1305_decrypt", "Result<string, string>", kReplaceable),
+    row("derive_key", "string", kReplaceable,
+     "fn derive_key(password: string, salt: string, iterations: i32) -> string",
+     "A 32-byte key from a password (PBKDF2-HMAC-SHA256)"),
+    row("zip_read", "Result<(Vec<string>, Vec<string>), string>", kReplaceable,
+     "fn zip_read(data: string) -> Result<(Vec<string>, Vec<string>), string>",
+     "The names and contents of the files in a zip archive"),
+    row("base64_encode", "string", kReplaceable,
+     "fn base64_encode(data: string) -> string",
+     "Standard Base64 with padding"),
+    row("base64_decode", "Result<string, string>", kReplaceable,
+     "fn base64_decode(text: string) -> Result<string, string>",
+     "Decodes Base64 (padding optional)"),
+    row("hex_encode", "string", kReplaceable,
+     "fn hex_encode(data: string) -> string",
+     "Lowercase hex, two digits per byte"),
+    row("url_encode", "string", kReplaceable,
+     "fn url_encode(text: string) -> string",
+     "Percent-encodes every byte except letters, digits and - . _ ~ (RFC 3986)"),
+    row("url_decode", "Result<string, string>", kReplaceable,
+     "fn url_decode(text: string) -> Result<string, string>",
+     "Decodes %XX escapes; '+' stays '+'"),
+    row("form_encode", "string", kReplaceable,
+     "fn form_encode(text: string) -> string",
+     "Like url_encode, but a space becomes '+' (HTML forms)"),
+    row("form_decode", "Result<string, string>", kReplaceable,
+     "fn form_decode(text: string) -> Result<string, string>",
+     "Like url_decode, but '+' becomes a space"),
+    row("hex_decode", "Result<string, string>", kReplaceable,
+     "fn hex_decode(text: string) -> Result<string, string>",
+     "Decodes hex digits to bytes"),
+    row("random_bytes", "string", kReplaceable,
+     "fn random_bytes(count: i32) -> string",
+     "Cryptographically random bytes from the OS"),
+    row("uuid", "string", kReplaceable,
+     "fn uuid() -> string",
+     "Random (version 4) UUID"),
+    row("is_null", "bool", kReplaceable),
+    row("null_ptr", "cptr", kReplaceable),
+    row("json_parse", "unknown", kReplaceable),
+    row("json_stringify", "string", kReplaceable),
+    row("spawn", "unknown", kReplaceable),
+    row("delay", "unknown", kReplaceable),
+    row("http_request", "unknown", kReplaceable),
+    row("http_get", "unknown", kReplaceable),
+    row("http_post", "unknown", kReplaceable),
+    row("http_put", "unknown", kReplaceable),
+    row("http_delete", "unknown", kReplaceable),
+    row("http_patch", "unknown", kReplaceable),
+    row("http_serve", "unknown", kReplaceable),
+    row("http_serve_text", "unknown", kReplaceable),
+    row("http_serve_json", "unknown", kReplaceable),
+    row("ask_ai", "Result<string, string>", kReplaceable),
+    row("assert_true", "void", kReplaceable),
+    row("assert_false", "void", 0),
+    row("assert", "void", 0),
+    row("assert_eq", "void", 0),
+    row("assert_ne", "void", 0),
+    row("assert_msg", "void", 0),
+    row("assert_some", "void", 0),
+    row("assert_none", "void", 0),
+    row("assert_ok", "void", 0),
+    row("assert_err", "void", 0),
+    row("assert_contains", "void", 0),
+    row("assert_empty", "void", 0),
+    row("assert_len", "void", 0),
+    row("assert_str_eq", "void", 0),
+    row("assert_gt", "void", 0),
+    row("assert_lt", "void", 0),
+    row("assert_ge", "void", 0),
+    row("assert_le", "void", 0),
+    row("assert_approx", "void", 0),
+    row("HashMap_new", "unknown", 0),
+    row("Vec_new", "unknown", 0),
+    row("Option_none", "unknown", 0),
+    row("String_new", "string", 0),
+    row("Vec_with_capacity", "unknown", 0),
+    row("HashMap_with_capacity", "unknown", 0),
+    row("HashSet_new", "unknown", 0),
+    row("Deque_new", "unknown", 0),
+    row("BTreeMap_new", "unknown", 0),
+    row("time_now_ms", "i32", kReplaceable),
+    row("time_now_secs", "i32", kReplaceable),
+    row("sleep_ms", "void", kReplaceable),
+    row("random_int", "i32", kReplaceable,
+     "fn random_int(min: i32, max: i32) -> i32",
+     "Random integer in range"),
+    row("path_join", "string", kReplaceable),
+    row("path_parent", "string", kReplaceable),
+    row("path_filename", "string", kReplaceable),
+    row("path_extension", "string", kReplaceable),
+    row("is_directory", "bool", kReplaceable),
+    row("cwd", "string", kReplaceable),
+    row("env_get", "Option<string>", kReplaceable),
+    row("vec_sort", "void", kReplaceable),
+    row("vec_reverse", "void", kReplaceable),
+    row("vec_contains", "bool", kReplaceable),
+    row("format", "string", kReplaceable),
+    row("None", "unknown", kDocOnly,
+     "None: Option<T>",
+     "Represents absence of value"),
+    row("random_float", "f32", kDocOnly,
+     "fn random_float() -> f32",
+     "Random float 0.0 to 1.0"),
+};
+
+using R = ReceiverUse;
+using A = ArgumentUse;
+
+constexpr BuiltinMethod kMethods[] = {
+    // Vec<T>
+    row("Vec", "len", "i32", "", R::Reads),
+    row("Vec", "count", "i32", "", R::Reads),
+    row("Vec", "is_empty", "bool", "", R::Reads),
+    row("Vec", "contains", "bool", "value: &T", R::Reads, A::Borrows),
+    row("Vec", "any", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Vec", "all", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Vec", "none", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Vec", "pop", "Option<T>", "", R::Changes, A::None, false,
+     "fn pop(vec: Vec<T>) -> Option<T>", "Removes and returns last element", "Pop from collection", 5),
+    row("Vec", "get", "Option<T>", "index: i32", R::Reads, A::Borrows),
+    row("Vec", "first", "Option<T>", "", R::Reads),
+    row("Vec", "last", "Option<T>", "", R::Reads),
+    row("Vec", "find", "Option<T>", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Vec", "max_val", "Option<T>", "", R::Reads),
+    row("Vec", "min_val", "Option<T>", "", R::Reads),
+    row("Vec", "index_of", "Option<i32>", "value: &T", R::Reads, A::Borrows),
+    row("Vec", "position", "Option<i32>", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Vec", "remove", "T", "index: i32", R::Changes, A::Borrows),
+    row("Vec", "sum", "T", "", R::Reads),
+    row("Vec", "join", "string", "separator: string", R::Reads, A::Borrows),
+    // These four give a new collection and leave the receiver as it was.
+    row("Vec", "rev", "Self", "", R::Reads, A::None, true),
+    row("Vec", "reverse", "Self", "", R::Reads, A::None, true),
+    row("Vec", "sorted", "Self", "", R::Reads, A::None, true),
+    row("Vec", "dedup", "Self", "", R::Reads, A::None, true),
+    row("Vec", "iter", "Self", "", R::Reads),
+    row("Vec", "iter_mut", "Self", "", R::Reads),
+    row("Vec", "into_iter", "Self", "", R::Consumes),
+    row("Vec", "filter", "Self", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Vec", "push", "void", "value: T", R::Changes, A::Moves, false,
+     "fn push(vec: Vec<T>, value: T) -> void", "Appends value to vector", "Push to collection", 4),
+    row("Vec", "clear", "void", "", R::Changes),
+    row("Vec", "insert", "void", "index: i32, value: T", R::Changes, A::Moves),
+    row("Vec", "extend", "void", "values: Vec<T>", R::Changes, A::Moves),
+    row("Vec", "sort", "void", "", R::Changes),
+    row("Vec", "truncate", "", "length: i32", R::Changes, A::Borrows),
+    row("Vec", "swap", "", "a: i32, b: i32", R::Changes, A::Borrows),
+    row("Vec", "reserve", "", "additional: i32", R::Changes, A::Borrows),
+    // HashMap<K, V>
+    row("HashMap", "len", "i32", "", R::Reads),
+    row("HashMap", "is_empty", "bool", "", R::Reads),
+    row("HashMap", "contains_key", "bool", "key: &K", R::Reads, A::Borrows),
+    row("HashMap", "get", "Option<V>", "key: &K", R::Reads, A::Borrows),
+    row("HashMap", "keys", "Vec<K>", "", R::Reads),
+    row("HashMap", "values", "Vec<V>", "", R::Reads),
+    row("HashMap", "insert", "void", "key: K, value: V", R::Changes, A::Moves),
+    row("HashMap", "remove", "bool", "key: &K", R::Changes, A::Borrows),
+    row("HashMap", "clear", "", "", R::Changes),
+    // BinaryHeap<T>
+    row("BinaryHeap", "push", "void", "value: T", R::Changes, A::Moves),
+    row("BinaryHeap", "pop", "Option<T>", "", R::Changes),
+    row("BinaryHeap", "peek", "Option<T>", "", R::Reads),
+    row("BinaryHeap", "len", "i32", "", R::Reads),
+    row("BinaryHeap", "is_empty", "bool", "", R::Reads),
+    row("BinaryHeap", "clear", "void", "", R::Changes),
+    row("BinaryHeap", "reserve", "void", "additional: i32", R::Changes, A::Borrows),
+    row("BinaryHeap", "to_sorted_vec", "Vec<T>", "", R::Reads),
+};
+
+struct BuiltinCollection {
+    std::string_view name;
+    bool constructed = false;  // `Name::new()` and its kin build one
+};
+
+constexpr BuiltinCollection kCollections[] = {
+    {"Vec", true},       {"HashMap", true},   {"HashSet", true},       {"BTreeMap", true},   {"Deque", true},
+    {"VecDeque", false}, {"BTreeSet", false}, {"PriorityQueue", false}, {"BinaryHeap", false},
+};
+
+std::string method_key(std::string_view receiver, std::string_view name) {
+    std::string key(receiver);
+    key += '.';
+    key += name;
+    return key;
+}
+
+bool is_type_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+std::span<const BuiltinFunction> builtin_functions() { return kFunctions; }
+std::span<const BuiltinMethod> builtin_methods() { return kMethods; }
+
+const BuiltinFunction* find_builtin_function(std::string_view name) {
+    static const std::unordered_map<std::string_view, const BuiltinFunction*> index = [] {
+        std::unordered_map<std::string_view, const BuiltinFunction*> built;
+        for (const BuiltinFunction& row : kFunctions) built.emplace(row.name, &row);
+        return built;
+    }();
+    auto found = index.find(name);
+    return found == index.end() ? nullptr : found->second;
+}
+
+const BuiltinMethod* find_builtin_method(std::string_view receiver, std::string_view name) {
+    static const std::unordered_map<std::string, const BuiltinMethod*> index = [] {
+        std::unordered_map<std::string, const BuiltinMethod*> built;
+        for (const BuiltinMethod& row : kMethods) built.emplace(method_key(row.receiver, row.name), &row);
+        return built;
+    }();
+    auto found = index.find(method_key(receiver, name));
+    return found == index.end() ? nullptr : found->second;
+}
+
+std::string instantiate_result(std::string_view result, std::string_view first, std::string_view second) {
+    std::string out;
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        const char c = result[i];
+        const bool alone = (i == 0 || !is_type_letter(result[i - 1])) &&
+                           (i + 1 == result.size() || !is_type_letter(result[i + 1]));
+        if (alone && (c == 'T' || c == 'K')) {
+            out += first;
+        } else if (alone && c == 'V') {
+            out += second;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool is_drawing_function(std::string_view name) {
+    const BuiltinFunction* row = find_builtin_function(name);
+    return row != nullptr && (row->flags & kDrawing) != 0;
+}
+
+std::span<const std::string_view> drawing_function_names() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> built;
+        for (const BuiltinFunction& row : kFunctions)
+            if ((row.flags & kDrawing) != 0) built.push_back(row.name);
+        return built;
+    }();
+    return names;
+}
+
+bool is_builtin_collection(std::string_view name) {
+    for (const BuiltinCollection& c : kCollections)
+        if (c.name == name) return true;
+    return false;
+}
+
+bool has_collection_constructor(std::string_view name) {
+    for (const BuiltinCollection& c : kCollections)
+        if (c.name == name) return c.constructed;
+    return false;
+}
+
+bool is_builtin_method_name(std::string_view name) {
+    static const std::unordered_map<std::string_view, bool> names = [] {
+        std::unordered_map<std::string_view, bool> built;
+        for (const BuiltinMethod& row : kMethods) built.emplace(row.name, true);
+        return built;
+    }();
+    return names.count(name) != 0;
+}
+
+}  // namespace kest::frontend

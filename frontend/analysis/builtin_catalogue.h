@@ -1,0 +1,73 @@
+// The builtin library in one table: every builtin function and value, and the
+// methods of the builtin containers, with what a call does to its receiver and
+// arguments, its result, and the text hover and completion show for it. The
+// analysis types calls from these rows and writes what they do on the call
+// node; the ownership checker, hover and completion read the same rows.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kest::frontend {
+
+// Flags of a builtin function row.
+inline constexpr unsigned kReplaceable = 1;  // a user function of this name takes it over
+inline constexpr unsigned kDrawing = 2;      // draws on the screen, so belongs in a frame callback
+inline constexpr unsigned kDocOnly = 4;      // has hover text but is not declared as a function
+
+struct BuiltinFunction {
+    std::string_view name;
+    // "void", "unknown", "bool", "string", "i32", "f32", "f64", "cptr", "struct:Name", or a type text.
+    std::string_view result;
+    unsigned flags = 0;
+    std::string_view signature;    // hover: the declaration as a user would write it
+    std::string_view description;  // hover: one line under it
+    std::string_view completion;   // completion detail; empty when not offered
+    int completion_place = 0;      // place among the offered builtins
+};
+
+// What a method does to its receiver.
+enum class ReceiverUse : std::uint8_t { Reads, Changes, Consumes };
+// What a method does to its arguments.
+enum class ArgumentUse : std::uint8_t { None, Borrows, Moves, CallsClosure };
+
+struct BuiltinMethod {
+    std::string_view receiver;  // the receiver's base type: "Vec", "HashMap", "BinaryHeap"
+    std::string_view name;
+    // Over the receiver's type arguments: T for a Vec or heap element, K and V
+    // for a map; "Self" is the receiver's own type. Empty: typed by the later
+    // receiver rules.
+    std::string_view result;
+    std::string_view params;  // documents the method; the call rules check the arguments
+    ReceiverUse receiver_use = ReceiverUse::Reads;
+    ArgumentUse arguments = ArgumentUse::None;
+    bool must_use = false;  // a call whose result is dropped is warned about
+    std::string_view signature;
+    std::string_view description;
+    std::string_view completion;
+    int completion_place = 0;
+};
+
+std::span<const BuiltinFunction> builtin_functions();
+std::span<const BuiltinMethod> builtin_methods();
+
+const BuiltinFunction* find_builtin_function(std::string_view name);
+const BuiltinMethod* find_builtin_method(std::string_view receiver, std::string_view name);
+
+// A result template with T, K and V replaced by the given type texts.
+std::string instantiate_result(std::string_view result, std::string_view first, std::string_view second = "");
+
+bool is_drawing_function(std::string_view name);
+std::span<const std::string_view> drawing_function_names();
+
+// The library's collection types; a call `Name::new()` of the first few makes one.
+bool is_builtin_collection(std::string_view name);
+bool has_collection_constructor(std::string_view name);
+
+// A method of some builtin receiver, whatever the receiver.
+bool is_builtin_method_name(std::string_view name);
+
+}  // namespace kest::frontend

@@ -1,0 +1,154 @@
+// The builtin library's catalogue: what its rows make the analysis, the
+// ownership checker, hover and completion say. Where the method tables and the
+// checker's name lists once disagreed, the row of the method's own type holds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/analysis/builtin_catalogue.h"
+#include "lsp/completion.h"
+#include "lsp/hover_docs.h"
+#include "support/published_diagnostics.h"
+
+namespace kest::testing {
+namespace {
+
+struct CatalogueCase {
+    const char* name;
+    const char* source;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const CatalogueCase& c, std::ostream* os) { *os << c.name; }
+
+class CatalogueReadings : public ::testing::TestWithParam<CatalogueCase> {};
+
+TEST_P(CatalogueReadings, PublishesExactly) {
+    EXPECT_EQ(published_diagnostics(GetParam().source), GetParam().expected) << GetParam().source;
+}
+
+const CatalogueCase kReadings[] = {
+    // reverse and dedup on a Vec give a new Vec: the receiver is only read, so
+    // a live shared borrow of it is no conflict.
+    {"vec_reverse_while_an_element_is_borrowed",
+     "fn main() {\n"
+     "    let scores = vec![3, 1, 2]\n"
+     "    let second = &scores[1]\n"
+     "    let backwards = scores.reverse()\n"
+     "    println(second)\n"
+     "    println(backwards.len())\n"
+     "}\n",
+     {}},
+    {"vec_dedup_while_an_element_is_borrowed",
+     "fn main() {\n"
+     "    let readings = vec![4, 4, 7]\n"
+     "    let first = &readings[0]\n"
+     "    let distinct = readings.dedup()\n"
+     "    println(first)\n"
+     "    println(distinct.len())\n"
+     "}\n",
+     {}},
+    {"fixed_array_reverse_while_an_element_is_borrowed",
+     "fn main() {\n"
+     "    let days = [1, 2, 3]\n"
+     "    let middle = &days[1]\n"
+     "    let backwards = days.reverse()\n"
+     "    println(middle)\n"
+     "    println(backwards.len())\n"
+     "}\n",
+     {}},
+    // The new Vec is the point of the call.
+    {"vec_reverse_result_dropped",
+     "fn main() {\n"
+     "    let scores = vec![3, 1, 2]\n"
+     "    scores.reverse()\n"
+     "    println(scores.len())\n"
+     "}\n",
+     {"warning 3:11 'reverse()' returns a new collection; the result is unused"}},
+    // reserve changes the Vec it is called on.
+    {"vec_reserve_while_an_element_is_borrowed",
+     "fn main() {\n"
+     "    let mut names = vec![\"ann\", \"bob\"]\n"
+     "    let first = &names[0]\n"
+     "    names.reserve(10)\n"
+     "    println(first)\n"
+     "}\n",
+     {"error 4:5 cannot borrow 'names' as mutable because it is also borrowed as immutable"}},
+    // A fixed-size array keeps its length whatever the Vec rows say.
+    {"fixed_array_dedup_changes_the_length",
+     "fn main() {\n"
+     "    let mut days = [1, 1, 2]\n"
+     "    let distinct = days.dedup()\n"
+     "    println(distinct)\n"
+     "}\n",
+     {"error 3:24 'dedup' changes the length, but a fixed-size array [i32; N] cannot grow or shrink"}},
+    // No row applies to a receiver of unknown type: the method's name decides,
+    // as it always did.
+    {"unknown_receiver_keeps_the_name_reading",
+     "fn main() {\n"
+     "    let xs = vec![1, 2]\n"
+     "    let mut v2 = xs.nope()\n"
+     "    let r = &v2[0]\n"
+     "    v2.push(1)\n"
+     "    println(r)\n"
+     "}\n",
+     {"error 5:5 cannot borrow 'v2' as mutable because it is also borrowed as immutable"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, CatalogueReadings, ::testing::ValuesIn(kReadings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What hover and completion show of a builtin is its row: a new documented row
+// needs nothing else to be shown.
+TEST(CatalogueDocs, HoverAndCompletionComeFromTheRows) {
+    auto expect_shown = [](std::string_view name, std::string_view signature, std::string_view description) {
+        if (signature.empty()) return;
+        const std::string text = lsp::builtin_hover_text(std::string(name));
+        EXPECT_EQ(text, "```kest\\n" + std::string(signature) + "\\n```\\n\\n" + std::string(description)) << name;
+    };
+    for (const frontend::BuiltinFunction& row : frontend::builtin_functions())
+        expect_shown(row.name, row.signature, row.description);
+    for (const frontend::BuiltinMethod& row : frontend::builtin_methods())
+        expect_shown(row.name, row.signature, row.description);
+
+    const std::vector<lsp::CompletionItem> items = lsp::completion_items();
+    auto offered = [&items](std::string_view label, std::string_view detail) {
+        for (const lsp::CompletionItem& item : items)
+            if (item.label == label && item.detail == detail && item.kind == 3) return true;
+        return false;
+    };
+    for (const frontend::BuiltinFunction& row : frontend::builtin_functions()) {
+        if (!row.completion.empty()) {
+            EXPECT_TRUE(offered(row.name, row.completion)) << row.name;
+        }
+    }
+    for (const frontend::BuiltinMethod& row : frontend::builtin_methods()) {
+        if (!row.completion.empty()) {
+            EXPECT_TRUE(offered(row.name, row.completion)) << row.name;
+        }
+    }
+    EXPECT_TRUE(offered("push", "Push to collection"));
+}
+
+// A Vec row's result template, read over the receiver's own element type.
+TEST(CatalogueRows, ResultTemplatesTakeTheReceiversTypeArguments) {
+    struct Case {
+        const char* result;
+        const char* first;
+        const char* second;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Option<T>", "Token", "", "Option<Token>"},
+        {"Vec<K>", "string", "i32", "Vec<string>"},
+        {"Option<V>", "string", "Vec<Tile>", "Option<Vec<Tile>>"},
+        {"Result<T, TError>", "i32", "", "Result<i32, TError>"},
+        {"i32", "T", "", "i32"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frontend::instantiate_result(c.result, c.first, c.second), c.expected) << c.result;
+}
+
+}  // namespace
+}  // namespace kest::testing
