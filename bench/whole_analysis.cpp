@@ -24,6 +24,7 @@
 #include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
+#include "lsp/json_text.h"
 #include "lsp/server.h"
 
 // Live heap bytes, for the memory a document holds after its analysis; counted
@@ -69,12 +70,12 @@ struct CorpusProgram {
     std::set<std::string> names;  // declared at top level, main included
 };
 
-// The names a program declares at the start of a line: fn, struct, enum, trait, const.
+// The names a program declares at the start of a line: fn, struct, enum, trait, const, macro.
 std::set<std::string> top_level_names(const std::string& text) {
     std::set<std::string> names;
     std::istringstream lines(text);
     std::string line;
-    for (const char* keyword : {"fn ", "struct ", "enum ", "trait ", "const "}) {
+    for (const char* keyword : {"fn ", "struct ", "enum ", "trait ", "const ", "macro "}) {
         lines.clear();
         lines.seekg(0);
         const std::string k = keyword;
@@ -264,8 +265,56 @@ void BM_ServerOpenDocument(benchmark::State& state) {
     state.counters["held_per_text_byte"] = static_cast<double>(held) / static_cast<double>(doc.text.size());
 }
 
+// The document with a line typed into the body of its last function (main), which
+// differs for every `edit`: no answer keyed on the whole text can be reused.
+std::string edited(const std::string& text, int64_t edit) {
+    const size_t body_end = text.rfind('}');
+    return text.substr(0, body_end) + "    let _typed = " + std::to_string(edit) + "\n" + text.substr(body_end);
+}
+
+std::string framed(const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string change_message(const std::string& uri, const std::string& text) {
+    // json_quote writes the quotes too.
+    return framed(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" + uri +
+                  R"("},"contentChanges":[{"text":)" + kest::lsp::json_quote(text) + "}]}}");
+}
+
+// `changes` edits sent back to back, then a hover, through the message loop as the
+// editor's bytes arrive; the single edit (changes = 1) is the same path.
+void BM_ServerBurst(benchmark::State& state) {
+    const Document& doc = document(state.range(0));
+    // Measured all the same on a document that is not clean: the path is the same.
+    if (!doc.problem.empty()) state.SetLabel(doc.problem);
+    const int64_t changes = state.range(1);
+    DiscardBuffer discard;
+    std::ostream out(&discard);
+    const std::string uri = "file:///bench.kest";
+    const std::string hover = framed(R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover","params":{"textDocument":{"uri":")" +
+                                     uri + R"("},"position":{"line":0,"character":3}}})");
+    std::istringstream in;
+    kest::lsp::LspServer server(in, out);
+    server.documents[uri] = doc.text;
+    server.analyze_document(uri);
+    int64_t edit = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string input;
+        for (int64_t i = 0; i < changes; ++i) input += change_message(uri, edited(doc.text, ++edit));
+        input += hover;
+        in.clear();
+        in.str(std::move(input));
+        state.ResumeTiming();
+        server.run();
+    }
+    finish(state, doc.text);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ServerBurst)->Args({10000, 1})->Args({10000, 100})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeAnalysisCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerOpenDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,12 @@ void LspServer::handle_message(const std::string& body) {
     const std::string method = json_unescape(json_get_string(body, "method"));
     const int id = json_get_int(body, "id");
     const std::string params = params_text(body);
+    // Every other message is answered against the text as of its place in the
+    // stream, analysed: a burst of changes before it is analysed now.
+    if (method != "textDocument/didOpen" && method != "textDocument/didChange" &&
+        method != "textDocument/didClose") {
+        analyze_pending();
+    }
 
     if (method == "initialize") {
         handle_initialize(id, params);

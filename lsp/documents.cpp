@@ -59,7 +59,7 @@ void LspServer::handle_did_open(const std::string& params) {
     if (!read_text_value(params, key, text)) return;
     drop_byte_order_mark(text);
     documents[uri] = std::move(text);
-    analyze_document(uri);
+    document_changed(uri);
 }
 
 void LspServer::handle_did_change(const std::string& params) {
@@ -73,11 +73,13 @@ void LspServer::handle_did_change(const std::string& params) {
     if (!read_text_value(params, key, text)) return;
     drop_byte_order_mark(text);
     documents[uri] = std::move(text);
-    analyze_document(uri);
+    document_changed(uri);
 }
 
 void LspServer::handle_did_close(const std::string& params) {
     const std::string uri = json_get_string(params, "uri");
+    // A text closed before it was analysed is never published.
+    pending_uris_.erase(uri);
     documents.erase(uri);
     modules.erase(uri);
     module_positions.erase(uri);

@@ -68,10 +68,38 @@ void LspServer::run() {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     if (!running) return;
+    defer_analysis_ = true;
     do {
         std::string body = read_message();
         if (!body.empty()) handle_message(body);
+        // A change no one will see once the next one is read is never analysed.
+        if (!pending_analysis_.empty() && !(running && in_->good() && input_waiting())) analyze_pending();
     } while (running && in_->good());
+    analyze_pending();
+    defer_analysis_ = false;
+}
+
+bool LspServer::input_waiting() const {
+    // The stream's buffer, or the file behind it, already holds bytes; -1 (end of
+    // input) and 0 both mean that reading would not find a message at once.
+    return in_->rdbuf()->in_avail() > 0;
+}
+
+void LspServer::document_changed(const std::string& uri) {
+    if (!defer_analysis_) {
+        analyze_document(uri);
+        return;
+    }
+    if (pending_uris_.insert(uri).second) pending_analysis_.push_back(uri);
+}
+
+void LspServer::analyze_pending() {
+    std::vector<std::string> due;
+    due.swap(pending_analysis_);
+    for (const std::string& uri : due) {
+        // A document closed after its change (and perhaps opened again) is due once.
+        if (pending_uris_.erase(uri) != 0) analyze_document(uri);
+    }
 }
 
 std::string LspServer::read_message() {

@@ -106,6 +106,9 @@ public:
     void handle_did_change(const std::string& params);
     void handle_did_close(const std::string& params);
     void analyze_document(const std::string& uri);
+    // Analyses, in the order they first changed, the documents whose newest text
+    // has not been analysed yet.
+    void analyze_pending();
     void publish_diagnostics(const std::string& uri, const std::vector<LspDiagnostic>& diagnostics);
 
     // Requests: each writes exactly one framed reply.
@@ -154,11 +157,22 @@ public:
     bool initialized = false;
 
 private:
+    // Whether the next message has already arrived, so that reading it costs no wait.
+    bool input_waiting() const;
+    // A changed document is analysed at once, or, inside the message loop, once the
+    // run of changes it belongs to has ended.
+    void document_changed(const std::string& uri);
+
     std::istream* in_;
     std::ostream* out_;
     // Files of the workspace read from disk, kept so that unchanged ones are not read
     // and lexed again by every references or rename request.
     mutable SourceCache disk_sources_;
+    // Inside `run`: analysis waits until no more input is waiting or a message other
+    // than a document change comes, so a burst of changes is analysed once.
+    bool defer_analysis_ = false;
+    std::vector<std::string> pending_analysis_;    // in the order they first changed
+    std::unordered_set<std::string> pending_uris_;  // the same, still due
 };
 
 }  // namespace kest::lsp

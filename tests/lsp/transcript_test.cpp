@@ -112,6 +112,9 @@ std::string unescape_raw(const std::string& text) {
 
 struct Transcript {
     std::string input;                  // every byte sent to the server
+    // Input after a reply is sent once that reply has come, as an editor that waits
+    // for it would; input with no reply between is sent in one go.
+    std::vector<kest::testing::InputStage> stages;
     std::vector<std::string> expected;  // reply bodies, in order
     std::optional<int> exit_status;
     std::string error;                  // a malformed transcript
@@ -127,10 +130,17 @@ Transcript parse_transcript(const fs::path& path) {
         if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
         return rest;
     };
+    size_t staged_replies = 0;
+    auto stage_here = [&]() {
+        if (t.expected.size() == staged_replies) return;
+        staged_replies = t.expected.size();
+        t.stages.push_back({t.input.size(), staged_replies});
+    };
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("-->", 0) == 0 || line.rfind("raw:", 0) == 0) stage_here();
         if (line.rfind("-->", 0) == 0) {
             std::string body = substitute(after(3), t.error);
             t.input += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -179,7 +189,7 @@ class Transcripts : public ::testing::TestWithParam<fs::path> {};
 TEST_P(Transcripts, RepliesMatch) {
     const Transcript t = parse_transcript(GetParam());
     ASSERT_TRUE(t.error.empty()) << GetParam() << ": " << t.error;
-    const kest::testing::ServerRun run = kest::testing::run_server_process(KEST_LSP_BINARY, t.input, kTimeBound);
+    const kest::testing::ServerRun run = kest::testing::run_server_process(KEST_LSP_BINARY, t.input, kTimeBound, t.stages);
     ASSERT_FALSE(run.timed_out) << "server did not end within the time bound";
     ASSERT_FALSE(WIFSIGNALED(run.status)) << "server died by signal " << WTERMSIG(run.status) << "\n" << run.err;
     EXPECT_EQ(run.err, "") << "server wrote to standard error";

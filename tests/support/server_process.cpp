@@ -16,6 +16,21 @@
 namespace kest::testing {
 
 ServerRun run_server_process(const std::string& binary, const std::string& input, std::chrono::seconds bound) {
+    return run_server_process(binary, input, bound, {});
+}
+
+namespace {
+
+// How many whole frames `out` holds.
+size_t count_frames(const std::string& out) {
+    std::string error;
+    return split_frames(out, error).size();
+}
+
+}  // namespace
+
+ServerRun run_server_process(const std::string& binary, const std::string& input, std::chrono::seconds bound,
+                             const std::vector<InputStage>& stages) {
     ServerRun result;
     // The server may end before it has read all input.
     signal(SIGPIPE, SIG_IGN);
@@ -46,6 +61,19 @@ ServerRun run_server_process(const std::string& binary, const std::string& input
 
     const auto deadline = std::chrono::steady_clock::now() + bound;
     size_t written = 0;
+    size_t stage = 0;  // the first stage not yet released
+    size_t frames_seen = 0;
+    auto last_output = std::chrono::steady_clock::now();
+    // How far the input may be written now.
+    auto write_limit = [&]() {
+        while (stage < stages.size() &&
+               (frames_seen >= stages[stage].frames || std::chrono::steady_clock::now() - last_output >
+                                                               std::chrono::seconds(1))) {
+            ++stage;
+            last_output = std::chrono::steady_clock::now();
+        }
+        return stage < stages.size() ? std::max(written, std::min(stages[stage].offset, input.size())) : input.size();
+    };
     bool out_open = true, err_open = true;
     std::vector<char> buffer(1 << 16);
     while (out_open || err_open) {
@@ -59,8 +87,10 @@ ServerRun run_server_process(const std::string& binary, const std::string& input
         int n = 0, out_i = -1, err_i = -1, in_i = -1;
         if (out_open) { out_i = n; fds[n++] = {from_child[0], POLLIN, 0}; }
         if (err_open) { err_i = n; fds[n++] = {err_child[0], POLLIN, 0}; }
-        if (in_fd >= 0) { in_i = n; fds[n++] = {in_fd, POLLOUT, 0}; }
-        int ready = poll(fds, n, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        const size_t limit = in_fd >= 0 ? write_limit() : input.size();
+        if (in_fd >= 0 && limit > written) { in_i = n; fds[n++] = {in_fd, POLLOUT, 0}; }
+        const long long wait = stage < stages.size() ? 50 : 1000;
+        int ready = poll(fds, n, static_cast<int>(std::min<long long>(left.count(), wait)));
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
         auto drain = [&](int index, int fd, std::string& sink, bool& open) {
@@ -69,10 +99,15 @@ ServerRun run_server_process(const std::string& binary, const std::string& input
             if (got > 0) sink.append(buffer.data(), static_cast<size_t>(got));
             else if (got == 0 || errno != EINTR) open = false;
         };
+        const size_t out_before = result.out.size();
         drain(out_i, from_child[0], result.out, out_open);
         drain(err_i, err_child[0], result.err, err_open);
+        if (result.out.size() != out_before) {
+            last_output = std::chrono::steady_clock::now();
+            if (stage < stages.size()) frames_seen = count_frames(result.out);
+        }
         if (in_i >= 0 && (fds[in_i].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t put = write(in_fd, input.data() + written, input.size() - written);
+            ssize_t put = write(in_fd, input.data() + written, limit - written);
             if (put > 0) written += static_cast<size_t>(put);
             // A server that stopped reading closes the pipe early.
             if (put < 0 && errno != EAGAIN && errno != EINTR) written = input.size();

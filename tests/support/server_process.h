@@ -20,6 +20,17 @@ struct ServerRun {
 // input, and waits for it to end; past `bound` the process is killed.
 ServerRun run_server_process(const std::string& binary, const std::string& input, std::chrono::seconds bound);
 
+// A point of the input that is written only once the server has sent `frames`
+// messages, so that the server never finds the messages after it already waiting
+// (and coalesces nothing across it). A server that stays silent for a second
+// gets the rest anyway, so a missing reply shows as a difference, not a hang.
+struct InputStage {
+    size_t offset = 0;
+    size_t frames = 0;
+};
+ServerRun run_server_process(const std::string& binary, const std::string& input, std::chrono::seconds bound,
+                             const std::vector<InputStage>& stages);
+
 // `body` behind a "Content-Length: N\r\n\r\n" header.
 std::string frame_message(std::string_view body);
 
