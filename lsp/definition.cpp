@@ -27,7 +27,10 @@ bool holds_word(const std::string& line, size_t at, const std::string& name) {
     return at + name.size() == line.size() || !is_word_byte(line[at + name.size()]);
 }
 
-bool text_parses(const std::string& text) {
+}  // namespace
+
+bool LspServer::current_text_parses(const std::string& uri, const std::string& text) const {
+    if (auto known = text_parsed.find(uri); known != text_parsed.end()) return known->second;
     try {
         frontend::Lexer lexer(text, true);
         const frontend::TokenList tokens = lexer.tokenize();
@@ -39,8 +42,6 @@ bool text_parses(const std::string& text) {
         return false;
     }
 }
-
-}  // namespace
 
 // A top-level declaration answers only where the word means it: not after '.', not
 // where a local, parameter or field of that name is meant.
@@ -73,7 +74,7 @@ WordMeaning LspServer::word_meaning(const std::string& uri, int32_t line, int32_
     if (at.place != MemberPlace::AfterDot && at.place != MemberPlace::Declaration) return meaning;
     auto module = modules.find(uri);
     // The stored tree is of the current text only when the text parses.
-    if (module == modules.end() || !module->second || !text_parses(text)) {
+    if (module == modules.end() || !module->second || !current_text_parses(uri, text)) {
         if (at.place == MemberPlace::AfterDot) meaning.kind = WordMeaning::LibraryMember;
         return meaning;
     }

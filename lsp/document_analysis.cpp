@@ -47,6 +47,7 @@ void LspServer::analyze_document(const std::string& uri) {
         module = parser.parse_module();
     }
 
+    text_parsed[uri] = module && !parse_engine.has_errors();
     std::vector<LspDiagnostic> published;
     // Warnings of the parse (an unknown attribute) are not published.
     append_kind(published, parse_engine, DiagnosticKind::Error, 1, lexer.source_map);

@@ -83,6 +83,7 @@ void LspServer::handle_did_close(const std::string& params) {
     documents.erase(uri);
     modules.erase(uri);
     module_positions.erase(uri);
+    text_parsed.erase(uri);
     stale_modules.erase(uri);
     publish_diagnostics(uri, {});
 }

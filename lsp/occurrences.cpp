@@ -192,6 +192,7 @@ public:
     std::vector<Occurrence> run_free(const std::string& name);
 
 private:
+    mutable std::vector<size_t> expression_ends_;  // expression_end from a passed token
     std::vector<size_t> open_brace_;  // innermost '{' still open before each token, or npos
     std::vector<size_t> open_of_;     // each ')' '}' ']' to its opener; others npos
     std::vector<LocalBinding> bindings_;
@@ -561,19 +562,41 @@ size_t OccurrenceSearch::statement_end(size_t from, size_t limit) const {
     return limit > from ? limit - 1 : from;
 }
 
+// Nested closures (`|a| |b| a + b`) end where their enclosing one does: every token
+// a walk passes on is remembered with the end it led to, so each is walked once.
 size_t OccurrenceSearch::expression_end(size_t from, size_t limit) const {
+    if (expression_ends_.size() != toks_.size()) expression_ends_.assign(toks_.size(), npos);
+    std::vector<size_t> passed;
+    size_t end = limit > from ? limit - 1 : from;
+    bool by_limit = true;  // an end set by `limit` alone is not the expression's own
     size_t j = from;
     while (j < limit) {
+        by_limit = false;
+        if (expression_ends_[j] != npos && expression_ends_[j] < limit) {
+            end = expression_ends_[j];
+            break;
+        }
         TokenKind k = kind(j);
-        if (k == TokenKind::Semicolon || k == TokenKind::Comma || closes(k) || k == TokenKind::EndOfFile)
-            return j > from ? j - 1 : from;
+        if (k == TokenKind::Semicolon || k == TokenKind::Comma || closes(k) || k == TokenKind::EndOfFile) {
+            end = j > from ? j - 1 : from;
+            break;
+        }
+        passed.push_back(j);
         size_t next = std::min(skip(j), toks_.size() - 1);
-        if (next >= limit) return limit > from ? limit - 1 : from;
+        if (next >= limit) {
+            by_limit = true;
+            break;
+        }
         size_t last = next - 1;
-        if (toks_[next].line > toks_[last].line && !continues_line(last)) return last;
+        if (toks_[next].line > toks_[last].line && !continues_line(last)) {
+            end = last;
+            break;
+        }
         j = next;
     }
-    return limit > from ? limit - 1 : from;
+    if (!by_limit)
+        for (size_t p : passed) expression_ends_[p] = end;
+    return end;
 }
 
 // The first token of kind `wanted` at the level of `from`, before `limit`; npos when
@@ -632,6 +655,10 @@ void OccurrenceSearch::bind_closure(size_t bar) {
         close = skip(close);
     }
     if (close >= toks_.size()) return;
+    // Only a closure that binds the name needs its body's end.
+    bool binds = false;
+    for (size_t k = bar + 1; k < close && !binds; ++k) binds = kind(k) == TokenKind::Identifier && toks_[k].text == name_;
+    if (!binds) return;
     size_t body = close + 1;
     if (body >= toks_.size()) return;
     if (kind(body) == TokenKind::Arrow) {
@@ -718,6 +745,10 @@ void OccurrenceSearch::collect_bindings() {
                     }
                     if (body != npos) pattern_bindings(i + 1, pattern_end, body, match_[body], false);
                 } else {
+                    bool binds = false;
+                    for (size_t k = i + 1; k < pattern_end && !binds; ++k)
+                        binds = kind(k) == TokenKind::Identifier && toks_[k].text == name_;
+                    if (!binds) break;
                     // `let x = x + 1` reads the earlier x: the new one is seen after the statement.
                     size_t end = statement_end(pattern_end, block_close);
                     pattern_bindings(i + 1, pattern_end, end + 1, block_close, false);

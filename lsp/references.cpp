@@ -2,9 +2,7 @@
 // the cursor, and for a public top-level name those in the other workspace sources.
 #include <algorithm>
 
-#include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
-#include "frontend/parser.h"
 #include "lsp/json_text.h"
 #include "lsp/members.h"
 #include "lsp/occurrences.h"
@@ -35,21 +33,6 @@ bool is_valid_new_name(const std::string& name) {
         frontend::Lexer lexer(name, false);
         std::vector<frontend::Token> tokens = lexer.tokenize();
         return tokens.size() == 2 && tokens[0].kind == frontend::TokenKind::Identifier && tokens[0].text == name;
-    } catch (...) {
-        return false;
-    }
-}
-
-// Does the text parse without a syntax error? Scopes are only trusted then; a text
-// being typed is searched by the token rules alone.
-bool parses(const std::string& text) {
-    try {
-        frontend::Lexer lexer(text, true);
-        const frontend::TokenList tokens = lexer.tokenize();
-        frontend::DiagnosticEngine engine;
-        frontend::Parser parser(tokens, &engine);
-        auto module = parser.parse_module();
-        return module && !engine.has_errors();
     } catch (...) {
         return false;
     }
@@ -122,7 +105,7 @@ std::vector<FileOccurrences> LspServer::name_occurrences(const std::string& uri,
                                                          const BytePosition& at, OccurrenceTarget& target,
                                                          std::string& refusal) const {
     std::vector<FileOccurrences> files;
-    const bool text_parses = parses(text);
+    const bool text_parses = current_text_parses(uri, text);
     files.push_back({uri, &text, own_occurrences(text, at, target, text_parses), nullptr});
     const std::string& name = target.name;
     if (name.empty() || files[0].found.empty() || target.local) return files;

@@ -150,6 +150,11 @@ public:
     // URI -> how positions of the stored tree (those of the rewritten text) map back to
     // the text the tree was parsed from.
     std::unordered_map<std::string, frontend::SourceMap> module_positions;
+    // URI -> whether the stored text parsed without a syntax error when it was analysed
+    // (its tree in `modules` is then that of the current text).
+    std::unordered_map<std::string, bool> text_parsed;
+    // The same question for any stored text; one that was never analysed is parsed here.
+    bool current_text_parses(const std::string& uri, const std::string& text) const;
     // URIs whose current text did not parse, so that their stored tree is an older one's.
     std::unordered_set<std::string> stale_modules;
     std::string root_path;

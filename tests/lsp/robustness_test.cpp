@@ -173,6 +173,10 @@ const std::vector<HostileDocument>& hostile_documents() {
         {"else_if_chain", [] { return "if a { 1 }" + r(" else if a { 1 }") + " else { 2 }"; },
          "use of undeclared identifier 'a'"},
         {"match_arms_in_arms", [] { return "x = " + r("match a { _ => ") + "1" + r(" }"); }, kNested},
+        // Scopes of one name: every closure and every arm binds `a` again.
+        {"closures_binding_one_name", [] { return "fn f(a: i32) {\n    let g = " + r("|a| ") + "a\n}\n"; }, kNested},
+        {"arms_binding_one_name",
+         [] { return "fn f(a: i32) -> i32 {\n    match a {\n" + r("        a if a > 1 => a,\n", 5000) + "    }\n}\n"; }, ""},
         {"nested_patterns", [] { return "match a {\n    " + r("Some(") + "y" + r(")") + " => 1,\n}"; }, kNested},
         {"nested_tuple_patterns", [] { return "let " + r("(") + "a" + r(")") + " = b"; }, kNested},
         {"generic_types", [] { return "let x: " + r("Vec<") + "i32" + r(">") + " = 1"; }, kNested},
