@@ -123,8 +123,17 @@ std::string json_unescape(std::string_view text) {
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        char c = text[i];
-        if (c != '\\' || i + 1 >= text.size()) {
+        // The runs between backslashes are copied whole: a document's text is
+        // mostly plain bytes, and its decoding is paid on every change.
+        const size_t slash = text.find('\\', i);
+        if (slash == std::string_view::npos) {
+            out.append(text.data() + i, text.size() - i);
+            break;
+        }
+        out.append(text.data() + i, slash - i);
+        i = slash;
+        const char c = '\\';
+        if (i + 1 >= text.size()) {
             out += c;
             ++i;
             continue;
