@@ -95,7 +95,7 @@ void BM_AnalyzeMatchPastWorkBound(benchmark::State& state) { run(state, many_boo
 }  // namespace
 
 BENCHMARK(BM_AnalyzeMatches)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnalyzeWideEnumMatch)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyzeWideEnumMatch)->Arg(100)->Arg(500)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyzeMatchPastWorkBound)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -323,6 +323,31 @@ using R = ReceiverUse;
 using A = ArgumentUse;
 
 constexpr BuiltinMethod kMethods[] = {
+    // string
+    row("string", "len", "i32", "", R::Reads),
+    row("string", "is_empty", "bool", "", R::Reads),
+    row("string", "starts_with", "bool", "prefix: string", R::Reads, A::Borrows),
+    row("string", "ends_with", "bool", "suffix: string", R::Reads, A::Borrows),
+    row("string", "contains", "bool", "part: string", R::Reads, A::Borrows),
+    row("string", "find", "Option<i32>", "part: string", R::Reads, A::Borrows),
+    row("string", "trim", "string", "", R::Reads),
+    row("string", "trim_start", "string", "", R::Reads),
+    row("string", "trim_end", "string", "", R::Reads),
+    row("string", "to_uppercase", "string", "", R::Reads),
+    row("string", "to_lowercase", "string", "", R::Reads),
+    row("string", "to_upper", "string", "", R::Reads),
+    row("string", "to_lower", "string", "", R::Reads),
+    row("string", "replace", "string", "from: string, to: string", R::Reads, A::Moves),
+    row("string", "substr", "string", "start: i32, length: i32", R::Reads, A::Borrows),
+    row("string", "repeat", "string", "times: i32", R::Reads, A::Borrows),
+    // A new string; the receiver stays as it was.
+    row("string", "reverse", "string", "", R::Reads),
+    row("string", "to_string", "string", "", R::Reads),
+    row("string", "clone", "string", "", R::Reads),
+    row("string", "split", "Vec<string>", "separator: string", R::Reads, A::Borrows),
+    row("string", "chars", "Vec<char>", "", R::Reads),
+    row("string", "parse_int", "Option<i32>", "", R::Reads),
+    row("string", "parse_float", "Option<f32>", "", R::Reads),
     // Vec<T>
     row("Vec", "len", "i32", "", R::Reads),
     row("Vec", "count", "i32", "", R::Reads),

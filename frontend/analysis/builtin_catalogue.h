@@ -35,7 +35,7 @@ enum class ReceiverUse : std::uint8_t { Reads, Changes, Consumes };
 enum class ArgumentUse : std::uint8_t { None, Borrows, Moves, CallsClosure };
 
 struct BuiltinMethod {
-    std::string_view receiver;  // the receiver's base type: "Vec", "HashMap", "BinaryHeap"
+    std::string_view receiver;  // the receiver's base type: "string", "Vec", "HashMap", "BinaryHeap"
     std::string_view name;
     // Over the receiver's type arguments: T for a Vec or heap element, K and V
     // for a map; "Self" is the receiver's own type. Empty: typed by the later

@@ -19,17 +19,6 @@ namespace kest::frontend {
 
 namespace {
 
-const std::unordered_map<std::string, TypeKind>& string_method_result_kinds() {
-    static const std::unordered_map<std::string, TypeKind> table = {
-        {"len", TypeKind::Int},            {"is_empty", TypeKind::Bool},     {"starts_with", TypeKind::Bool},
-        {"ends_with", TypeKind::Bool},     {"contains", TypeKind::Bool},     {"trim", TypeKind::String},
-        {"trim_start", TypeKind::String},  {"trim_end", TypeKind::String},   {"to_uppercase", TypeKind::String},
-        {"to_lowercase", TypeKind::String}, {"to_upper", TypeKind::String},  {"to_lower", TypeKind::String},
-        {"replace", TypeKind::String},     {"substr", TypeKind::String},     {"repeat", TypeKind::String},
-        {"reverse", TypeKind::String},     {"to_string", TypeKind::String},  {"clone", TypeKind::String}};
-    return table;
-}
-
 const std::unordered_set<std::string>& range_methods() {
     static const std::unordered_set<std::string> names = {"len", "is_empty", "last", "collect", "rev", "step_by"};
     return names;
@@ -73,17 +62,11 @@ std::optional<Type> SemanticAnalyzer::check_builtin_method(AstMethodCallExpr* ca
     return check_container_method(call, receiver, given, arg_types);
 }
 
-std::optional<Type> SemanticAnalyzer::check_string_method(const AstMethodCallExpr* call) {
+std::optional<Type> SemanticAnalyzer::check_string_method(AstMethodCallExpr* call) {
     const std::string& method = call->method;
-    if (method == "parse_float") return resolve_type("Option<f32>");
-    if (method == "parse_int") return resolve_type("Option<i32>");
-    if (method == "split") return resolve_type("Vec<string>");
-    if (method == "chars") return resolve_type("Vec<char>");
-    if (method == "find") return resolve_type("Option<i32>");
-    const auto kind = string_method_result_kinds().find(method);
-    if (kind != string_method_result_kinds().end()) {
-        if (kind->second == TypeKind::Int) return Type::make_i32();
-        return Type::of_kind(kind->second);
+    if (const BuiltinMethod* row = find_builtin_method("string", method)) {
+        record_builtin_use(call, *row);
+        return builtin_result(*row, Type::of_kind(TypeKind::String), {});
     }
     // A user function written for strings: its own check is not this one's.
     if (method == "join" || methods.count("string_" + method) != 0) return std::nullopt;
@@ -184,12 +167,7 @@ std::optional<Type> SemanticAnalyzer::check_container_method(AstMethodCallExpr* 
 
     if ((base == "Vec" && args.size() == 1) || (base == "HashMap" && args.size() == 2)) {
         if (row == nullptr || row->result.empty()) return std::nullopt;
-        if (row->result == "Self") return receiver;
-        if (row->result == "i32") return Type::make_i32();
-        if (row->result == "bool") return Type::of_kind(TypeKind::Bool);
-        if (row->result == "string") return Type::of_kind(TypeKind::String);
-        if (row->result == "void") return Type::of_kind(TypeKind::Void);
-        return resolve_type(instantiate_result(row->result, args[0], args.size() > 1 ? args[1] : std::string()));
+        return builtin_result(*row, receiver, args);
     }
     if ((base == "Option" && args.size() == 1) || (base == "Result" && args.size() == 2))
         return check_option_result_method(call, receiver, args, arg_types);
@@ -197,6 +175,19 @@ std::optional<Type> SemanticAnalyzer::check_container_method(AstMethodCallExpr* 
         return check_sync_method(call, base, given, args[0], arg_types);
     if (base == "BinaryHeap" && args.size() == 1) return check_heap_method(call, args[0], arg_types);
     return std::nullopt;
+}
+
+// A row's result over the receiver's type arguments.
+Type SemanticAnalyzer::builtin_result(const BuiltinMethod& row, const Type& receiver,
+                                      const std::vector<std::string>& args) {
+    if (row.result == "Self") return receiver;
+    if (row.result == "i32") return Type::make_i32();
+    if (row.result == "bool") return Type::of_kind(TypeKind::Bool);
+    if (row.result == "string") return Type::of_kind(TypeKind::String);
+    if (row.result == "void") return Type::of_kind(TypeKind::Void);
+    const std::string first = args.empty() ? std::string() : args[0];
+    const std::string second = args.size() > 1 ? args[1] : std::string();
+    return resolve_type(instantiate_result(row.result, first, second));
 }
 
 // What the ownership checker reads of the call instead of guessing from the name.
@@ -283,40 +274,42 @@ std::optional<Type> SemanticAnalyzer::check_heap_method(const AstMethodCallExpr*
                                                         const std::vector<Type>& arg_types) {
     const std::string& method = call->method;
     const Type held = resolve_type(element);
+    const BuiltinMethod* row = find_builtin_method("BinaryHeap", method);
+    const auto result = [&] { return row != nullptr ? builtin_result(*row, Type(), {element}) : Type(); };
     if (method == "push") {
         if (expect_arg_count(engine, call, arg_types, 1) && arg_types[0].kind != TypeKind::Other &&
             !is_assignable(held, arg_types[0])) {
             engine->error("this heap holds " + held.to_string() + ", got " + arg_types[0].to_string(), call->line,
                           call->column, 1);
         }
-        return Type::of_kind(TypeKind::Void);
+        return result();
     }
     if (method == "pop" || method == "peek") {
         expect_arg_count(engine, call, arg_types, 0);
-        return resolve_type("Option<" + element + ">");
+        return result();
     }
     if (method == "len") {
         expect_arg_count(engine, call, arg_types, 0);
-        return Type::make_i32();
+        return result();
     }
     if (method == "is_empty") {
         expect_arg_count(engine, call, arg_types, 0);
-        return Type::of_kind(TypeKind::Bool);
+        return result();
     }
     if (method == "clear") {
         expect_arg_count(engine, call, arg_types, 0);
-        return Type::of_kind(TypeKind::Void);
+        return result();
     }
     if (method == "reserve") {
         if (expect_arg_count(engine, call, arg_types, 1) && arg_types[0].kind != TypeKind::Int &&
             arg_types[0].kind != TypeKind::Other) {
             engine->error("'reserve' takes an i32 count, got " + arg_types[0].to_string(), call->line, call->column, 1);
         }
-        return Type::of_kind(TypeKind::Void);
+        return result();
     }
     if (method == "to_sorted_vec") {
         expect_arg_count(engine, call, arg_types, 0);
-        return resolve_type("Vec<" + element + ">");
+        return result();
     }
     if (method == "clone") return std::nullopt;
     engine->error_with_help("no method named '" + method + "' for type 'BinaryHeap'",

@@ -38,6 +38,8 @@ constexpr int kMaxWitnessDepth = 65;
 // specialising, defaulting and head collection: a few milliseconds. A match
 // naming 499 of 500 variants takes about a fifth of it.
 constexpr std::size_t kCoverageWorkBudget = 2'000'000;
+// Enums up to this many variants are searched in order; wider ones through an index.
+constexpr std::size_t kLinearVariantSearch = 16;
 
 // A tuple shape's arity is written after "()"; no real tuple comes near this.
 constexpr std::size_t kMaxTupleArity = 1'000'000;
@@ -165,7 +167,7 @@ private:
     Matrix default_rows(const Matrix& rows);
     bool head_constructors(const Matrix& rows, const Siblings*& siblings, std::set<std::string_view>& heads);
     bool has_wildcard_row(const Matrix& rows);
-    const EnumVariant* declared_variant(const std::string& name) const;
+    const EnumVariant* declared_variant(const std::string& name);
     const Siblings* enum_siblings(const std::string& enum_name);
     const Siblings* fixed_siblings(const std::string& key, std::initializer_list<Sibling> entries);
     bool spend(std::size_t units);
@@ -178,6 +180,9 @@ private:
     // the first answer is the answer.
     std::unordered_map<std::string, std::optional<Siblings>> sibling_store_;
     std::unordered_map<std::string, std::optional<std::vector<std::string>>> field_name_store_;
+    // The variants of each wide enum by name (the first of a repeated name), so that
+    // a match naming every variant of one costs time linear in its arms.
+    std::unordered_map<const AstEnumDecl*, std::unordered_map<std::string_view, const EnumVariant*>> variant_index_;
     std::size_t work_ = 0;
     bool exhausted_ = false;
     std::size_t unplaced_cells_ = 0;
@@ -239,15 +244,24 @@ const Siblings* CoverageSearch::constructor_siblings(const std::string& name) {
 }
 
 // The variant that `name` (Enum::Variant) names, when both are declared.
-const EnumVariant* CoverageSearch::declared_variant(const std::string& name) const {
+const EnumVariant* CoverageSearch::declared_variant(const std::string& name) {
     const std::size_t path = name.find("::");
     if (path == std::string::npos) return nullptr;
     const auto declared = enums_.find(name.substr(0, path));
     if (declared == enums_.end() || declared->second == nullptr) return nullptr;
     const std::string_view variant_name = std::string_view(name).substr(path + 2);
-    for (const EnumVariant& variant : declared->second->variants)
-        if (variant.name == variant_name) return &variant;
-    return nullptr;
+    const std::vector<EnumVariant>& variants = declared->second->variants;
+    if (variants.size() <= kLinearVariantSearch) {
+        for (const EnumVariant& variant : variants)
+            if (variant.name == variant_name) return &variant;
+        return nullptr;
+    }
+    auto [slot, inserted] = variant_index_.try_emplace(declared->second);
+    if (inserted) {
+        for (const EnumVariant& variant : variants) slot->second.try_emplace(variant.name, &variant);
+    }
+    const auto found = slot->second.find(variant_name);
+    return found == slot->second.end() ? nullptr : found->second;
 }
 
 // The declared field names of a struct or of a struct-like variant; null for

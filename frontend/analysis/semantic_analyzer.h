@@ -543,7 +543,7 @@ public:
     // builtin_methods.cpp: strings, ranges, fixed arrays and the generic containers
     std::optional<Type> check_builtin_method(AstMethodCallExpr* call, Type& receiver, const Type& given,
                                              const std::vector<Type>& arg_types);
-    std::optional<Type> check_string_method(const AstMethodCallExpr* call);
+    std::optional<Type> check_string_method(AstMethodCallExpr* call);
     std::optional<Type> check_range_method(const AstMethodCallExpr* call, const Type& receiver,
                                            const std::vector<Type>& arg_types);
     std::optional<Type> check_array_method(AstMethodCallExpr* call, Type& receiver);
@@ -555,6 +555,7 @@ public:
     std::optional<Type> check_sync_method(const AstMethodCallExpr* call, const std::string& base, const Type& given,
                                           const std::string& element, const std::vector<Type>& arg_types);
     void record_builtin_use(AstMethodCallExpr* call, const BuiltinMethod& row);
+    Type builtin_result(const BuiltinMethod& row, const Type& receiver, const std::vector<std::string>& args);
     std::optional<Type> check_heap_method(const AstMethodCallExpr* call, const std::string& element,
                                           const std::vector<Type>& arg_types);
     // match_expr.cpp

@@ -273,6 +273,17 @@ std::string wide_enum_match(int count, int arms, bool catch_all) {
     return text + "    }\n}\n";
 }
 
+// An enum of 20 unit variants and a struct-like `Pair { a: bool, b: bool }`, with a
+// match naming every unit variant and then `pair_arms`: fields are found by name in
+// a wide enum as in a narrow one.
+std::string wide_enum_with_fields(const std::string& pair_arms) {
+    std::string text = "enum W {";
+    for (int i = 0; i < 20; ++i) text += " V" + std::to_string(i) + ",";
+    text += " Pair { a: bool, b: bool } }\nfn f(v: W) -> i32 {\n    return match v {\n";
+    for (int i = 0; i < 20; ++i) text += "        W::V" + std::to_string(i) + " => " + std::to_string(i) + ",\n";
+    return text + pair_arms + "    }\n}\n";
+}
+
 // A tuple of 24 bools whose every column is complete and whose one missing
 // value the search only reaches after trying every other: arm i fixes column
 // i and the last column (true, true), (true, false) and (false, true), so
@@ -295,6 +306,12 @@ const std::vector<CoverageCase>& budget_cases() {
         {"wide_enum_missing_last", wide_enum_match(500, 499, false), {"warning 3:12 " + kMissing + "E::V499"}},
         {"wide_enum_complete_then_wildcard", wide_enum_match(500, 500, true), {"warning 504:9 " + kUnreachable}},
         {"wide_enum_complete", wide_enum_match(500, 500, false), {}},
+        {"wide_enum_fields_in_any_order",
+         wide_enum_with_fields("        W::Pair { b: true, a: true } => 20,\n        W::Pair { a: false, .. } => 21,\n"),
+         {"warning 3:12 " + kMissing + "W::Pair { a: true, b: false }"}},
+        {"wide_enum_fields_repeated",
+         wide_enum_with_fields("        W::Pair { .. } => 20,\n        W::Pair { b: false, a: true } => 21,\n"),
+         {"warning 25:9 " + kUnreachable}},
         // Past the work bound the match reports nothing, neither the arms nor
         // the missing value it would have found.
         {"bools_past_the_work_bound", every_column_complete_match(), {}},

@@ -58,6 +58,15 @@ const CatalogueCase kReadings[] = {
      "    println(backwards.len())\n"
      "}\n",
      {}},
+    {"string_reverse_while_it_is_borrowed",
+     "fn main() {\n"
+     "    let word = \"stressed\"\n"
+     "    let shown = &word\n"
+     "    let backwards = word.reverse()\n"
+     "    println(shown)\n"
+     "    println(backwards)\n"
+     "}\n",
+     {}},
     // The new Vec is the point of the call.
     {"vec_reverse_result_dropped",
      "fn main() {\n"
