@@ -127,10 +127,4 @@ void collect_top_level_decls(const std::vector<frontend::Token>& tokens, std::ve
 
 bool is_public_top_level_name(const std::string& text, const std::string& name);
 
-// Uses of name in another document, at positions of that document's own text.
-std::vector<Occurrence> find_external_occurrences(const std::string& text, const std::string& name);
-// The same search over the text's tokens and positions as lex_document gives them.
-std::vector<Occurrence> find_external_occurrences(const std::string& text, const std::vector<frontend::Token>& tokens,
-                                                  const frontend::SourceMap& positions, const std::string& name);
-
 }  // namespace kest::lsp

@@ -4,28 +4,6 @@
 
 namespace kest::lsp {
 
-void CachedSource::lex() const {
-    if (!tokens_) tokens_ = lex_document(text, &positions_);
-}
-
-const std::vector<frontend::Token>& CachedSource::tokens() const {
-    lex();
-    return *tokens_;
-}
-
-const frontend::SourceMap& CachedSource::positions() const {
-    lex();
-    return positions_;
-}
-
-const std::vector<Occurrence>& CachedSource::occurrences(const std::string& name) const {
-    if (!last_name_ || *last_name_ != name) {
-        last_found_ = find_external_occurrences(text, tokens(), positions(), name);
-        last_name_ = name;
-    }
-    return last_found_;
-}
-
 void SourceCache::end_scan() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.generation != generation_) {

@@ -16,30 +16,13 @@
 
 namespace kest::lsp {
 
-// One file as it was read: its URI, its text and, once asked for, its tokens.
+// One file as it was read: its URI and its text.
 class CachedSource {
 public:
     CachedSource(std::string uri, std::string text) : uri(std::move(uri)), text(std::move(text)) {}
 
-    // The text lexed with source rewriting on (as another document is searched), and
-    // where the rewritten text came from; lexed on first use and kept.
-    const std::vector<frontend::Token>& tokens() const;
-    const frontend::SourceMap& positions() const;
-
-    // find_external_occurrences of the text, remembered for the last name asked:
-    // references and then rename of one name ask twice.
-    const std::vector<Occurrence>& occurrences(const std::string& name) const;
-
     const std::string uri;
     const std::string text;
-
-private:
-    void lex() const;
-
-    mutable std::optional<std::vector<frontend::Token>> tokens_;
-    mutable frontend::SourceMap positions_;
-    mutable std::optional<std::string> last_name_;
-    mutable std::vector<Occurrence> last_found_;
 };
 
 // Files by the path the scan found them under. Only the files of the latest scan are

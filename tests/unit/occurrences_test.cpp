@@ -6,7 +6,6 @@
 #include "lsp/hover_docs.h"
 #include "lsp/occurrences.h"
 
-using kest::lsp::find_external_occurrences;
 using kest::lsp::find_occurrences;
 using kest::lsp::is_public_top_level_name;
 using kest::lsp::Occurrence;
@@ -107,38 +106,29 @@ TEST(FindOccurrences, DeepInterpolationNestingIsBounded) {
     EXPECT_EQ(name, "s");
 }
 
-TEST(ExternalOccurrences, PublicNamesAndOtherDocuments) {
+TEST(ExternalOccurrences, PublicNames) {
     EXPECT_TRUE(is_public_top_level_name("pub fn area() {}\n", "area"));
     EXPECT_TRUE(is_public_top_level_name("pub async fn area() {}\n", "area"));
     EXPECT_TRUE(is_public_top_level_name("pub extern fn area();\n", "area"));
     EXPECT_FALSE(is_public_top_level_name("fn area() {}\n", "area"));
     EXPECT_FALSE(is_public_top_level_name("impl S {\n    pub fn area(self) {}\n}\n", "area"));
     EXPECT_FALSE(is_public_top_level_name("pub let area = 1\n", "area"));
-
-    // After '.' not taken, after '::' taken, the very first token taken.
-    EXPECT_EQ(render(find_external_occurrences("area()\nfn main() {\n    x.area()\n    m::area()\n}\n", "area")),
-              "0:0 3:7");
-    // A document that declares the name itself yields nothing.
-    EXPECT_EQ(render(find_external_occurrences("fn area() {}\nfn main() { area() }\n", "area")), "");
 }
 
-TEST(ExternalOccurrences, PositionsReferToTheDocumentsOwnText) {
-    // Loose statements are read as written.
-    EXPECT_EQ(render(find_external_occurrences("area(1)\nlet y = area(2)\n", "area")), "0:0 1:8");
-    // Beginner lines are rewritten in place (`say x` becomes a call): the use keeps
-    // the column it has in the editor's text.
-    EXPECT_EQ(render(find_external_occurrences("say area\nlet y = area\n", "area")), "0:4 1:8");
-    EXPECT_EQ(render(find_external_occurrences("repeat 3 times {\n    say area\n}\n", "area")), "1:8");
-    // A name inside an interpolation is found at its own column.
-    EXPECT_EQ(render(find_external_occurrences("fn main() {\n    print(\"{area(1)}\")\n}\n", "area")), "1:12");
-}
-
-// A beginner file is renamed whole: every use at its written position, a say line, an
-// interpolation in a triple-quoted string, a line after a make block that the rewriting
-// joins, and a struct literal whose implicit declaration the rewriting generates (that
-// declaration neither counts as the file declaring the name nor as a use).
-TEST(ExternalOccurrences, BeginnerFileIsFoundWhole) {
+// An importing file is searched as the user wrote it: a use after '.' is a member, not
+// the import; loose statements, beginner lines, interpolations (triple-quoted ones too)
+// and lines after a make block keep their written columns.
+TEST(ImporterOccurrences, PositionsReferToTheDocumentsOwnText) {
+    using kest::lsp::find_importer_occurrences;
+    EXPECT_EQ(render(find_importer_occurrences("use m::area\nfn main() {\n    x.area()\n    area()\n}\n", "area", "m")),
+              "0:7 3:4");
+    EXPECT_EQ(render(find_importer_occurrences("use m::area\narea(1)\nlet y = area(2)\n", "area", "m")), "0:7 1:0 2:8");
+    EXPECT_EQ(render(find_importer_occurrences("use m::area\nsay area\nrepeat 3 times {\n    say area\n}\n", "area", "m")),
+              "0:7 1:4 3:8");
+    EXPECT_EQ(render(find_importer_occurrences("use m::area\nfn main() {\n    print(\"{area(1)}\")\n}\n", "area", "m")),
+              "0:7 2:12");
     const std::string text =
+        "use m::helper\n"
         "say helper()\n"
         "report = \"\"\"\n"
         "total: {helper()} of {helper()}\n"
@@ -148,8 +138,7 @@ TEST(ExternalOccurrences, BeginnerFileIsFoundWhole) {
         "}\n"
         "pet = Pet { name: helper() }\n"
         "say pet.name + helper()\n";
-    EXPECT_EQ(render(find_external_occurrences(text, "helper")), "0:4 2:8 2:22 5:4 7:18 8:15");
-    EXPECT_EQ(render(find_external_occurrences(text, "Pet")), "7:6");
+    EXPECT_EQ(render(find_importer_occurrences(text, "helper", "m")), "0:7 1:4 3:8 3:22 6:4 8:18 9:15");
 }
 
 TEST(WordAtPosition, Table) {
