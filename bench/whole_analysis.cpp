@@ -314,7 +314,7 @@ void BM_ServerBurst(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ServerBurst)->Args({10000, 1})->Args({10000, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerBurst)->Args({5000, 1})->Args({10000, 1})->Args({20000, 1})->Args({10000, 100})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeAnalysisCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerOpenDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
