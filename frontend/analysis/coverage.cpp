@@ -38,7 +38,8 @@ constexpr int kMaxWitnessDepth = 65;
 // specialising, defaulting and head collection: a few milliseconds. A match
 // naming 499 of 500 variants takes about a fifth of it.
 constexpr std::size_t kCoverageWorkBudget = 2'000'000;
-// Enums up to this many variants are searched in order; wider ones through an index.
+// Enums up to this many variants, and matches up to this many arms, are searched in
+// order; wider ones through an index.
 constexpr std::size_t kLinearVariantSearch = 16;
 
 // A tuple shape's arity is written after "()"; no real tuple comes near this.
@@ -154,6 +155,9 @@ public:
         : structs_(structs), enums_(enums) {}
 
     bool exhausted() const { return exhausted_; }
+    // The arms' matrix, which only grows while the match is checked: its rows are
+    // found by their head constructor instead of by a scan.
+    void index_rows_of(const Matrix* arms) { indexed_ = arms; }
 
     const Siblings* constructor_siblings(const std::string& name);
     const std::vector<std::string>* pattern_field_names(const std::string& name);
@@ -183,6 +187,10 @@ private:
     // The variants of each wide enum by name (the first of a repeated name), so that
     // a match naming every variant of one costs time linear in its arms.
     std::unordered_map<const AstEnumDecl*, std::unordered_map<std::string_view, const EnumVariant*>> variant_index_;
+    const Matrix* indexed_ = nullptr;
+    std::size_t indexed_count_ = 0;
+    std::unordered_map<std::string_view, std::vector<std::size_t>> rows_by_head_;
+    std::vector<std::size_t> wildcard_rows_;
     std::size_t work_ = 0;
     bool exhausted_ = false;
     std::size_t unplaced_cells_ = 0;
@@ -332,6 +340,27 @@ void CoverageSearch::normalize_pat_shape(PatShape& cell) {
 Matrix CoverageSearch::specialize_rows(const Matrix& rows, const std::string& name, std::size_t arity) {
     Matrix out;
     std::size_t written = 0;
+    if (&rows == indexed_ && rows.size() > kLinearVariantSearch) {
+        for (; indexed_count_ < rows.size(); ++indexed_count_) {
+            const PatShape& head = *rows[indexed_count_].front();
+            if (head.kind == 0) wildcard_rows_.push_back(indexed_count_);
+            else rows_by_head_[head.name].push_back(indexed_count_);
+        }
+        static const std::vector<std::size_t> none;
+        const auto found = rows_by_head_.find(name);
+        const std::vector<std::size_t>& named = found == rows_by_head_.end() ? none : found->second;
+        // The same rows in the same order as the scan below, and the same work spent,
+        // so the budget runs out where it always did.
+        std::size_t w = 0, n = 0;
+        while (w < wildcard_rows_.size() || n < named.size()) {
+            const bool take_wildcard = n == named.size() || (w < wildcard_rows_.size() && wildcard_rows_[w] < named[n]);
+            const Row& row = rows[take_wildcard ? wildcard_rows_[w++] : named[n++]];
+            out.push_back(take_wildcard ? wildcards_then_rest(arity, row) : arguments_then_rest(*row.front(), arity, row));
+            written += out.back().size();
+        }
+        spend(rows.size() + written);
+        return out;
+    }
     for (const Row& row : rows) {
         const PatShape& head = *row.front();
         if (head.kind == 0) {
@@ -523,6 +552,7 @@ void SemanticAnalyzer::check_match_coverage(AstMatchExpr* match) {
     std::deque<PatShape> cells;
     Matrix matrix;
     std::vector<CoverageWarning> warnings;
+    search.index_rows_of(&matrix);
 
     // An arm whose pattern cannot match the subject matches nothing: it adds
     // no row, and with it in the match nothing is said to be missing.

@@ -273,6 +273,12 @@ std::string wide_enum_match(int count, int arms, bool catch_all) {
     return text + "    }\n}\n";
 }
 
+// `match_text` (a function ending in its match) with `arm` after its last arm.
+std::string with_last_arm(const std::string& match_text, const std::string& arm) {
+    const std::string end = "    }\n}\n";
+    return match_text.substr(0, match_text.size() - end.size()) + arm + end;
+}
+
 // An enum of 20 unit variants and a struct-like `Pair { a: bool, b: bool }`, with a
 // match naming every unit variant and then `pair_arms`: fields are found by name in
 // a wide enum as in a narrow one.
@@ -306,6 +312,10 @@ const std::vector<CoverageCase>& budget_cases() {
         {"wide_enum_missing_last", wide_enum_match(500, 499, false), {"warning 3:12 " + kMissing + "E::V499"}},
         {"wide_enum_complete_then_wildcard", wide_enum_match(500, 500, true), {"warning 504:9 " + kUnreachable}},
         {"wide_enum_complete", wide_enum_match(500, 500, false), {}},
+        // Rows found by their head keep their place among the wildcard rows.
+        {"wide_enum_arm_after_wildcard",
+         with_last_arm(wide_enum_match(20, 18, true), "        E::V18 => 18,\n"),
+         {"warning 23:9 " + kUnreachable}},
         {"wide_enum_fields_in_any_order",
          wide_enum_with_fields("        W::Pair { b: true, a: true } => 20,\n        W::Pair { a: false, .. } => 21,\n"),
          {"warning 3:12 " + kMissing + "W::Pair { a: true, b: false }"}},
