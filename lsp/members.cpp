@@ -209,11 +209,32 @@ bool is_builtin_type_name(const std::string& type) {
     return names.count(type) != 0;
 }
 
+bool is_name_byte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
 std::string place_text(const Occurrence& o) {
     return "line " + std::to_string(o.line + 1);
 }
 
-}  // namespace
+bool may_declare_member(const std::string& text, const std::string& name) {
+    if (name.empty()) return false;
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if ((at > 0 && is_name_byte(text[at - 1])) || (end < text.size() && is_name_byte(text[end]))) continue;
+        size_t after = end;
+        while (after < text.size() && (text[after] == ' ' || text[after] == '\t')) ++after;
+        if (after < text.size() && text[after] == ':' && (after + 1 >= text.size() || text[after + 1] != ':'))
+            return true;
+        size_t before = at;
+        while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+        if (before >= 2 && text.compare(before - 2, 2, "fn") == 0 && (before == 2 || !is_name_byte(text[before - 3])))
+            return true;
+    }
+    return false;
+}
 
 MemberSearch narrow_member_occurrences(const std::vector<Occurrence>& found, const OccurrenceTarget& target,
                                        const DocumentMembers& members) {
@@ -322,6 +343,7 @@ MemberSearch narrow_member_occurrences(const std::vector<Occurrence>& found, con
                     return result;
                 }
                 keep = true;
+                if (!result.unknown_receiver) result.unknown_receiver = o;
                 break;
             }
             case MemberPlace::Other:

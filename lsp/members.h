@@ -69,7 +69,17 @@ struct MemberSearch {
     std::vector<Occurrence> kept;
     std::string refusal;
     std::string owner;  // the type or trait whose member it is
+    // The first kept occurrence whose receiver's type was not known: taken only because
+    // no type of this document could be meant, which another file may still contradict.
+    std::optional<Occurrence> unknown_receiver;
 };
+
+// Whether the text may declare a field or method of that name (`fn name`, `name:`),
+// read loosely: a doubt counts as a declaration, so a rename refuses rather than guesses.
+bool may_declare_member(const std::string& text, const std::string& name);
+
+// "line N" of an occurrence, for messages.
+std::string place_text(const Occurrence& o);
 MemberSearch narrow_member_occurrences(const std::vector<Occurrence>& found, const OccurrenceTarget& target,
                                        const DocumentMembers& members);
 

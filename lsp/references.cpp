@@ -83,6 +83,17 @@ void LspServer::narrow_members(const std::string& uri, const std::string& text, 
         refusal = search.refusal;
         return;
     }
+    // A receiver of unknown type is most often a value from another file: if any other
+    // file may declare a member of that name, the occurrence is not ours to decide.
+    if (search.unknown_receiver) {
+        for (const WorkspaceSource& source : workspace_source_list(uri)) {
+            if (!may_declare_member(*source.text, target.name)) continue;
+            refusal = "cannot rename '" + target.name + "': the type of the value before '." + target.name + "' at " +
+                      place_text(*search.unknown_receiver) + " is not known, and " + uri_to_path(source.uri) +
+                      " may declare a member '" + target.name + "'";
+            return;
+        }
+    }
     found = std::move(search.kept);
     // Another file may use the member of a public type: whole, or not at all.
     if (!search.owner.empty() && members.is_public(search.owner)) {

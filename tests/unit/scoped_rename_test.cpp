@@ -31,6 +31,10 @@ std::string read(const fs::path& path) {
     return s.str();
 }
 
+void write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 const fs::path kFixtures = fs::path(KEST_FIXTURES_DIR) / "rename";
 
 // "line:character" per occurrence; "*" marks a declaration, "=" a shorthand.
@@ -285,6 +289,37 @@ TEST_F(RenameWorkspace, ImportedNameIsRenamedWholeOrRefused) {
     EXPECT_EQ(rename("main.kest", 3, 15, "new_circle"),
               "{\"jsonrpc\":\"2.0\",\"id\":1,\"error\":{\"code\":-32602,\"message\":\"cannot rename 'make_circle': it is "
               "declared in module 'geometry', which is not in the workspace\"}}");
+}
+
+// A method whose calls include one on a value from another file (its type unknown here)
+// is renamed only while no other file may declare a member of that name.
+TEST_F(RenameWorkspace, UnknownReceiverIsRefusedWhenAnotherFileHasTheMember) {
+    const std::string text =
+        "use tanks::{make_tank}\n"
+        "struct Crate { w: i32 }\n"
+        "impl Crate {\n"
+        "    fn volume(&self) -> i32 { self.w * 2 }\n"
+        "}\n"
+        "fn main() {\n"
+        "    let c = Crate { w: 2 }\n"
+        "    let t = make_tank()\n"
+        "    println(\"{c.volume()} {t.volume()}\")\n"
+        "}\n";
+    write(root / "crates.kest", text);
+    open("crates.kest", text);
+    const std::string taken = rename("crates.kest", 3, 8, "capacity");
+    EXPECT_EQ(taken.find("error"), std::string::npos) << taken;
+    EXPECT_NE(taken.find("capacity"), std::string::npos) << taken;
+    // Both calls on line 9 are taken while nothing else could be meant.
+    EXPECT_NE(taken.find("{\"line\":8,\"character\":29}"), std::string::npos) << taken;
+
+    write(root / "tanks.kest",
+          "pub struct Tank { litres: i32 }\nimpl Tank {\n    pub fn volume(&self) -> i32 { self.litres }\n}\n"
+          "pub fn make_tank() -> Tank { Tank { litres: 9 } }\n");
+    const std::string refused = rename("crates.kest", 3, 8, "capacity");
+    EXPECT_NE(refused.find("\"code\":-32602"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("the type of the value before '.volume' at line 9 is not known"), std::string::npos)
+        << refused;
 }
 
 // A struct shorthand in another file is written out when the imported function it
