@@ -70,12 +70,13 @@ struct CorpusProgram {
     std::set<std::string> names;  // declared at top level, main included
 };
 
-// The names a program declares at the start of a line: fn, struct, enum, trait, const, macro.
+// The names a program declares at the start of a line: fn, struct, enum, trait, const, macro,
+// type (an alias left unrenamed would be declared twice, or hide a library type in later copies).
 std::set<std::string> top_level_names(const std::string& text) {
     std::set<std::string> names;
     std::istringstream lines(text);
     std::string line;
-    for (const char* keyword : {"fn ", "struct ", "enum ", "trait ", "const ", "macro "}) {
+    for (const char* keyword : {"fn ", "struct ", "enum ", "trait ", "const ", "macro ", "type "}) {
         lines.clear();
         lines.seekg(0);
         const std::string k = keyword;
