@@ -214,71 +214,92 @@ bool only_blanks_and_comments(std::string_view text) {
 
 }  // namespace
 
-std::string rewrite_is_comparisons(const std::string& text, bool& beginner_syntax) {
+namespace {
+
+// Replaces `is` into `out` when given; without it, stops at the first `is` it would
+// replace. Answers whether there is one.
+bool scan_is_comparisons(const std::string& text, std::string* out) {
     StringEndCache ends(text);
     const std::size_t n = text.size();
-    std::string out;
-    out.reserve(n);
+    if (out) out->reserve(n);
+    bool replaced = false;
     bool line_comment = false, block_comment = false, escape = false, in_string = false, in_char = false;
     std::size_t i = 0;
     while (i < n) {
         char c = text[i];
         char next = i + 1 < n ? text[i + 1] : '\0';
-        if (line_comment) {
-            out += c;
+        if (line_comment && !out) {
+            const std::size_t nl = text.find('\n', i);
+            i = nl == std::string::npos ? n : nl + 1;
+            line_comment = false;
+        } else if (block_comment && !out) {
+            const std::size_t close = text.find("*/", i);
+            i = close == std::string::npos ? n : close + 2;
+            block_comment = false;
+        } else if (line_comment) {
+            if (out) *out += c;
             if (c == '\n') line_comment = false;
             ++i;
         } else if (block_comment) {
             if (c == '*' && next == '/') {
-                out += "*/";
+                if (out) *out += "*/";
                 block_comment = false;
                 i += 2;
             } else {
-                out += c;
+                if (out) *out += c;
                 ++i;
             }
         } else if (escape) {
-            out += c;
+            if (out) *out += c;
             escape = false;
             ++i;
         } else if ((in_string || in_char) && c == '\\') {
-            out += c;
+            if (out) *out += c;
             escape = true;
             ++i;
         } else if (c == '"' && !in_string && !in_char && i + 1 < n && ends.end_of(i) != no_position) {
             // A literal closed on its line is copied whole: an `is` inside its
             // interpolations is the lexer's to replace.
             std::size_t end = ends.end_of(i);
-            out.append(text, i, end + 1 - i);
+            if (out) out->append(text, i, end + 1 - i);
             i = end + 1;
         } else if (c == '"' && !in_char) {
-            out += c;
+            if (out) *out += c;
             in_string = !in_string;
             ++i;
         } else if (c == '\'' && !in_string && (in_char || next == '\\' || (i + 2 < n && text[i + 2] == '\''))) {
-            out += c;
+            if (out) *out += c;
             in_char = !in_char;
             ++i;
         } else if (!in_string && !in_char && c == '/' && (next == '*' || next == '/')) {
-            out += c;
-            out += next;
+            if (out) *out += c;
+            if (out) *out += next;
             (next == '*' ? block_comment : line_comment) = true;
             i += 2;
         } else if (!in_string && !in_char && is_ident_start(c)) {
             std::size_t j = i + 1;
             while (j < n && is_ident_char(text[j])) ++j;
             if (j - i == 2 && c == 'i' && next == 's') {
-                out += "==";
-                beginner_syntax = true;
+                if (!out) return true;
+                *out += "==";
+                replaced = true;
             } else {
-                out.append(text, i, j - i);
+                if (out) out->append(text, i, j - i);
             }
             i = j;
         } else {
-            out += c;
+            if (out) *out += c;
             ++i;
         }
     }
+    return replaced;
+}
+
+}  // namespace
+
+std::string rewrite_is_comparisons(const std::string& text, bool& beginner_syntax) {
+    std::string out;
+    if (scan_is_comparisons(text, &out)) beginner_syntax = true;
     return out;
 }
 
@@ -367,19 +388,78 @@ bool has_implicit_interpolation(const std::string& text) {
     return false;
 }
 
-// Statements that stand among declarations, beginner statements included, are gathered
-// into a generated main by the parser; the text is never wrapped, so declarations stay
-// top-level declarations.
-DesugarResult desugar_source(const std::string& text, bool for_lexer) {
+namespace {
+
+bool is_line_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool starts_with_at(std::string_view text, std::size_t at, std::string_view word) {
+    return text.compare(at, word.size(), word) == 0;
+}
+
+// Whether the word `is` may stand in code: an `is` that follows a letter or an
+// underscore is inside a longer word, and so is one followed by a word byte.
+bool may_hold_is_word(std::string_view text) {
+    for (std::size_t at = text.find("is"); at != std::string_view::npos; at = text.find("is", at + 1)) {
+        if (at > 0 && (is_ident_start(text[at - 1]))) continue;
+        if (at + 2 < text.size() && is_ident_char(text[at + 2])) continue;
+        return true;
+    }
+    return false;
+}
+
+// A conservative test that neither the make blocks nor the line rules can change the
+// text: no `make` or `ask_number` followed by a blank anywhere, and no line that starts
+// with a beginner word. The `}` that closes an every-frame block needs such a line first.
+bool may_hold_line_rule(std::string_view text) {
+    for (std::size_t at = text.find("make"); at != std::string_view::npos; at = text.find("make", at + 1)) {
+        if (at + 4 == text.size() || is_c_space(text[at + 4])) return true;
+    }
+    if (text.find("ask_number") != std::string_view::npos) return true;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t b = start;
+        while (b < text.size() && is_line_space(text[b])) ++b;
+        if (starts_with_at(text, b, "every") || starts_with_at(text, b, "repeat") || starts_with_at(text, b, "say") ||
+            starts_with_at(text, b, "ask") || starts_with_at(text, b, "fade"))
+            return true;
+        if (starts_with_at(text, b, "for")) {
+            std::size_t e = b + 3;
+            while (e < text.size() && is_line_space(text[e])) ++e;
+            if (starts_with_at(text, e, "each")) return true;
+        }
+        std::size_t nl = text.find('\n', b);
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return false;
+}
+
+DesugarResult desugar(const std::string& text, bool for_lexer, bool shortcut) {
     DesugarResult result;
     bool beginner = false;
     bool interpolation = for_lexer && has_implicit_interpolation(text);
 
-    // `is` becomes `==`, of the same length: offsets do not move.
-    std::string compared = rewrite_is_comparisons(text, beginner);
-    OffsetMap make_map, lines_map, declarations_map;
-    std::string made = rewrite_make_blocks(compared, beginner, &make_map);
-    std::string code = desugar_beginner_lines(made, beginner, &lines_map);
+    std::string code;
+    OffsetMap rewrite_map;
+    bool unchanged = false;
+    if (shortcut && !may_hold_line_rule(text)) {
+        unchanged = !may_hold_is_word(text);
+        if (!unchanged) unchanged = !scan_is_comparisons(text, nullptr);
+    }
+    if (unchanged) {
+        // What the passes hand back for a text they leave alone: the line rules drop a
+        // final line feed, and the map is one copied run (none for an empty text).
+        code.assign(text, 0, !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size());
+        if (!text.empty()) rewrite_map.add_copied(0, 0);
+    } else {
+        // `is` becomes `==`, of the same length: offsets do not move.
+        std::string compared = rewrite_is_comparisons(text, beginner);
+        OffsetMap make_map, lines_map;
+        std::string made = rewrite_make_blocks(compared, beginner, &make_map);
+        code = desugar_beginner_lines(made, beginner, &lines_map);
+        rewrite_map = compose(lines_map, make_map);
+    }
+    OffsetMap declarations_map;
     std::string declarations;
     code = declare_implicit_structs(std::move(code), declarations, beginner, &declarations_map);
 
@@ -395,10 +475,21 @@ DesugarResult desugar_source(const std::string& text, bool for_lexer) {
         placed.copy(code, 0, code.size());
     }
     result.text = std::move(placed.text);
-    result.map = compose(placed.map, compose(lines_map, make_map));
+    result.map = compose(placed.map, rewrite_map);
     result.beginner_syntax = beginner;
     result.changed = interpolation || beginner;
     return result;
+}
+
+}  // namespace
+
+// Statements that stand among declarations, beginner statements included, are gathered
+// into a generated main by the parser; the text is never wrapped, so declarations stay
+// top-level declarations.
+DesugarResult desugar_source(const std::string& text, bool for_lexer) { return desugar(text, for_lexer, true); }
+
+DesugarResult desugar_source_every_pass(const std::string& text, bool for_lexer) {
+    return desugar(text, for_lexer, false);
 }
 
 }  // namespace kest::frontend

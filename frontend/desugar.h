@@ -22,6 +22,9 @@ struct DesugarResult {
 
 // `for_lexer` only decides whether an interpolated string counts as a change.
 DesugarResult desugar_source(const std::string& text, bool for_lexer);
+// The same result, always running every pass: a text that no rule can change skips
+// them in desugar_source. Exposed for the test that the two agree.
+DesugarResult desugar_source_every_pass(const std::string& text, bool for_lexer);
 
 // The line rules (say, ask, repeat ... times, every frame, for each, fade ... by) and
 // the one-line `ask_number` and `make` forms. Sets `beginner_syntax` when it changes a

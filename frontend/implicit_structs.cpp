@@ -315,7 +315,9 @@ std::string declare_implicit_structs(std::string text, std::string& declarations
     std::vector<StructLiteralMatch> literals = struct_literal_matches(code);
     if (literals.empty()) return text;
 
-    std::unordered_set<std::string> variants = enum_words(text);
+    // Enum words are worked out only once a literal names a type not declared.
+    std::unordered_set<std::string> variants;
+    bool variants_known = false;
     std::unordered_set<std::string> declared = declared_type_names(text);
     struct Implicit {
         std::string name;
@@ -330,7 +332,12 @@ std::string declare_implicit_structs(std::string text, std::string& declarations
                                              literal.body.size());
         if (body.find(':') == std::string::npos) continue;
         std::string name(literal.name);
-        if (variants.count(name) || declared.count(name) || known.count(name)) continue;
+        if (declared.count(name) || known.count(name)) continue;
+        if (!variants_known) {
+            variants = enum_words(text);
+            variants_known = true;
+        }
+        if (variants.count(name)) continue;
         if (literal.name_begin >= 2 && text.compare(literal.name_begin - 2, 2, "::") == 0) continue;
         if (follows_declaring_word(code, literal.name_begin)) continue;
         Fields fields;
