@@ -225,11 +225,9 @@ bool begins_line_statement(TokenKind kind) {
     }
 }
 
-// An item keyword at the start of a line in the first column: whatever was open
-// before it, the user means a new item there.
-bool is_line_start_item(const Token& token, const Token& before) {
-    if (token.column != 1 || token.line <= before.line) return false;
-    switch (token.kind) {
+// The keywords that, opening a line, end whatever recovery left open.
+bool is_recovery_item_keyword(TokenKind kind) {
+    switch (kind) {
         case TokenKind::KwFn:
         case TokenKind::KwStruct:
         case TokenKind::KwEnum:
@@ -243,6 +241,12 @@ bool is_line_start_item(const Token& token, const Token& before) {
         default:
             return false;
     }
+}
+
+// An item keyword at the start of a line in the first column: whatever was open
+// before it, the user means a new item there.
+bool is_line_start_item(const Token& token, const Token& before) {
+    return token.column == 1 && token.line > before.line && is_recovery_item_keyword(token.kind);
 }
 
 }  // namespace
@@ -272,20 +276,7 @@ int32_t Parser::line_indent(std::size_t index) const {
 
 bool Parser::at_item_keyword_line_start(int32_t indent) const {
     if (pos == 0 || peek().line <= previous().line || peek().column > indent) return false;
-    switch (peek().kind) {
-        case TokenKind::KwFn:
-        case TokenKind::KwStruct:
-        case TokenKind::KwEnum:
-        case TokenKind::KwTrait:
-        case TokenKind::KwImpl:
-        case TokenKind::KwPub:
-        case TokenKind::KwImport:
-        case TokenKind::KwUse:
-        case TokenKind::Hash:
-            return true;
-        default:
-            return false;
-    }
+    return is_recovery_item_keyword(peek().kind);
 }
 
 bool Parser::at_line_start_item() const { return pos > 0 && is_line_start_item(peek(), previous()); }

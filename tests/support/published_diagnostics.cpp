@@ -1,5 +1,7 @@
 #include "support/published_diagnostics.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 #include "lsp/server.h"
@@ -55,6 +57,10 @@ std::vector<std::string> published_of(const std::string& body) {
                          std::to_string(line + 1) + ":" + std::to_string(column + 1) + " " + message);
     }
     return result;
+}
+
+void expect_rows(const std::vector<PublishedRow>& rows) {
+    for (const auto& r : rows) EXPECT_EQ(published_diagnostics(r.source), r.expected) << r.source;
 }
 
 }  // namespace kest::testing

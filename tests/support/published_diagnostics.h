@@ -15,4 +15,13 @@ std::vector<std::string> published_diagnostics(const std::string& text);
 // The same list read out of the body the server wrote for one notification.
 std::vector<std::string> published_of(const std::string& body);
 
+// A whole program and the exact list it must publish.
+struct PublishedRow {
+    const char* source;
+    std::vector<std::string> expected;
+};
+
+// Checks every row through the server, naming the program of a row that differs.
+void expect_rows(const std::vector<PublishedRow>& rows);
+
 }  // namespace kest::testing

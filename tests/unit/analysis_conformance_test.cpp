@@ -13,14 +13,8 @@ namespace {
 using testing::published_diagnostics;
 using Lines = std::vector<std::string>;
 
-struct Row {
-    const char* source;
-    Lines expected;
-};
-
-void expect_rows(const std::vector<Row>& rows) {
-    for (const auto& r : rows) EXPECT_EQ(published_diagnostics(r.source), r.expected) << r.source;
-}
+using Row = testing::PublishedRow;
+using testing::expect_rows;
 
 TEST(AnalysisConformance, TargetsAndTraits) {
     expect_rows({

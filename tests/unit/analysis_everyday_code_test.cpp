@@ -15,14 +15,8 @@ namespace {
 using testing::published_diagnostics;
 using Lines = std::vector<std::string>;
 
-struct Row {
-    const char* source;
-    Lines expected;
-};
-
-void expect_rows(const std::vector<Row>& rows) {
-    for (const auto& r : rows) EXPECT_EQ(published_diagnostics(r.source), r.expected) << r.source;
-}
+using Row = testing::PublishedRow;
+using testing::expect_rows;
 
 // A number literal inside an array, a tuple or a struct field takes the width
 // written for its place, as a plain literal does in a typed `let`.
