@@ -17,7 +17,7 @@ constexpr BuiltinFunction row(std::string_view name, std::string_view result, un
 
 constexpr BuiltinMethod row(std::string_view receiver, std::string_view name, std::string_view result,
                             std::string_view params, ReceiverUse receiver_use,
-                            ArgumentUse arguments = ArgumentUse::None, bool must_use = false,
+                            ArgumentUses arguments = ArgumentUse::None, bool must_use = false,
                             std::string_view signature = "", std::string_view description = "",
                             std::string_view completion = "", int completion_place = 0) {
     return BuiltinMethod{receiver,  name,        result,     params,          receiver_use, arguments,
@@ -285,15 +285,6 @@ constexpr BuiltinFunction kFunctions[] = {
     row("assert_ge", "void", 0),
     row("assert_le", "void", 0),
     row("assert_approx", "void", 0),
-    row("HashMap_new", "unknown", 0),
-    row("Vec_new", "unknown", 0),
-    row("Option_none", "unknown", 0),
-    row("String_new", "string", 0),
-    row("Vec_with_capacity", "unknown", 0),
-    row("HashMap_with_capacity", "unknown", 0),
-    row("HashSet_new", "unknown", 0),
-    row("Deque_new", "unknown", 0),
-    row("BTreeMap_new", "unknown", 0),
     row("time_now_ms", "i32", kReplaceable),
     row("time_now_secs", "i32", kReplaceable),
     row("sleep_ms", "void", kReplaceable),
@@ -381,7 +372,7 @@ constexpr BuiltinMethod kMethods[] = {
     row("Vec", "push", "void", "value: T", R::Changes, A::Moves, false,
      "fn push(vec: Vec<T>, value: T) -> void", "Appends value to vector", "Push to collection", 4),
     row("Vec", "clear", "void", "", R::Changes),
-    row("Vec", "insert", "void", "index: i32, value: T", R::Changes, A::Moves),
+    row("Vec", "insert", "void", "index: i32, value: T", R::Changes, "bm"),
     row("Vec", "extend", "void", "values: Vec<T>", R::Changes, A::Moves),
     row("Vec", "sort", "void", "", R::Changes),
     row("Vec", "truncate", "", "length: i32", R::Changes, A::Borrows),
@@ -408,14 +399,30 @@ constexpr BuiltinMethod kMethods[] = {
     row("BinaryHeap", "to_sorted_vec", "Vec<T>", "", R::Reads),
 };
 
-struct BuiltinCollection {
-    std::string_view name;
-    bool constructed = false;  // `Name::new()` and its kin build one
+using F = ConstructorForm;
+
+// The Symbol rows are declared in the global scope in this order, after the
+// builtin functions.
+constexpr BuiltinConstructor kConstructors[] = {
+    {"HashMap", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"Vec", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"Option", "none", F::Symbol, "unknown", "", A::None},
+    {"String", "new", F::Symbol, "string", "", A::None},
+    {"Vec", "with_capacity", F::Symbol, "unknown", "capacity: i32", A::Borrows},
+    {"HashMap", "with_capacity", F::Symbol, "unknown", "capacity: i32", A::Borrows},
+    {"HashSet", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"Deque", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"BTreeMap", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"BinaryHeap", "new", F::Routed, "", "", A::None, kLearnsElement},
+    {"BinaryHeap", "new_min", F::Routed, "", "", A::None, kLearnsElement},
+    {"Mutex", "new", F::Mutex, "Mutex<T>", "value: T", A::Moves},
+    {"Arc", "new", F::Arc, "Arc<T>", "value: T", A::Moves},
+    {"Box", "new", F::Box, "Box<T>", "value: T", A::Moves},
+    {"Channel", "new", F::Channel, "Channel<T>", "", A::None},
 };
 
-constexpr BuiltinCollection kCollections[] = {
-    {"Vec", true},       {"HashMap", true},   {"HashSet", true},       {"BTreeMap", true},   {"Deque", true},
-    {"VecDeque", false}, {"BTreeSet", false}, {"PriorityQueue", false}, {"BinaryHeap", false},
+constexpr std::string_view kCollections[] = {
+    "Vec", "HashMap", "HashSet", "BTreeMap", "Deque", "VecDeque", "BTreeSet", "PriorityQueue", "BinaryHeap",
 };
 
 std::string method_key(std::string_view receiver, std::string_view name) {
@@ -433,6 +440,7 @@ bool is_type_letter(char c) {
 
 std::span<const BuiltinFunction> builtin_functions() { return kFunctions; }
 std::span<const BuiltinMethod> builtin_methods() { return kMethods; }
+std::span<const BuiltinConstructor> builtin_constructors() { return kConstructors; }
 
 const BuiltinFunction* find_builtin_function(std::string_view name) {
     static const std::unordered_map<std::string_view, const BuiltinFunction*> index = [] {
@@ -452,6 +460,32 @@ const BuiltinMethod* find_builtin_method(std::string_view receiver, std::string_
     }();
     auto found = index.find(method_key(receiver, name));
     return found == index.end() ? nullptr : found->second;
+}
+
+const BuiltinConstructor* find_builtin_constructor(std::string_view callee) {
+    const std::size_t cut = callee.find("::");
+    if (cut == std::string_view::npos) return nullptr;
+    const std::string_view owner = callee.substr(0, cut);
+    const std::string_view name = callee.substr(cut + 2);
+    for (const BuiltinConstructor& row : kConstructors)
+        if (row.owner == owner && row.name == name) return &row;
+    return nullptr;
+}
+
+std::string constructor_key(const BuiltinConstructor& row) {
+    std::string key(row.owner);
+    key += '_';
+    key += row.name;
+    return key;
+}
+
+bool is_builtin_constructor_key(std::string_view key) {
+    for (const BuiltinConstructor& row : kConstructors)
+        if (row.form == ConstructorForm::Symbol && key.size() == row.owner.size() + 1 + row.name.size() &&
+            key.substr(0, row.owner.size()) == row.owner && key[row.owner.size()] == '_' &&
+            key.substr(row.owner.size() + 1) == row.name)
+            return true;
+    return false;
 }
 
 std::string instantiate_result(std::string_view result, std::string_view first, std::string_view second) {
@@ -487,14 +521,15 @@ std::span<const std::string_view> drawing_function_names() {
 }
 
 bool is_builtin_collection(std::string_view name) {
-    for (const BuiltinCollection& c : kCollections)
-        if (c.name == name) return true;
+    for (std::string_view c : kCollections)
+        if (c == name) return true;
     return false;
 }
 
 bool has_collection_constructor(std::string_view name) {
-    for (const BuiltinCollection& c : kCollections)
-        if (c.name == name) return c.constructed;
+    if (!is_builtin_collection(name)) return false;
+    for (const BuiltinConstructor& row : kConstructors)
+        if (row.owner == name && row.name == "new" && row.form == ConstructorForm::Symbol) return true;
     return false;
 }
 

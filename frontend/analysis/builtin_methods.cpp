@@ -194,7 +194,7 @@ Type SemanticAnalyzer::builtin_result(const BuiltinMethod& row, const Type& rece
 void SemanticAnalyzer::record_builtin_use(AstMethodCallExpr* call, const BuiltinMethod& row) {
     call->builtin_row = true;
     call->mutates_receiver = row.receiver_use == ReceiverUse::Changes;
-    call->moves_arguments = row.arguments == ArgumentUse::Moves;
+    call->argument_uses = row.arguments.letters();
 }
 
 std::optional<Type> SemanticAnalyzer::check_option_result_method(const AstMethodCallExpr* call, const Type& receiver,
