@@ -17,7 +17,7 @@ constexpr BuiltinFunction row(std::string_view name, std::string_view result, un
 
 constexpr BuiltinMethod row(std::string_view receiver, std::string_view name, std::string_view result,
                             std::string_view params, ReceiverUse receiver_use,
-                            ArgumentUse arguments = ArgumentUse::None, bool must_use = false,
+                            ArgumentUses arguments = ArgumentUse::None, bool must_use = false,
                             std::string_view signature = "", std::string_view description = "",
                             std::string_view completion = "", int completion_place = 0) {
     return BuiltinMethod{receiver,  name,        result,     params,          receiver_use, arguments,
@@ -382,7 +382,7 @@ constexpr BuiltinMethod kMethods[] = {
     row("Vec", "push", "void", "value: T", R::Changes, A::Moves, false,
      "fn push(vec: Vec<T>, value: T) -> void", "Appends value to vector", "Push to collection", 4),
     row("Vec", "clear", "void", "", R::Changes),
-    row("Vec", "insert", "void", "index: i32, value: T", R::Changes, A::Moves),
+    row("Vec", "insert", "void", "index: i32, value: T", R::Changes, "bm"),
     row("Vec", "extend", "void", "values: Vec<T>", R::Changes, A::Moves),
     row("Vec", "sort", "void", "", R::Changes),
     row("Vec", "truncate", "", "length: i32", R::Changes, A::Borrows),

@@ -5,6 +5,7 @@
 // node; the ownership checker, hover and completion read the same rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,8 +32,49 @@ struct BuiltinFunction {
 
 // What a method does to its receiver.
 enum class ReceiverUse : std::uint8_t { Reads, Changes, Consumes };
-// What a method does to its arguments.
+// What a call does to one of its arguments.
 enum class ArgumentUse : std::uint8_t { None, Borrows, Moves, CallsClosure };
+
+// What a call does to each argument, one letter per position: 'b' borrows, 'm'
+// moves, 'c' calls a closure, '-' nothing. The last letter goes on for the
+// arguments after it, so one letter describes every argument of a variadic call.
+// A single ArgumentUse is that use for every argument.
+class ArgumentUses {
+public:
+    constexpr ArgumentUses(ArgumentUse every = ArgumentUse::None) : letters_(letters_of(every)) {}
+    constexpr ArgumentUses(const char* per_position) : letters_(per_position) {}
+
+    // The letters as written, for the call node; empty when no argument is touched.
+    constexpr std::string_view letters() const { return letters_; }
+    constexpr ArgumentUse at(std::size_t position) const { return argument_use_at(letters_, position); }
+
+    static constexpr ArgumentUse argument_use_at(std::string_view letters, std::size_t position) {
+        if (letters.empty()) return ArgumentUse::None;
+        switch (letters[position < letters.size() ? position : letters.size() - 1]) {
+            case 'b': return ArgumentUse::Borrows;
+            case 'm': return ArgumentUse::Moves;
+            case 'c': return ArgumentUse::CallsClosure;
+            default: return ArgumentUse::None;
+        }
+    }
+
+private:
+    static constexpr std::string_view letters_of(ArgumentUse every) {
+        switch (every) {
+            case ArgumentUse::Borrows: return "b";
+            case ArgumentUse::Moves: return "m";
+            case ArgumentUse::CallsClosure: return "c";
+            default: return "";
+        }
+    }
+
+    std::string_view letters_;
+};
+
+// What a call node records of its arguments (`argument_uses`), read per position.
+constexpr ArgumentUse argument_use_at(std::string_view letters, std::size_t position) {
+    return ArgumentUses::argument_use_at(letters, position);
+}
 
 struct BuiltinMethod {
     // The receiver's base type: "string", "Vec", "HashMap", "BinaryHeap",
@@ -46,7 +88,7 @@ struct BuiltinMethod {
     std::string_view result;
     std::string_view params;  // documents the method; the call rules check the arguments
     ReceiverUse receiver_use = ReceiverUse::Reads;
-    ArgumentUse arguments = ArgumentUse::None;
+    ArgumentUses arguments;
     bool must_use = false;  // a call whose result is dropped is warned about
     std::string_view signature;
     std::string_view description;

@@ -196,7 +196,7 @@ void SemanticAnalyzer::record_builtin_use(AstMethodCallExpr* call, const Builtin
     call->builtin_row = true;
     call->mutates_receiver = row.receiver_use == ReceiverUse::Changes;
     call->consumes_receiver = row.receiver_use == ReceiverUse::Consumes;
-    call->moves_arguments = row.arguments == ArgumentUse::Moves;
+    call->argument_uses = row.arguments.letters();
 }
 
 // Option and Result: the row's template over the value (and error) type, what

@@ -395,11 +395,12 @@ OwnershipChecker::Origins OwnershipChecker::walk_call(const AstCallExpr* call) {
     }
     // Nested calls in the arguments set the flag for themselves; this call's
     // value comes back for the arguments after them.
-    const bool saved = args_consumed;
-    args_consumed = is_consuming_call(call->callee) ||
-                    (!callee && (call->foreign_callee || call->callee.find("::") != std::string::npos));
+    const std::string_view saved = arg_uses;
+    const bool consumed = is_consuming_call(call->callee) ||
+                          (!callee && (call->foreign_callee || call->callee.find("::") != std::string::npos));
+    arg_uses = consumed ? "m" : "";
     const std::vector<Origins> per_argument = walk_call_args(call->args, call->arg_names, callee, {});
-    args_consumed = saved;
+    arg_uses = saved;
     return returned_origins(callee, {}, per_argument);
 }
 
@@ -480,10 +481,11 @@ OwnershipChecker::Origins OwnershipChecker::walk_method_call(const AstMethodCall
         }
     }
 
-    const bool saved = args_consumed;
-    args_consumed = !callee && call->builtin_row ? call->moves_arguments : is_insert_method(call->method);
+    // A catalogue row says per argument; an unknown receiver falls back on the name.
+    const std::string_view saved = arg_uses;
+    arg_uses = !callee && call->builtin_row ? call->argument_uses : is_insert_method(call->method) ? "m" : "";
     const std::vector<Origins> per_argument = walk_call_args(call->args, call->arg_names, callee, call_borrows);
-    args_consumed = saved;
+    arg_uses = saved;
     return returned_origins(callee, receiver_origins, per_argument);
 }
 

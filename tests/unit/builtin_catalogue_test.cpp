@@ -95,6 +95,26 @@ const CatalogueCase kReadings[] = {
      "    println(distinct)\n"
      "}\n",
      {"error 3:24 'dedup' changes the length, but a fixed-size array [i32; N] cannot grow or shrink"}},
+    // A row says what each argument goes through: insert borrows its index and
+    // takes the value it stores.
+    {"vec_insert_takes_its_value_argument",
+     "struct Lease {\n"
+     "    holder: string\n"
+     "}\n"
+     "impl Drop for Lease {\n"
+     "    fn drop(&mut self) {\n"
+     "        println(\"released\")\n"
+     "    }\n"
+     "}\n"
+     "fn main() {\n"
+     "    let mut leases: Vec<Lease> = Vec::new()\n"
+     "    let slot = 0\n"
+     "    let lease = Lease { holder: \"ann\" }\n"
+     "    leases.insert(slot, lease)\n"
+     "    println(slot)\n"
+     "    println(lease.holder)\n"
+     "}\n",
+     {"error 15:13 use of moved value: 'lease'"}},
     // No row applies to a receiver of unknown type: the method's name decides,
     // as it always did.
     {"unknown_receiver_keeps_the_name_reading",
