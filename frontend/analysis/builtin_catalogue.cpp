@@ -285,15 +285,6 @@ constexpr BuiltinFunction kFunctions[] = {
     row("assert_ge", "void", 0),
     row("assert_le", "void", 0),
     row("assert_approx", "void", 0),
-    row("HashMap_new", "unknown", 0),
-    row("Vec_new", "unknown", 0),
-    row("Option_none", "unknown", 0),
-    row("String_new", "string", 0),
-    row("Vec_with_capacity", "unknown", 0),
-    row("HashMap_with_capacity", "unknown", 0),
-    row("HashSet_new", "unknown", 0),
-    row("Deque_new", "unknown", 0),
-    row("BTreeMap_new", "unknown", 0),
     row("time_now_ms", "i32", kReplaceable),
     row("time_now_secs", "i32", kReplaceable),
     row("sleep_ms", "void", kReplaceable),
@@ -446,14 +437,30 @@ constexpr BuiltinMethod kMethods[] = {
     row("Result", "map_err", "Result<T, F>", "f: fn(E) -> F", R::Consumes, A::CallsClosure),
 };
 
-struct BuiltinCollection {
-    std::string_view name;
-    bool constructed = false;  // `Name::new()` and its kin build one
+using F = ConstructorForm;
+
+// The Symbol rows are declared in the global scope in this order, after the
+// builtin functions.
+constexpr BuiltinConstructor kConstructors[] = {
+    {"HashMap", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"Vec", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"Option", "none", F::Symbol, "unknown", "", A::None},
+    {"String", "new", F::Symbol, "string", "", A::None},
+    {"Vec", "with_capacity", F::Symbol, "unknown", "capacity: i32", A::Borrows},
+    {"HashMap", "with_capacity", F::Symbol, "unknown", "capacity: i32", A::Borrows},
+    {"HashSet", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"Deque", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"BTreeMap", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"BinaryHeap", "new", F::Routed, "", "", A::None, kLearnsElement},
+    {"BinaryHeap", "new_min", F::Routed, "", "", A::None, kLearnsElement},
+    {"Mutex", "new", F::Mutex, "Mutex<T>", "value: T", A::Moves},
+    {"Arc", "new", F::Arc, "Arc<T>", "value: T", A::Moves},
+    {"Box", "new", F::Box, "Box<T>", "value: T", A::Moves},
+    {"Channel", "new", F::Channel, "Channel<T>", "", A::None},
 };
 
-constexpr BuiltinCollection kCollections[] = {
-    {"Vec", true},       {"HashMap", true},   {"HashSet", true},       {"BTreeMap", true},   {"Deque", true},
-    {"VecDeque", false}, {"BTreeSet", false}, {"PriorityQueue", false}, {"BinaryHeap", false},
+constexpr std::string_view kCollections[] = {
+    "Vec", "HashMap", "HashSet", "BTreeMap", "Deque", "VecDeque", "BTreeSet", "PriorityQueue", "BinaryHeap",
 };
 
 std::string method_key(std::string_view receiver, std::string_view name) {
@@ -471,6 +478,7 @@ bool is_type_letter(char c) {
 
 std::span<const BuiltinFunction> builtin_functions() { return kFunctions; }
 std::span<const BuiltinMethod> builtin_methods() { return kMethods; }
+std::span<const BuiltinConstructor> builtin_constructors() { return kConstructors; }
 
 const BuiltinFunction* find_builtin_function(std::string_view name) {
     static const std::unordered_map<std::string_view, const BuiltinFunction*> index = [] {
@@ -490,6 +498,32 @@ const BuiltinMethod* find_builtin_method(std::string_view receiver, std::string_
     }();
     auto found = index.find(method_key(receiver, name));
     return found == index.end() ? nullptr : found->second;
+}
+
+const BuiltinConstructor* find_builtin_constructor(std::string_view callee) {
+    const std::size_t cut = callee.find("::");
+    if (cut == std::string_view::npos) return nullptr;
+    const std::string_view owner = callee.substr(0, cut);
+    const std::string_view name = callee.substr(cut + 2);
+    for (const BuiltinConstructor& row : kConstructors)
+        if (row.owner == owner && row.name == name) return &row;
+    return nullptr;
+}
+
+std::string constructor_key(const BuiltinConstructor& row) {
+    std::string key(row.owner);
+    key += '_';
+    key += row.name;
+    return key;
+}
+
+bool is_builtin_constructor_key(std::string_view key) {
+    for (const BuiltinConstructor& row : kConstructors)
+        if (row.form == ConstructorForm::Symbol && key.size() == row.owner.size() + 1 + row.name.size() &&
+            key.substr(0, row.owner.size()) == row.owner && key[row.owner.size()] == '_' &&
+            key.substr(row.owner.size() + 1) == row.name)
+            return true;
+    return false;
 }
 
 namespace {
@@ -544,14 +578,15 @@ std::span<const std::string_view> drawing_function_names() {
 }
 
 bool is_builtin_collection(std::string_view name) {
-    for (const BuiltinCollection& c : kCollections)
-        if (c.name == name) return true;
+    for (std::string_view c : kCollections)
+        if (c == name) return true;
     return false;
 }
 
 bool has_collection_constructor(std::string_view name) {
-    for (const BuiltinCollection& c : kCollections)
-        if (c.name == name) return c.constructed;
+    if (!is_builtin_collection(name)) return false;
+    for (const BuiltinConstructor& row : kConstructors)
+        if (row.owner == name && row.name == "new" && row.form == ConstructorForm::Symbol) return true;
     return false;
 }
 

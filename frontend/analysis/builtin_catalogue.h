@@ -96,11 +96,42 @@ struct BuiltinMethod {
     int completion_place = 0;
 };
 
+// How the analysis types a call of a builtin constructor.
+enum class ConstructorForm : std::uint8_t {
+    Symbol,    // declared as a builtin function under the key `Owner_name`, of the row's result
+    Routed,    // typed by the rules of its own type (BinaryHeap's associated functions)
+    Mutex,     // the row's result over the argument's type, once the value is typed
+    Arc,       // the same, and refused for a reference
+    Box,       // the same, the value typed against a `Box<dyn Trait>` target
+    Channel,   // typed only from the declared type of what receives it
+};
+
+// Flags of a constructor row.
+inline constexpr unsigned kLearnsElement = 1;  // built empty, it takes its element type from its first insertion
+
+struct BuiltinConstructor {
+    std::string_view owner;  // the type it builds: `Vec` of `Vec::new`
+    std::string_view name;
+    ConstructorForm form = ConstructorForm::Symbol;
+    // "unknown", "string", or a template over T, the type of the value given.
+    std::string_view result;
+    std::string_view params;  // documents the constructor; the call rules check the arguments
+    ArgumentUses arguments;
+    unsigned flags = 0;
+};
+
 std::span<const BuiltinFunction> builtin_functions();
 std::span<const BuiltinMethod> builtin_methods();
+std::span<const BuiltinConstructor> builtin_constructors();
 
 const BuiltinFunction* find_builtin_function(std::string_view name);
 const BuiltinMethod* find_builtin_method(std::string_view receiver, std::string_view name);
+// The row of a path callee `Owner::name`; null for any other callee.
+const BuiltinConstructor* find_builtin_constructor(std::string_view callee);
+// The key a Symbol-form constructor is declared under: `Vec_new` for `Vec::new`.
+std::string constructor_key(const BuiltinConstructor& row);
+// A key of the global scope that holds a builtin constructor.
+bool is_builtin_constructor_key(std::string_view key);
 
 // A result template with T and K replaced by the first type text, V and E by
 // the second, F by the closure's result and A by the argument's type.
@@ -112,7 +143,8 @@ bool template_mentions(std::string_view result, char letter);
 bool is_drawing_function(std::string_view name);
 std::span<const std::string_view> drawing_function_names();
 
-// The library's collection types; a call `Name::new()` of the first few makes one.
+// The library's collection types; those with a constructor row `Name::new` are
+// also built as `Name::<T>::new()`.
 bool is_builtin_collection(std::string_view name);
 bool has_collection_constructor(std::string_view name);
 

@@ -440,10 +440,10 @@ public:
     // --- library: add below
     // Reached from the call case: spawn.cpp, constructors.cpp, time_types.cpp, binary_heap.cpp.
     Type visit_spawn(AstCallExpr* call);
-    Type visit_mutex_new(AstCallExpr* call);
-    Type visit_arc_new(AstCallExpr* call);
+    Type visit_mutex_new(AstCallExpr* call, const BuiltinConstructor& row);
+    Type visit_arc_new(AstCallExpr* call, const BuiltinConstructor& row);
     Type visit_channel_new(AstCallExpr* call);
-    Type visit_box_new(AstCallExpr* call);
+    Type visit_box_new(AstCallExpr* call, const BuiltinConstructor& row);
     Type visit_collection_new(AstCallExpr* call, const std::string& name);
     Type check_time_type_function_call(AstCallExpr* call);
     Type check_binary_heap_function_call(AstCallExpr* call);

@@ -115,6 +115,25 @@ const CatalogueCase kReadings[] = {
      "    println(lease.holder)\n"
      "}\n",
      {"error 15:13 use of moved value: 'lease'"}},
+    // A constructor row of an empty collection lets it learn its element type
+    // from its first insertion; with_capacity and an unused map learn nothing.
+    {"empty_collections_learn_their_element_type",
+     "fn main() {\n"
+     "    let mut seen = HashSet::new()\n"
+     "    seen.insert(3)\n"
+     "    let mut queue = Deque::new()\n"
+     "    queue.push_back(\"first\")\n"
+     "    let mut sizes = BinaryHeap::new_min()\n"
+     "    sizes.push(4)\n"
+     "    let tally = BTreeMap::new()\n"
+     "    let spare = Vec::with_capacity(8)\n"
+     "    println(seen.len())\n"
+     "    println(queue.len())\n"
+     "    println(sizes.len())\n"
+     "}\n",
+     {"error 8:9 cannot infer the element type of 'tally'",
+      "warning 8:9 unused variable 'tally' (prefix with '_' to silence)",
+      "warning 9:9 unused variable 'spare' (prefix with '_' to silence)"}},
     // No row applies to a receiver of unknown type: the method's name decides,
     // as it always did.
     {"unknown_receiver_keeps_the_name_reading",
