@@ -380,7 +380,8 @@ constexpr BuiltinMethod kMethods[] = {
     row("Vec", "dedup", "Self", "", R::Reads, A::None, true),
     row("Vec", "iter", "Self", "", R::Reads),
     row("Vec", "iter_mut", "Self", "", R::Reads),
-    row("Vec", "into_iter", "Self", "", R::Consumes),
+    // The checker lets a loop go on reading the Vec; nothing moves it.
+    row("Vec", "into_iter", "Self", "", R::Reads),
     row("Vec", "filter", "Self", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
     row("Vec", "push", "void", "value: T", R::Changes, A::Moves, false,
      "fn push(vec: Vec<T>, value: T) -> void", "Appends value to vector", "Push to collection", 4),
@@ -410,6 +411,43 @@ constexpr BuiltinMethod kMethods[] = {
     row("BinaryHeap", "clear", "void", "", R::Changes),
     row("BinaryHeap", "reserve", "void", "additional: i32", R::Changes, A::Borrows),
     row("BinaryHeap", "to_sorted_vec", "Vec<T>", "", R::Reads),
+    // Option<T>. The unwrap family takes the option by value: an option that
+    // holds a value with a destructor is moved by it.
+    row("Option", "is_some", "bool", "", R::Reads),
+    row("Option", "is_none", "bool", "", R::Reads),
+    row("Option", "is_ok", "bool", "", R::Reads),
+    row("Option", "is_err", "bool", "", R::Reads),
+    row("Option", "is_some_and", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Option", "is_ok_and", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Option", "unwrap", "T", "", R::Consumes),
+    row("Option", "expect", "T", "message: string", R::Consumes, A::Borrows),
+    row("Option", "unwrap_or", "T", "default: T", R::Consumes, A::Borrows),
+    row("Option", "unwrap_or_else", "T", "fallback: fn() -> T", R::Consumes, A::CallsClosure),
+    row("Option", "unwrap_or_default", "T", "", R::Consumes),
+    row("Option", "filter", "Self", "test: fn(T) -> bool", R::Consumes, A::CallsClosure),
+    row("Option", "map", "Option<F>", "f: fn(T) -> U", R::Reads, A::CallsClosure),
+    row("Option", "and_then", "F", "f: fn(T) -> Option<U>", R::Reads, A::CallsClosure),
+    row("Option", "ok_or", "Result<T, A>", "error: E", R::Consumes, A::Borrows),
+    // Result<T, E>
+    row("Result", "is_some", "bool", "", R::Reads),
+    row("Result", "is_none", "bool", "", R::Reads),
+    row("Result", "is_ok", "bool", "", R::Reads),
+    row("Result", "is_err", "bool", "", R::Reads),
+    row("Result", "is_some_and", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Result", "is_ok_and", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Result", "unwrap", "T", "", R::Consumes),
+    row("Result", "expect", "T", "message: string", R::Consumes, A::Borrows),
+    row("Result", "unwrap_or", "T", "default: T", R::Consumes, A::Borrows),
+    row("Result", "unwrap_or_else", "T", "fallback: fn(E) -> T", R::Consumes, A::CallsClosure),
+    row("Result", "unwrap_or_default", "T", "", R::Consumes),
+    row("Result", "filter", "Self", "test: fn(T) -> bool", R::Consumes, A::CallsClosure),
+    row("Result", "map", "Result<F, E>", "f: fn(T) -> U", R::Reads, A::CallsClosure),
+    row("Result", "and_then", "F", "f: fn(T) -> Result<U, E>", R::Reads, A::CallsClosure),
+    row("Result", "unwrap_err", "E", "", R::Consumes),
+    row("Result", "expect_err", "", "message: string", R::Consumes, A::Borrows),
+    row("Result", "ok", "Option<T>", "", R::Consumes),
+    row("Result", "err", "Option<E>", "", R::Consumes),
+    row("Result", "map_err", "Result<T, F>", "f: fn(E) -> F", R::Consumes, A::CallsClosure),
 };
 
 using F = ConstructorForm;
@@ -501,21 +539,40 @@ bool is_builtin_constructor_key(std::string_view key) {
     return false;
 }
 
-std::string instantiate_result(std::string_view result, std::string_view first, std::string_view second) {
+namespace {
+
+// A placeholder is a capital letter standing alone, not part of a longer name.
+bool alone_at(std::string_view text, std::size_t i) {
+    return (i == 0 || !is_type_letter(text[i - 1])) && (i + 1 == text.size() || !is_type_letter(text[i + 1]));
+}
+
+}  // namespace
+
+std::string instantiate_result(std::string_view result, std::string_view first, std::string_view second,
+                               std::string_view closure, std::string_view argument) {
     std::string out;
     for (std::size_t i = 0; i < result.size(); ++i) {
         const char c = result[i];
-        const bool alone = (i == 0 || !is_type_letter(result[i - 1])) &&
-                           (i + 1 == result.size() || !is_type_letter(result[i + 1]));
+        const bool alone = alone_at(result, i);
         if (alone && (c == 'T' || c == 'K')) {
             out += first;
-        } else if (alone && c == 'V') {
+        } else if (alone && (c == 'V' || c == 'E')) {
             out += second;
+        } else if (alone && c == 'F') {
+            out += closure;
+        } else if (alone && c == 'A') {
+            out += argument;
         } else {
             out += c;
         }
     }
     return out;
+}
+
+bool template_mentions(std::string_view result, char letter) {
+    for (std::size_t i = 0; i < result.size(); ++i)
+        if (result[i] == letter && alone_at(result, i)) return true;
+    return false;
 }
 
 bool is_drawing_function(std::string_view name) {

@@ -84,11 +84,14 @@ struct BuiltinFunction {
 };
 
 struct BuiltinMethod {
-    std::string_view receiver;  // the receiver's base type: "string", "Vec", "HashMap", "BinaryHeap"
+    // The receiver's base type: "string", "Vec", "HashMap", "BinaryHeap",
+    // "Option", "Result", ...
+    std::string_view receiver;
     std::string_view name;
-    // Over the receiver's type arguments: T for a Vec or heap element, K and V
-    // for a map; "Self" is the receiver's own type. Empty: typed by the later
-    // receiver rules.
+    // Over the receiver's type arguments: T for a Vec or heap element or the
+    // value of an Option or Result, K and V for a map, E for a Result's error;
+    // F is what the closure argument returns and A the first argument's type;
+    // "Self" is the receiver's own type. Empty: typed by the later receiver rules.
     std::string_view result;
     std::string_view params;  // documents the method; the call rules check the arguments
     ReceiverUse receiver_use = ReceiverUse::Reads;
@@ -137,8 +140,12 @@ std::string constructor_key(const BuiltinConstructor& row);
 // A key of the global scope that holds a builtin constructor.
 bool is_builtin_constructor_key(std::string_view key);
 
-// A result template with T, K and V replaced by the given type texts.
-std::string instantiate_result(std::string_view result, std::string_view first, std::string_view second = "");
+// A result template with T and K replaced by the first type text, V and E by
+// the second, F by the closure's result and A by the argument's type.
+std::string instantiate_result(std::string_view result, std::string_view first, std::string_view second = "",
+                               std::string_view closure = "", std::string_view argument = "");
+// Whether a result template uses the placeholder letter (F, A, ...).
+bool template_mentions(std::string_view result, char letter);
 
 bool is_drawing_function(std::string_view name);
 std::span<const std::string_view> drawing_function_names();
