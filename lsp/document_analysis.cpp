@@ -38,12 +38,11 @@ void LspServer::analyze_document(const std::string& uri) {
     const std::string& text = found->second;
 
     frontend::Lexer lexer(text, true);
-    const frontend::TokenList tokens = lexer.tokenize();
 
     DiagnosticEngine parse_engine;
     std::unique_ptr<frontend::AstModule> module;
     {
-        frontend::Parser parser(tokens, &parse_engine);
+        frontend::Parser parser(lexer.tokenize(), &parse_engine);
         module = parser.parse_module();
     }
 
