@@ -173,9 +173,8 @@ const Document& document(int64_t lines) {
     {
         using namespace kest::frontend;
         Lexer lexer(doc.text, true);
-        const TokenList tokens = lexer.tokenize();
         DiagnosticEngine parse_engine;
-        Parser parser(tokens, &parse_engine);
+        Parser parser(lexer.tokenize(), &parse_engine);
         auto module = parser.parse_module();
         DiagnosticEngine engine;
         if (module && !parse_engine.has_errors()) {
@@ -208,9 +207,8 @@ void BM_ParseCorpusProgram(benchmark::State& state) {
     }
     for (auto _ : state) {
         kest::frontend::Lexer lexer(doc.text, true);
-        const kest::frontend::TokenList tokens = lexer.tokenize();
         kest::frontend::DiagnosticEngine engine;
-        kest::frontend::Parser parser(tokens, &engine);
+        kest::frontend::Parser parser(lexer.tokenize(), &engine);
         auto module = parser.parse_module();
         benchmark::DoNotOptimize(module.get());
     }
@@ -226,11 +224,10 @@ void BM_WholeAnalysisCorpusProgram(benchmark::State& state) {
     }
     for (auto _ : state) {
         kest::frontend::Lexer lexer(doc.text, true);
-        const kest::frontend::TokenList tokens = lexer.tokenize();
         kest::frontend::DiagnosticEngine parse_engine;
         std::unique_ptr<kest::frontend::AstModule> module;
         {
-            kest::frontend::Parser parser(tokens, &parse_engine);
+            kest::frontend::Parser parser(lexer.tokenize(), &parse_engine);
             module = parser.parse_module();
         }
         kest::frontend::DiagnosticEngine engine;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -120,9 +121,13 @@ struct AstMethodCallExpr : AstExpr {
     bool is_dyn_call = false;   // analysis: a trait method called on a `dyn Trait` value
     bool mutates_receiver = false;  // analysis: the method takes `&mut self`
     bool builtin_row = false;       // analysis: a builtin catalogue row says what the call does
-    bool moves_arguments = false;   // analysis: the builtin takes its arguments by value
+    // analysis: what the builtin does to each argument, one letter per position
+    // ('b' borrows, 'm' moves, 'c' calls a closure, '-' nothing; the last repeats).
+    // Points into the catalogue, which lives as long as the program.
+    std::string_view argument_uses;
     std::string type_args;          // explicit method type arguments as "T, U"
     bool calls_field_fn = false;    // analysis: `method` is a struct field of function type
+    bool consumes_receiver = false; // analysis: the builtin takes its receiver by value (unwrap and its kin)
 
     AstMethodCallExpr(int32_t line, int32_t column) : AstExpr(AstNodeKind::MethodCallExpr, line, column) {}
     ~AstMethodCallExpr() override;  // takes a long receiver chain apart without recursion

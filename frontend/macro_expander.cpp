@@ -2,6 +2,9 @@
 // in one. Expansion of the calls is in macro_expansion.cpp.
 #include "frontend/macro_expander.h"
 
+#include <iterator>
+#include <utility>
+
 #include "frontend/diagnostics.h"
 
 namespace kest::frontend {
@@ -55,44 +58,56 @@ bool has_macro_definitions(const std::vector<Token>& tokens) {
     return false;
 }
 
-std::vector<Token> expand_macros(const std::vector<Token>& tokens, DiagnosticEngine* diagnostics) {
-    return expand_macros(tokens, diagnostics, nullptr);
+TokenList expand_macros(TokenList tokens, DiagnosticEngine* diagnostics) {
+    return expand_macros(std::move(tokens), diagnostics, nullptr);
 }
 
-std::vector<Token> expand_macros(const std::vector<Token>& tokens, DiagnosticEngine* diagnostics,
-                                 std::unordered_map<std::string, std::string>* renamed) {
+TokenList expand_macros(TokenList tokens, DiagnosticEngine* diagnostics,
+                        std::unordered_map<std::string, std::string>* renamed) {
     if (!has_macro_definitions(tokens)) return tokens;
     DiagnosticEngine scratch;  // a caller without an engine still gets the expansion
     MacroExpander expander(diagnostics != nullptr ? diagnostics : &scratch);
     expander.renamed = renamed;
-    return expander.run(tokens);
+    return expander.run(std::move(tokens));
 }
 
-TokenList MacroExpander::run(const TokenList& input) {
-    TokenList remaining;
-    remaining.reserve(input.size());
+TokenList MacroExpander::run(TokenList input) {
+    // The definitions are taken out in place: collection only reads at or after `i`,
+    // and `kept` never passes `i`, so no token is read after it was moved.
     int depth = 0;
     std::size_t i = 0;
+    std::size_t kept = 0;
     while (i < input.size()) {
         if (depth == 0 && starts_definition(input, i)) {
             i = collect_definition(input, i);
             continue;
         }
         update_depth(depth, input[i].kind);
-        remaining.push_back(input[i]);
+        if (kept != i) input[kept] = std::move(input[i]);
+        ++kept;
         ++i;
     }
+    input.erase(input.begin() + static_cast<std::ptrdiff_t>(kept), input.end());
 
+    std::size_t first_call = 0;
+    while (first_call < input.size() && !is_call(input, first_call)) ++first_call;
+    if (first_call == input.size()) return input;
+
+    // Expansion reads only at or after `i` too, so the tokens it passes are moved.
+    // Expansions are usually a small part of a file: room for them now saves
+    // doubling (and touching) a second list the size of the file.
     TokenList output;
-    output.reserve(remaining.size());
-    i = 0;
-    while (i < remaining.size()) {
-        if (is_call(remaining, i)) {
+    output.reserve(input.size() + input.size() / 8 + 64);
+    output.insert(output.end(), std::make_move_iterator(input.begin()),
+                  std::make_move_iterator(input.begin() + static_cast<std::ptrdiff_t>(first_call)));
+    i = first_call;
+    while (i < input.size()) {
+        if (is_call(input, i)) {
             std::size_t next = i;
-            expand_call(remaining, i, 0, next, output);
+            expand_call(input, i, 0, next, output);
             i = next;
         } else {
-            output.push_back(remaining[i]);
+            output.push_back(std::move(input[i]));
             ++i;
         }
     }

@@ -43,7 +43,7 @@ public:
     explicit MacroExpander(DiagnosticEngine* engine) : engine(engine) {}
 
     // Collects the definitions, then expands the calls in the remaining tokens.
-    TokenList run(const TokenList& input);
+    TokenList run(TokenList input);
 
     // Reports a fault in a definition's parameters or head, then skips the tokens that
     // follow `from` the way the fault most likely continues; answers where collection
@@ -77,10 +77,12 @@ bool is_macro_call_shape(const TokenList& tokens, std::size_t i);
 // After expansion every call left is of a macro the file does not define: without this
 // report `sq!(3)` would parse as `sq` and a separate `!(3)`, silently another program.
 void report_unknown_macro_calls(const TokenList& expanded, DiagnosticEngine* engine);
-std::vector<Token> expand_macros(const std::vector<Token>& tokens, DiagnosticEngine* diagnostics);
+// Takes the list by value: a caller done with its tokens moves them in, and a list
+// without definitions comes back as it went in, uncopied.
+TokenList expand_macros(TokenList tokens, DiagnosticEngine* diagnostics);
 // The same, also filling `renamed` with each name made unique -> as written.
-std::vector<Token> expand_macros(const std::vector<Token>& tokens, DiagnosticEngine* diagnostics,
-                                 std::unordered_map<std::string, std::string>* renamed);
+TokenList expand_macros(TokenList tokens, DiagnosticEngine* diagnostics,
+                        std::unordered_map<std::string, std::string>* renamed);
 
 // Appends one argument to an expansion: an expression of several tokens is wrapped in
 // parentheses at the call's position, so `sq!(a + 1)` keeps its meaning.

@@ -218,7 +218,7 @@ bool MacroExpander::expand_call(const TokenList& tokens, std::size_t at, int dep
             }
             i = inner_next;
         } else {
-            out.push_back(expansion[i]);
+            out.push_back(std::move(expansion[i]));  // read only at or after `i`
             ++i;
         }
     }

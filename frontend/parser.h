@@ -46,6 +46,8 @@ public:
     // Runs macro expansion over `tokens` (its errors go to `diagnostics`) and
     // keeps the result as the parser's own copy.
     Parser(const TokenList& tokens, DiagnosticEngine* diagnostics);
+    // The same without the copy, for a caller done with its tokens.
+    Parser(TokenList&& tokens, DiagnosticEngine* diagnostics);
     ~Parser();
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;

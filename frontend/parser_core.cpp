@@ -23,8 +23,10 @@ const Token& blank_token() {
 
 }  // namespace
 
-Parser::Parser(const TokenList& input, DiagnosticEngine* engine)
-    : tokens(expand_macros(input, engine, &macro_locals)), token_list(&tokens), diagnostics(engine) {
+Parser::Parser(const TokenList& input, DiagnosticEngine* engine) : Parser(TokenList(input), engine) {}
+
+Parser::Parser(TokenList&& input, DiagnosticEngine* engine)
+    : tokens(expand_macros(std::move(input), engine, &macro_locals)), token_list(&tokens), diagnostics(engine) {
     // Every cursor operation relies on a final EndOfFile; a list without one
     // (only possible from a faulty producer) gets one rather than an overrun.
     if (tokens.empty() || tokens.back().kind != TokenKind::EndOfFile) {

@@ -39,14 +39,13 @@ void LspServer::analyze_document(const std::string& uri) {
     if (found == documents.end()) return;
     const std::string& text = found->second;
 
-    // Everything this analysis leaves behind (the token lists, the parser, the
+    // Everything this analysis leaves behind (the parser and its tokens, the
     // analyzer, the replaced tree) is destroyed only once the client has its
     // diagnostics: freeing a large tree takes a few milliseconds.
     frontend::Lexer lexer(text, true);
-    const frontend::TokenList tokens = lexer.tokenize();
 
     DiagnosticEngine parse_engine;
-    frontend::Parser parser(tokens, &parse_engine);
+    frontend::Parser parser(lexer.tokenize(), &parse_engine);
     std::unique_ptr<frontend::AstModule> module = parser.parse_module();
 
     text_parsed[uri] = module && !parse_engine.has_errors();

@@ -17,7 +17,7 @@ constexpr BuiltinFunction row(std::string_view name, std::string_view result, un
 
 constexpr BuiltinMethod row(std::string_view receiver, std::string_view name, std::string_view result,
                             std::string_view params, ReceiverUse receiver_use,
-                            ArgumentUse arguments = ArgumentUse::None, bool must_use = false,
+                            ArgumentUses arguments = ArgumentUse::None, bool must_use = false,
                             std::string_view signature = "", std::string_view description = "",
                             std::string_view completion = "", int completion_place = 0) {
     return BuiltinMethod{receiver,  name,        result,     params,          receiver_use, arguments,
@@ -285,15 +285,6 @@ constexpr BuiltinFunction kFunctions[] = {
     row("assert_ge", "void", 0),
     row("assert_le", "void", 0),
     row("assert_approx", "void", 0),
-    row("HashMap_new", "unknown", 0),
-    row("Vec_new", "unknown", 0),
-    row("Option_none", "unknown", 0),
-    row("String_new", "string", 0),
-    row("Vec_with_capacity", "unknown", 0),
-    row("HashMap_with_capacity", "unknown", 0),
-    row("HashSet_new", "unknown", 0),
-    row("Deque_new", "unknown", 0),
-    row("BTreeMap_new", "unknown", 0),
     row("time_now_ms", "i32", kReplaceable),
     row("time_now_secs", "i32", kReplaceable),
     row("sleep_ms", "void", kReplaceable),
@@ -376,12 +367,13 @@ constexpr BuiltinMethod kMethods[] = {
     row("Vec", "dedup", "Self", "", R::Reads, A::None, true),
     row("Vec", "iter", "Self", "", R::Reads),
     row("Vec", "iter_mut", "Self", "", R::Reads),
-    row("Vec", "into_iter", "Self", "", R::Consumes),
+    // The checker lets a loop go on reading the Vec; nothing moves it.
+    row("Vec", "into_iter", "Self", "", R::Reads),
     row("Vec", "filter", "Self", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
     row("Vec", "push", "void", "value: T", R::Changes, A::Moves, false,
      "fn push(vec: Vec<T>, value: T) -> void", "Appends value to vector", "Push to collection", 4),
     row("Vec", "clear", "void", "", R::Changes),
-    row("Vec", "insert", "void", "index: i32, value: T", R::Changes, A::Moves),
+    row("Vec", "insert", "void", "index: i32, value: T", R::Changes, "bm"),
     row("Vec", "extend", "void", "values: Vec<T>", R::Changes, A::Moves),
     row("Vec", "sort", "void", "", R::Changes),
     row("Vec", "truncate", "", "length: i32", R::Changes, A::Borrows),
@@ -406,16 +398,69 @@ constexpr BuiltinMethod kMethods[] = {
     row("BinaryHeap", "clear", "void", "", R::Changes),
     row("BinaryHeap", "reserve", "void", "additional: i32", R::Changes, A::Borrows),
     row("BinaryHeap", "to_sorted_vec", "Vec<T>", "", R::Reads),
+    // Option<T>. The unwrap family takes the option by value: an option that
+    // holds a value with a destructor is moved by it.
+    row("Option", "is_some", "bool", "", R::Reads),
+    row("Option", "is_none", "bool", "", R::Reads),
+    row("Option", "is_ok", "bool", "", R::Reads),
+    row("Option", "is_err", "bool", "", R::Reads),
+    row("Option", "is_some_and", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Option", "is_ok_and", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Option", "unwrap", "T", "", R::Consumes),
+    row("Option", "expect", "T", "message: string", R::Consumes, A::Borrows),
+    row("Option", "unwrap_or", "T", "default: T", R::Consumes, A::Borrows),
+    row("Option", "unwrap_or_else", "T", "fallback: fn() -> T", R::Consumes, A::CallsClosure),
+    row("Option", "unwrap_or_default", "T", "", R::Consumes),
+    row("Option", "filter", "Self", "test: fn(T) -> bool", R::Consumes, A::CallsClosure),
+    row("Option", "map", "Option<F>", "f: fn(T) -> U", R::Reads, A::CallsClosure),
+    row("Option", "and_then", "F", "f: fn(T) -> Option<U>", R::Reads, A::CallsClosure),
+    row("Option", "ok_or", "Result<T, A>", "error: E", R::Consumes, A::Borrows),
+    // Result<T, E>
+    row("Result", "is_some", "bool", "", R::Reads),
+    row("Result", "is_none", "bool", "", R::Reads),
+    row("Result", "is_ok", "bool", "", R::Reads),
+    row("Result", "is_err", "bool", "", R::Reads),
+    row("Result", "is_some_and", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Result", "is_ok_and", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    row("Result", "unwrap", "T", "", R::Consumes),
+    row("Result", "expect", "T", "message: string", R::Consumes, A::Borrows),
+    row("Result", "unwrap_or", "T", "default: T", R::Consumes, A::Borrows),
+    row("Result", "unwrap_or_else", "T", "fallback: fn(E) -> T", R::Consumes, A::CallsClosure),
+    row("Result", "unwrap_or_default", "T", "", R::Consumes),
+    row("Result", "filter", "Self", "test: fn(T) -> bool", R::Consumes, A::CallsClosure),
+    row("Result", "map", "Result<F, E>", "f: fn(T) -> U", R::Reads, A::CallsClosure),
+    row("Result", "and_then", "F", "f: fn(T) -> Result<U, E>", R::Reads, A::CallsClosure),
+    row("Result", "unwrap_err", "E", "", R::Consumes),
+    row("Result", "expect_err", "", "message: string", R::Consumes, A::Borrows),
+    row("Result", "ok", "Option<T>", "", R::Consumes),
+    row("Result", "err", "Option<E>", "", R::Consumes),
+    row("Result", "map_err", "Result<T, F>", "f: fn(E) -> F", R::Consumes, A::CallsClosure),
 };
 
-struct BuiltinCollection {
-    std::string_view name;
-    bool constructed = false;  // `Name::new()` and its kin build one
+using F = ConstructorForm;
+
+// The Symbol rows are declared in the global scope in this order, after the
+// builtin functions.
+constexpr BuiltinConstructor kConstructors[] = {
+    {"HashMap", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"Vec", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"Option", "none", F::Symbol, "unknown", "", A::None},
+    {"String", "new", F::Symbol, "string", "", A::None},
+    {"Vec", "with_capacity", F::Symbol, "unknown", "capacity: i32", A::Borrows},
+    {"HashMap", "with_capacity", F::Symbol, "unknown", "capacity: i32", A::Borrows},
+    {"HashSet", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"Deque", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"BTreeMap", "new", F::Symbol, "unknown", "", A::None, kLearnsElement},
+    {"BinaryHeap", "new", F::Routed, "", "", A::None, kLearnsElement},
+    {"BinaryHeap", "new_min", F::Routed, "", "", A::None, kLearnsElement},
+    {"Mutex", "new", F::Mutex, "Mutex<T>", "value: T", A::Moves},
+    {"Arc", "new", F::Arc, "Arc<T>", "value: T", A::Moves},
+    {"Box", "new", F::Box, "Box<T>", "value: T", A::Moves},
+    {"Channel", "new", F::Channel, "Channel<T>", "", A::None},
 };
 
-constexpr BuiltinCollection kCollections[] = {
-    {"Vec", true},       {"HashMap", true},   {"HashSet", true},       {"BTreeMap", true},   {"Deque", true},
-    {"VecDeque", false}, {"BTreeSet", false}, {"PriorityQueue", false}, {"BinaryHeap", false},
+constexpr std::string_view kCollections[] = {
+    "Vec", "HashMap", "HashSet", "BTreeMap", "Deque", "VecDeque", "BTreeSet", "PriorityQueue", "BinaryHeap",
 };
 
 std::string method_key(std::string_view receiver, std::string_view name) {
@@ -433,6 +478,7 @@ bool is_type_letter(char c) {
 
 std::span<const BuiltinFunction> builtin_functions() { return kFunctions; }
 std::span<const BuiltinMethod> builtin_methods() { return kMethods; }
+std::span<const BuiltinConstructor> builtin_constructors() { return kConstructors; }
 
 const BuiltinFunction* find_builtin_function(std::string_view name) {
     static const std::unordered_map<std::string_view, const BuiltinFunction*> index = [] {
@@ -454,21 +500,66 @@ const BuiltinMethod* find_builtin_method(std::string_view receiver, std::string_
     return found == index.end() ? nullptr : found->second;
 }
 
-std::string instantiate_result(std::string_view result, std::string_view first, std::string_view second) {
+const BuiltinConstructor* find_builtin_constructor(std::string_view callee) {
+    const std::size_t cut = callee.find("::");
+    if (cut == std::string_view::npos) return nullptr;
+    const std::string_view owner = callee.substr(0, cut);
+    const std::string_view name = callee.substr(cut + 2);
+    for (const BuiltinConstructor& row : kConstructors)
+        if (row.owner == owner && row.name == name) return &row;
+    return nullptr;
+}
+
+std::string constructor_key(const BuiltinConstructor& row) {
+    std::string key(row.owner);
+    key += '_';
+    key += row.name;
+    return key;
+}
+
+bool is_builtin_constructor_key(std::string_view key) {
+    for (const BuiltinConstructor& row : kConstructors)
+        if (row.form == ConstructorForm::Symbol && key.size() == row.owner.size() + 1 + row.name.size() &&
+            key.substr(0, row.owner.size()) == row.owner && key[row.owner.size()] == '_' &&
+            key.substr(row.owner.size() + 1) == row.name)
+            return true;
+    return false;
+}
+
+namespace {
+
+// A placeholder is a capital letter standing alone, not part of a longer name.
+bool alone_at(std::string_view text, std::size_t i) {
+    return (i == 0 || !is_type_letter(text[i - 1])) && (i + 1 == text.size() || !is_type_letter(text[i + 1]));
+}
+
+}  // namespace
+
+std::string instantiate_result(std::string_view result, std::string_view first, std::string_view second,
+                               std::string_view closure, std::string_view argument) {
     std::string out;
     for (std::size_t i = 0; i < result.size(); ++i) {
         const char c = result[i];
-        const bool alone = (i == 0 || !is_type_letter(result[i - 1])) &&
-                           (i + 1 == result.size() || !is_type_letter(result[i + 1]));
+        const bool alone = alone_at(result, i);
         if (alone && (c == 'T' || c == 'K')) {
             out += first;
-        } else if (alone && c == 'V') {
+        } else if (alone && (c == 'V' || c == 'E')) {
             out += second;
+        } else if (alone && c == 'F') {
+            out += closure;
+        } else if (alone && c == 'A') {
+            out += argument;
         } else {
             out += c;
         }
     }
     return out;
+}
+
+bool template_mentions(std::string_view result, char letter) {
+    for (std::size_t i = 0; i < result.size(); ++i)
+        if (result[i] == letter && alone_at(result, i)) return true;
+    return false;
 }
 
 bool is_drawing_function(std::string_view name) {
@@ -487,14 +578,15 @@ std::span<const std::string_view> drawing_function_names() {
 }
 
 bool is_builtin_collection(std::string_view name) {
-    for (const BuiltinCollection& c : kCollections)
-        if (c.name == name) return true;
+    for (std::string_view c : kCollections)
+        if (c == name) return true;
     return false;
 }
 
 bool has_collection_constructor(std::string_view name) {
-    for (const BuiltinCollection& c : kCollections)
-        if (c.name == name) return c.constructed;
+    if (!is_builtin_collection(name)) return false;
+    for (const BuiltinConstructor& row : kConstructors)
+        if (row.owner == name && row.name == "new" && row.form == ConstructorForm::Symbol) return true;
     return false;
 }
 

@@ -170,7 +170,7 @@ std::optional<Type> SemanticAnalyzer::check_container_method(AstMethodCallExpr* 
         return builtin_result(*row, receiver, args);
     }
     if ((base == "Option" && args.size() == 1) || (base == "Result" && args.size() == 2))
-        return check_option_result_method(call, receiver, args, arg_types);
+        return check_option_result_method(receiver, row, args, arg_types);
     if ((base == "Mutex" || base == "Channel") && args.size() == 1)
         return check_sync_method(call, base, given, args[0], arg_types);
     if (base == "BinaryHeap" && args.size() == 1) return check_heap_method(call, args[0], arg_types);
@@ -179,7 +179,8 @@ std::optional<Type> SemanticAnalyzer::check_container_method(AstMethodCallExpr* 
 
 // A row's result over the receiver's type arguments.
 Type SemanticAnalyzer::builtin_result(const BuiltinMethod& row, const Type& receiver,
-                                      const std::vector<std::string>& args) {
+                                      const std::vector<std::string>& args, const std::string& closure_result,
+                                      const std::string& argument) {
     if (row.result == "Self") return receiver;
     if (row.result == "i32") return Type::make_i32();
     if (row.result == "bool") return Type::of_kind(TypeKind::Bool);
@@ -187,51 +188,32 @@ Type SemanticAnalyzer::builtin_result(const BuiltinMethod& row, const Type& rece
     if (row.result == "void") return Type::of_kind(TypeKind::Void);
     const std::string first = args.empty() ? std::string() : args[0];
     const std::string second = args.size() > 1 ? args[1] : std::string();
-    return resolve_type(instantiate_result(row.result, first, second));
+    return resolve_type(instantiate_result(row.result, first, second, closure_result, argument));
 }
 
 // What the ownership checker reads of the call instead of guessing from the name.
 void SemanticAnalyzer::record_builtin_use(AstMethodCallExpr* call, const BuiltinMethod& row) {
     call->builtin_row = true;
     call->mutates_receiver = row.receiver_use == ReceiverUse::Changes;
-    call->moves_arguments = row.arguments == ArgumentUse::Moves;
+    call->consumes_receiver = row.receiver_use == ReceiverUse::Consumes;
+    call->argument_uses = row.arguments.letters();
 }
 
-std::optional<Type> SemanticAnalyzer::check_option_result_method(const AstMethodCallExpr* call, const Type& receiver,
+// Option and Result: the row's template over the value (and error) type, what
+// the closure argument returns, and the first argument's type for ok_or.
+std::optional<Type> SemanticAnalyzer::check_option_result_method(const Type& receiver,
+                                                                 const BuiltinMethod* row,
                                                                  const std::vector<std::string>& args,
                                                                  const std::vector<Type>& arg_types) {
-    const std::string& method = call->method;
-    const bool result = args.size() == 2;
-    const std::string& value = args[0];
+    if (row == nullptr || row->result.empty()) return std::nullopt;
     const std::string closure_result = closure_return_text(arg_types);
-    if (method == "is_some" || method == "is_none" || method == "is_ok" || method == "is_err" ||
-        method == "is_some_and" || method == "is_ok_and")
-        return Type::of_kind(TypeKind::Bool);
-    if (method == "unwrap" || method == "expect" || method == "unwrap_or" || method == "unwrap_or_else" ||
-        method == "unwrap_or_default")
-        return resolve_type(value);
-    if (method == "filter") return receiver;
-    if (method == "map") {
-        if (closure_result.empty()) return Type();
-        return resolve_type(result ? "Result<" + closure_result + ", " + args[1] + ">" : "Option<" + closure_result + ">");
+    if (template_mentions(row->result, 'F') && closure_result.empty()) return Type();
+    std::string argument;
+    if (template_mentions(row->result, 'A')) {
+        if (arg_types.empty() || arg_types[0].kind == TypeKind::Other) return std::nullopt;
+        argument = type_annotation_text(arg_types[0]);
     }
-    if (method == "and_then") {
-        if (closure_result.empty()) return Type();
-        return resolve_type(closure_result);
-    }
-    if (!result) {
-        if (method != "ok_or" || arg_types.empty() || arg_types[0].kind == TypeKind::Other) return std::nullopt;
-        return resolve_type("Result<" + value + ", " + type_annotation_text(arg_types[0]) + ">");
-    }
-    const std::string& error = args[1];
-    if (method == "unwrap_err") return resolve_type(error);
-    if (method == "ok") return resolve_type("Option<" + value + ">");
-    if (method == "err") return resolve_type("Option<" + error + ">");
-    if (method == "map_err") {
-        if (closure_result.empty()) return Type();
-        return resolve_type("Result<" + value + ", " + closure_result + ">");
-    }
-    return std::nullopt;
+    return builtin_result(*row, receiver, args, closure_result, argument);
 }
 
 // Mutex and Channel: a value of the held type goes in, and every other method

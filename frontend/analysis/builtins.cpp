@@ -10,33 +10,38 @@
 
 namespace kest::frontend {
 
+namespace {
+
+Type builtin_result_type(SemanticAnalyzer& analyzer, std::string_view text) {
+    if (text == "void") return Type::of_kind(TypeKind::Void);
+    if (text == "unknown") return Type();
+    if (text == "bool") return Type::of_kind(TypeKind::Bool);
+    if (text == "string") return Type::of_kind(TypeKind::String);
+    if (text == "i32") return Type::make_i32();
+    if (text == "f32") return Type::make_f32();
+    if (text == "f64") return Type::make_f64();
+    if (text == "cptr") return Type::make_pointer("void");
+    if (text.substr(0, 7) == "struct:") return Type::make_struct(std::string(text.substr(7)));
+    return analyzer.resolve_type(std::string(text));
+}
+
+}  // namespace
+
 void SemanticAnalyzer::register_builtins() {
     for (const BuiltinFunction& row : builtin_functions()) {
         if ((row.flags & kDocOnly) != 0) continue;
         if ((row.flags & kReplaceable) != 0) builtin_names[std::string(row.name)] = true;
         Symbol symbol;
         symbol.name = std::string(row.name);
-        const std::string_view text = row.result;
-        if (text == "void")
-            symbol.type = Type::of_kind(TypeKind::Void);
-        else if (text == "unknown")
-            symbol.type = Type();
-        else if (text == "bool")
-            symbol.type = Type::of_kind(TypeKind::Bool);
-        else if (text == "string")
-            symbol.type = Type::of_kind(TypeKind::String);
-        else if (text == "i32")
-            symbol.type = Type::make_i32();
-        else if (text == "f32")
-            symbol.type = Type::make_f32();
-        else if (text == "f64")
-            symbol.type = Type::make_f64();
-        else if (text == "cptr")
-            symbol.type = Type::make_pointer("void");
-        else if (text.substr(0, 7) == "struct:")
-            symbol.type = Type::make_struct(std::string(text.substr(7)));
-        else
-            symbol.type = resolve_type(text);
+        symbol.type = builtin_result_type(*this, row.result);
+        declare(symbol.name, symbol);
+    }
+    // `Vec::new()` is looked up under `Vec_new`.
+    for (const BuiltinConstructor& row : builtin_constructors()) {
+        if (row.form != ConstructorForm::Symbol) continue;
+        Symbol symbol;
+        symbol.name = constructor_key(row);
+        symbol.type = builtin_result_type(*this, row.result);
         declare(symbol.name, symbol);
     }
 }

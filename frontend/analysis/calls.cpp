@@ -126,7 +126,16 @@ std::optional<Type> SemanticAnalyzer::visit_builtin_constructor(AstCallExpr* cal
     const auto user_type = [this](const std::string& name) {
         return structs.count(name) != 0 || enums.count(name) != 0;
     };
-    if (callee == "Mutex::new" && !user_type("Mutex")) return visit_mutex_new(call);
+    const BuiltinConstructor* row = find_builtin_constructor(callee);
+    if (row != nullptr && !user_type(std::string(row->owner))) {
+        switch (row->form) {
+            case ConstructorForm::Mutex: return visit_mutex_new(call, *row);
+            case ConstructorForm::Arc: return visit_arc_new(call, *row);
+            case ConstructorForm::Box: return visit_box_new(call, *row);
+            case ConstructorForm::Channel: return visit_channel_new(call);
+            default: break;
+        }
+    }
     const std::size_t cut = callee.find("::");
     if (cut != std::string::npos) {
         const std::string owner = callee.substr(0, cut);
@@ -135,9 +144,6 @@ std::optional<Type> SemanticAnalyzer::visit_builtin_constructor(AstCallExpr* cal
         }
     }
     if (starts_with(callee, "BinaryHeap::") && !user_type("BinaryHeap")) return check_binary_heap_function_call(call);
-    if (callee == "Arc::new" && !user_type("Arc")) return visit_arc_new(call);
-    if (callee == "Channel::new" && !user_type("Channel")) return visit_channel_new(call);
-    if (callee == "Box::new" && !user_type("Box")) return visit_box_new(call);
     if (!call->type_args.empty() && cut != std::string::npos && callee.substr(cut + 2) == "new") {
         const std::string owner = callee.substr(0, cut);
         if (has_collection_constructor(owner) && structs.count(owner) == 0) {

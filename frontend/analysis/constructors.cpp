@@ -1,11 +1,13 @@
 // Constructors of the builtin generic types: Mutex::new, Arc::new,
-// Channel::new, Box::new, and the collections written with type arguments
+// Channel::new, Box::new (each a catalogue row, whose result template these
+// fill in), and the collections written with type arguments
 // (`HashMap::<string, i32>::new()`). The call case routes here only while the
 // program declares no type of that name.
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/diagnostics.h"
@@ -26,7 +28,7 @@ AstExpr* only_argument(AstCallExpr* call) { return call->args.size() == 1 ? call
 }  // namespace
 
 // 'Mutex' '::' 'new' '(' value ')'
-Type SemanticAnalyzer::visit_mutex_new(AstCallExpr* call) {
+Type SemanticAnalyzer::visit_mutex_new(AstCallExpr* call, const BuiltinConstructor& row) {
     AstExpr* arg = only_argument(call);
     if (arg == nullptr) {
         engine->error_with_help("'Mutex::new' takes the starting value", "write 'Mutex::new(0)'", call->line,
@@ -37,11 +39,11 @@ Type SemanticAnalyzer::visit_mutex_new(AstCallExpr* call) {
     const Type held = visit_expr(arg);
     if (held.is_unknown()) return Type();
     call->type_args = held.to_string();
-    return resolve_type("Mutex<" + call->type_args + ">");
+    return resolve_type(instantiate_result(row.result, call->type_args));
 }
 
 // 'Arc' '::' 'new' '(' value ')'
-Type SemanticAnalyzer::visit_arc_new(AstCallExpr* call) {
+Type SemanticAnalyzer::visit_arc_new(AstCallExpr* call, const BuiltinConstructor& row) {
     AstExpr* arg = only_argument(call);
     if (arg == nullptr) {
         engine->error_with_help("'Arc::new' takes the value to share", "write 'Arc::new(value)'", call->line,
@@ -57,7 +59,7 @@ Type SemanticAnalyzer::visit_arc_new(AstCallExpr* call) {
         return Type();
     }
     call->type_args = shared.to_string();
-    return resolve_type("Arc<" + call->type_args + ">");
+    return resolve_type(instantiate_result(row.result, call->type_args));
 }
 
 // 'Channel' '::' 'new' '(' ')': the element type comes from what receives it.
@@ -72,7 +74,7 @@ Type SemanticAnalyzer::visit_channel_new(AstCallExpr* call) {
 
 // 'Box' '::' 'new' '(' value ')': a value boxed for a `Box<dyn Trait>` target
 // is typed against the trait.
-Type SemanticAnalyzer::visit_box_new(AstCallExpr* call) {
+Type SemanticAnalyzer::visit_box_new(AstCallExpr* call, const BuiltinConstructor& row) {
     AstExpr* arg = only_argument(call);
     if (arg == nullptr) {
         engine->error("'Box::new' takes 1 argument(s) but " + std::to_string(call->args.size()) + " were given",
@@ -96,7 +98,7 @@ Type SemanticAnalyzer::visit_box_new(AstCallExpr* call) {
     expected_type = std::move(saved_type);
     if (boxed.is_unknown()) return Type();
     Type result;
-    result.name = "Box<" + boxed.to_string() + ">";
+    result.name = instantiate_result(row.result, boxed.to_string());
     return result;
 }
 

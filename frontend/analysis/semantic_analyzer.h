@@ -440,10 +440,10 @@ public:
     // --- library: add below
     // Reached from the call case: spawn.cpp, constructors.cpp, time_types.cpp, binary_heap.cpp.
     Type visit_spawn(AstCallExpr* call);
-    Type visit_mutex_new(AstCallExpr* call);
-    Type visit_arc_new(AstCallExpr* call);
+    Type visit_mutex_new(AstCallExpr* call, const BuiltinConstructor& row);
+    Type visit_arc_new(AstCallExpr* call, const BuiltinConstructor& row);
     Type visit_channel_new(AstCallExpr* call);
-    Type visit_box_new(AstCallExpr* call);
+    Type visit_box_new(AstCallExpr* call, const BuiltinConstructor& row);
     Type visit_collection_new(AstCallExpr* call, const std::string& name);
     Type check_time_type_function_call(AstCallExpr* call);
     Type check_binary_heap_function_call(AstCallExpr* call);
@@ -549,13 +549,14 @@ public:
     std::optional<Type> check_array_method(AstMethodCallExpr* call, Type& receiver);
     std::optional<Type> check_container_method(AstMethodCallExpr* call, const Type& receiver, const Type& given,
                                                const std::vector<Type>& arg_types);
-    std::optional<Type> check_option_result_method(const AstMethodCallExpr* call, const Type& receiver,
-                                                   const std::vector<std::string>& args,
+    std::optional<Type> check_option_result_method(const Type& receiver,
+                                                   const BuiltinMethod* row, const std::vector<std::string>& args,
                                                    const std::vector<Type>& arg_types);
     std::optional<Type> check_sync_method(const AstMethodCallExpr* call, const std::string& base, const Type& given,
                                           const std::string& element, const std::vector<Type>& arg_types);
     void record_builtin_use(AstMethodCallExpr* call, const BuiltinMethod& row);
-    Type builtin_result(const BuiltinMethod& row, const Type& receiver, const std::vector<std::string>& args);
+    Type builtin_result(const BuiltinMethod& row, const Type& receiver, const std::vector<std::string>& args,
+                        const std::string& closure_result = "", const std::string& argument = "");
     std::optional<Type> check_heap_method(const AstMethodCallExpr* call, const std::string& element,
                                           const std::vector<Type>& arg_types);
     // match_expr.cpp

@@ -39,9 +39,8 @@ bool is_jump(const AstStmt* stmt) {
 }
 
 bool is_empty_collection_constructor(const std::string& callee) {
-    return callee == "HashMap::new" || callee == "Vec::new" || callee == "HashSet::new" ||
-           callee == "BTreeMap::new" || callee == "Deque::new" || callee == "BinaryHeap::new" ||
-           callee == "BinaryHeap::new_min";
+    const BuiltinConstructor* row = find_builtin_constructor(callee);
+    return row != nullptr && (row->flags & kLearnsElement) != 0;
 }
 
 }  // namespace

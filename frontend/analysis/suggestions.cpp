@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
 
 namespace kest::frontend {
@@ -206,21 +207,6 @@ std::vector<std::string> SemanticAnalyzer::collect_visible_names() const {
     for (const std::size_t i : order) names.push_back(placed[i].written);
     return names;
 }
-
-namespace {
-
-// The builtin constructors are declared under the keys their paths are looked
-// up by.
-bool is_builtin_constructor_key(const std::string& key) {
-    static const char* const keys[] = {"HashMap_new", "Vec_new",           "Option_none",
-                                       "String_new",  "Vec_with_capacity", "HashMap_with_capacity",
-                                       "HashSet_new", "Deque_new",         "BTreeMap_new"};
-    for (const char* k : keys)
-        if (key == k) return true;
-    return false;
-}
-
-}  // namespace
 
 // `T_from_c` (an associated function of T, kept under its table key) is
 // written `T::from_c`; so are the builtin constructors (`Vec::new`).

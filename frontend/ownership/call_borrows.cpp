@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/ast.h"
 #include "frontend/diagnostics.h"
 #include "frontend/ownership/ownership_checker.h"
@@ -75,7 +76,7 @@ std::vector<OwnershipChecker::Origins> OwnershipChecker::walk_call_args(const st
                 param = &callee->params[i];
             }
             if (param && !is_reference_type(param->type_text) && !callee->is_extern) ctx = Ctx::Move;
-        } else if (args_consumed) {
+        } else if (argument_use_at(arg_uses, i) == ArgumentUse::Moves) {
             if (arg->kind == AstNodeKind::IdentifierExpr) {
                 const int32_t v = var_of_node(arg);
                 if (v >= 0 && v < static_cast<int32_t>(vars.size()) && has_destructor(vars[v].type)) ctx = Ctx::Move;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -350,9 +351,10 @@ private:
     // ---- returned references (returned_refs.cpp)
     void check_return(const Origins& returned, int32_t line, int32_t column);
 
-    // The call whose arguments are being walked consumes those that no declared
-    // parameter says otherwise about.
-    bool args_consumed = false;
+    // What the call whose arguments are being walked does to each of them where
+    // no declared parameter says (letters as on a call node); a moved argument
+    // is consumed.
+    std::string_view arg_uses;
     DiagnosticEngine* engine;
     CheckerOptions options;
 

@@ -20,7 +20,8 @@ bool is_consuming_call(const std::string& callee) {
     return names.count(callee) > 0;
 }
 
-// Methods that consume an Option or Result receiver.
+// Methods that consume an Option or Result receiver, when no catalogue row
+// tells (the receiver's type is not known).
 bool is_unwrap_method(const std::string& method) {
     static const std::set<std::string> names = {"unwrap",   "expect",     "unwrap_or", "unwrap_or_default",
                                                 "unwrap_or_else", "unwrap_err", "expect_err", "ok_or",
@@ -34,6 +35,12 @@ bool is_insert_method(const std::string& method) {
                                                 "extend", "send",    "set",        "add",    "put",
                                                 "enqueue", "replace", "entry",     "or_insert"};
     return names.count(method) > 0;
+}
+
+// A builtin the analysis found in the catalogue says whether it takes its
+// receiver by value; an unknown receiver falls back on the method's name.
+bool consumes_receiver(const AstMethodCallExpr* call) {
+    return call->builtin_row ? call->consumes_receiver : is_unwrap_method(call->method);
 }
 
 bool is_place_kind(AstNodeKind k) {
@@ -63,7 +70,7 @@ bool OwnershipChecker::receiver_walked_as_value(const AstMethodCallExpr* call, C
     if (!receiver || receiver->kind == AstNodeKind::IdentifierExpr || receiver->kind == AstNodeKind::SelfExpr) {
         return false;
     }
-    if (holds_drop && !in_pattern_test && is_unwrap_method(call->method) && drop_places && drop_places->count(receiver) &&
+    if (holds_drop && !in_pattern_test && consumes_receiver(call) && drop_places && drop_places->count(receiver) &&
         !resolve_method_call(call)) {
         receiver_ctx = Ctx::Move;
         return true;
@@ -388,11 +395,12 @@ OwnershipChecker::Origins OwnershipChecker::walk_call(const AstCallExpr* call) {
     }
     // Nested calls in the arguments set the flag for themselves; this call's
     // value comes back for the arguments after them.
-    const bool saved = args_consumed;
-    args_consumed = is_consuming_call(call->callee) ||
-                    (!callee && (call->foreign_callee || call->callee.find("::") != std::string::npos));
+    const std::string_view saved = arg_uses;
+    const bool consumed = is_consuming_call(call->callee) ||
+                          (!callee && (call->foreign_callee || call->callee.find("::") != std::string::npos));
+    arg_uses = consumed ? "m" : "";
     const std::vector<Origins> per_argument = walk_call_args(call->args, call->arg_names, callee, {});
-    args_consumed = saved;
+    arg_uses = saved;
     return returned_origins(callee, {}, per_argument);
 }
 
@@ -408,7 +416,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_method_call(const AstMethodCall
     };
 
     bool handled = false;
-    if (!callee && holds_drop && !in_pattern_test && is_unwrap_method(call->method) && receiver) {
+    if (!callee && holds_drop && !in_pattern_test && consumes_receiver(call) && receiver) {
         if (receiver->kind == AstNodeKind::IdentifierExpr) {
             const int32_t v = var_of_node(receiver);
             if (v >= 0 && v < static_cast<int32_t>(vars.size())) {
@@ -473,10 +481,11 @@ OwnershipChecker::Origins OwnershipChecker::walk_method_call(const AstMethodCall
         }
     }
 
-    const bool saved = args_consumed;
-    args_consumed = !callee && call->builtin_row ? call->moves_arguments : is_insert_method(call->method);
+    // A catalogue row says per argument; an unknown receiver falls back on the name.
+    const std::string_view saved = arg_uses;
+    arg_uses = !callee && call->builtin_row ? call->argument_uses : is_insert_method(call->method) ? "m" : "";
     const std::vector<Origins> per_argument = walk_call_args(call->args, call->arg_names, callee, call_borrows);
-    args_consumed = saved;
+    arg_uses = saved;
     return returned_origins(callee, receiver_origins, per_argument);
 }
 

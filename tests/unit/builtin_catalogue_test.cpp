@@ -3,12 +3,15 @@
 // checker's name lists once disagreed, the row of the method's own type holds.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frontend/analysis/builtin_catalogue.h"
 #include "lsp/completion.h"
 #include "lsp/hover_docs.h"
+#include "lsp/json_text.h"
+#include "lsp/server.h"
 #include "support/published_diagnostics.h"
 
 namespace kest::testing {
@@ -92,6 +95,45 @@ const CatalogueCase kReadings[] = {
      "    println(distinct)\n"
      "}\n",
      {"error 3:24 'dedup' changes the length, but a fixed-size array [i32; N] cannot grow or shrink"}},
+    // A row says what each argument goes through: insert borrows its index and
+    // takes the value it stores.
+    {"vec_insert_takes_its_value_argument",
+     "struct Lease {\n"
+     "    holder: string\n"
+     "}\n"
+     "impl Drop for Lease {\n"
+     "    fn drop(&mut self) {\n"
+     "        println(\"released\")\n"
+     "    }\n"
+     "}\n"
+     "fn main() {\n"
+     "    let mut leases: Vec<Lease> = Vec::new()\n"
+     "    let slot = 0\n"
+     "    let lease = Lease { holder: \"ann\" }\n"
+     "    leases.insert(slot, lease)\n"
+     "    println(slot)\n"
+     "    println(lease.holder)\n"
+     "}\n",
+     {"error 15:13 use of moved value: 'lease'"}},
+    // A constructor row of an empty collection lets it learn its element type
+    // from its first insertion; with_capacity and an unused map learn nothing.
+    {"empty_collections_learn_their_element_type",
+     "fn main() {\n"
+     "    let mut seen = HashSet::new()\n"
+     "    seen.insert(3)\n"
+     "    let mut queue = Deque::new()\n"
+     "    queue.push_back(\"first\")\n"
+     "    let mut sizes = BinaryHeap::new_min()\n"
+     "    sizes.push(4)\n"
+     "    let tally = BTreeMap::new()\n"
+     "    let spare = Vec::with_capacity(8)\n"
+     "    println(seen.len())\n"
+     "    println(queue.len())\n"
+     "    println(sizes.len())\n"
+     "}\n",
+     {"error 8:9 cannot infer the element type of 'tally'",
+      "warning 8:9 unused variable 'tally' (prefix with '_' to silence)",
+      "warning 9:9 unused variable 'spare' (prefix with '_' to silence)"}},
     // No row applies to a receiver of unknown type: the method's name decides,
     // as it always did.
     {"unknown_receiver_keeps_the_name_reading",
@@ -103,6 +145,59 @@ const CatalogueCase kReadings[] = {
      "    println(r)\n"
      "}\n",
      {"error 5:5 cannot borrow 'v2' as mutable because it is also borrowed as immutable"}},
+    // The unwrap family takes an Option by value: one that holds a value with
+    // a destructor is gone after it, while map only reads it.
+    {"option_unwrap_moves_a_value_with_a_destructor",
+     "struct Handle {\n"
+     "    id: i32\n"
+     "}\n"
+     "impl Drop for Handle {\n"
+     "    fn drop(&mut self) {\n"
+     "        println(\"closing\")\n"
+     "    }\n"
+     "}\n"
+     "fn main() {\n"
+     "    let slot = Some(Handle { id: 1 })\n"
+     "    let h = slot.unwrap()\n"
+     "    println(h.id)\n"
+     "    println(slot.is_some())\n"
+     "}\n",
+     {"error 13:13 use of moved value: 'slot'"}},
+    {"option_map_reads_a_value_with_a_destructor",
+     "struct Handle {\n"
+     "    id: i32\n"
+     "}\n"
+     "impl Drop for Handle {\n"
+     "    fn drop(&mut self) {\n"
+     "        println(\"closing\")\n"
+     "    }\n"
+     "}\n"
+     "fn main() {\n"
+     "    let slot = Some(Handle { id: 1 })\n"
+     "    let id = slot.map(|h| h.id)\n"
+     "    println(id)\n"
+     "    println(slot.is_some())\n"
+     "}\n",
+     {}},
+    {"result_ok_moves_a_value_with_a_destructor",
+     "struct Handle {\n"
+     "    id: i32\n"
+     "}\n"
+     "impl Drop for Handle {\n"
+     "    fn drop(&mut self) {\n"
+     "        println(\"closing\")\n"
+     "    }\n"
+     "}\n"
+     "fn open(id: i32) -> Result<Handle, string> {\n"
+     "    return Ok(Handle { id: id })\n"
+     "}\n"
+     "fn main() {\n"
+     "    let opened = open(3)\n"
+     "    let maybe = opened.ok()\n"
+     "    println(maybe.is_some())\n"
+     "    println(opened.is_ok())\n"
+     "}\n",
+     {"error 16:13 use of moved value: 'opened'"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CatalogueReadings, ::testing::ValuesIn(kReadings),
@@ -140,23 +235,76 @@ TEST(CatalogueDocs, HoverAndCompletionComeFromTheRows) {
     EXPECT_TRUE(offered("push", "Push to collection"));
 }
 
-// A Vec row's result template, read over the receiver's own element type.
+// A method of the library may be what a value of unknown type calls, so a
+// user member of the same name is not renamed past such a call: every row's
+// name counts, whichever type it belongs to.
+TEST(CatalogueRename, MembersNamedLikeALibraryMethodAreNotGuessedAt) {
+    struct Case {
+        const char* member;
+        const char* argument;
+    };
+    const Case cases[] = {
+        {"and_then", "2"},
+        {"map_err", "2"},
+    };
+    for (const Case& c : cases) {
+        const std::string member = c.member;
+        const std::string text = "struct Job {\n"
+                                 "    id: i32\n"
+                                 "}\n"
+                                 "impl Job {\n"
+                                 "    fn " + member + "(self, next: i32) -> i32 {\n"
+                                 "        return self.id + next\n"
+                                 "    }\n"
+                                 "}\n"
+                                 "fn main() {\n"
+                                 "    let data = json_parse(\"{}\")\n"
+                                 "    println(data." + member + "(" + c.argument + "))\n"
+                                 "}\n";
+        std::istringstream in;
+        std::ostringstream out;
+        lsp::LspServer server{in, out};
+        const std::string uri = "file:///work/jobs.kest";
+        server.handle_did_open("{\"textDocument\":{\"uri\":\"" + uri +
+                               "\",\"languageId\":\"kest\",\"version\":1,\"text\":" + lsp::json_quote(text) + "}}");
+        out.str("");
+        server.handle_rename(1, "{\"textDocument\":{\"uri\":\"" + uri +
+                                    "\"},\"position\":{\"line\":4,\"character\":8},\"newName\":\"next_step\"}");
+        const std::string reply = out.str();
+        EXPECT_NE(reply.find("\"message\":\"cannot rename '" + member + "': the type of the value before '." + member +
+                             "' at line 11 is not known\""),
+                  std::string::npos)
+            << reply;
+    }
+}
+
+// A row's result template, read over the receiver's own type arguments, the
+// closure's result and the argument's type.
 TEST(CatalogueRows, ResultTemplatesTakeTheReceiversTypeArguments) {
     struct Case {
         const char* result;
         const char* first;
         const char* second;
+        const char* closure;
+        const char* argument;
         const char* expected;
     };
     const Case cases[] = {
-        {"Option<T>", "Token", "", "Option<Token>"},
-        {"Vec<K>", "string", "i32", "Vec<string>"},
-        {"Option<V>", "string", "Vec<Tile>", "Option<Vec<Tile>>"},
-        {"Result<T, TError>", "i32", "", "Result<i32, TError>"},
-        {"i32", "T", "", "i32"},
+        {"Option<T>", "Token", "", "", "", "Option<Token>"},
+        {"Vec<K>", "string", "i32", "", "", "Vec<string>"},
+        {"Option<V>", "string", "Vec<Tile>", "", "", "Option<Vec<Tile>>"},
+        {"Result<T, TError>", "i32", "", "", "", "Result<i32, TError>"},
+        {"i32", "T", "", "", "", "i32"},
+        {"Result<F, E>", "i32", "ParseError", "Vec<i32>", "", "Result<Vec<i32>, ParseError>"},
+        {"Result<T, A>", "User", "", "", "string", "Result<User, string>"},
+        {"Option<E>", "i32", "Failure", "", "", "Option<Failure>"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(frontend::instantiate_result(c.result, c.first, c.second), c.expected) << c.result;
+    for (const Case& c : cases) {
+        EXPECT_EQ(frontend::instantiate_result(c.result, c.first, c.second, c.closure, c.argument), c.expected)
+            << c.result;
+    }
+    EXPECT_TRUE(frontend::template_mentions("Option<F>", 'F'));
+    EXPECT_FALSE(frontend::template_mentions("Option<Frame>", 'F'));
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ TEST(MacroExpansion, Results) {
         {"m!(1)", "m ! ( 1 )"},
         {"fn f() {\n    macro m() => 1\n}", "fn f ( ) { macro m ( ) => 1 }"},
         {") macro m() => 1\nm!()", ") ( 1 )"},
+        // Definitions between code and no call: the code around them is kept, in order.
+        {"let a = 1\nmacro m() => 1\nlet b = [a]\nmacro n() { x }\nf(b)", "let a = 1 let b = [ a ] f ( b )"},
     };
     for (const auto& c : cases) {
         Expanded e = expand(c.source);
