@@ -440,6 +440,7 @@ public:
     // --- library: add below
     // Reached from the call case: spawn.cpp, constructors.cpp, time_types.cpp, binary_heap.cpp.
     Type visit_spawn(AstCallExpr* call);
+    void record_builtin_call(const CallSite& site);
     Type visit_mutex_new(AstCallExpr* call, const BuiltinConstructor& row);
     Type visit_arc_new(AstCallExpr* call, const BuiltinConstructor& row);
     Type visit_channel_new(AstCallExpr* call);
