@@ -15,11 +15,12 @@ int32_t OwnershipChecker::declare_var(const std::string& name, const std::string
                                       int32_t line, int32_t column) {
     VarInfo info;
     info.name = name;
-    info.type = type_text;
+    const std::string* type = &type_text;
     if (node && node_types) {
         auto it = node_types->find(node);
-        if (it != node_types->end()) info.type = it->second;
+        if (it != node_types->end()) type = &it->second;
     }
+    info.type = *type;
     if (bind_as_borrow && holds_drop && !info.type.empty() && info.type[0] != '&' && holds_drop(info.type)) {
         info.type = "&" + info.type;
     }
@@ -30,18 +31,28 @@ int32_t OwnershipChecker::declare_var(const std::string& name, const std::string
     info.col = column;
     const auto number = static_cast<int32_t>(vars.size());
     vars.push_back(std::move(info));
-    if (!scopes.empty()) scopes.back()[name] = number;
+    if (!scope_starts.empty()) {
+        std::vector<int32_t>& binding = bound_names[name];
+        binding.push_back(number);
+        scope_bindings.push_back(&binding);
+    }
     if (node) decl_vars[node] = number;
     if (!pre_blocks.empty()) block_vars[pre_blocks.back()].push_back(number);
     return number;
 }
 
 int32_t OwnershipChecker::lookup_var(const std::string& name) const {
-    for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
-        auto found = it->find(name);
-        if (found != it->end()) return found->second;
+    auto found = bound_names.find(name);
+    return found == bound_names.end() || found->second.empty() ? -1 : found->second.back();
+}
+
+void OwnershipChecker::close_scope() {
+    const std::size_t start = scope_starts.back();
+    scope_starts.pop_back();
+    while (scope_bindings.size() > start) {
+        scope_bindings.back()->pop_back();
+        scope_bindings.pop_back();
     }
-    return -1;
 }
 
 int32_t OwnershipChecker::var_of_node(const void* node) const {
@@ -60,14 +71,14 @@ int32_t OwnershipChecker::decl_var_of(const void* node) const {
 }
 
 void OwnershipChecker::with_scope(const std::function<void()>& body) {
-    scopes.emplace_back();
+    open_scope();
     body();
-    scopes.pop_back();
+    close_scope();
 }
 
 void OwnershipChecker::pre_block(const AstBlockStmt* block) {
     if (!block) return;
-    scopes.emplace_back();
+    open_scope();
     pre_blocks.push_back(block);
     const int32_t start = next_point;
     const auto depth = static_cast<int32_t>(pre_blocks.size()) - 1;
@@ -80,7 +91,7 @@ void OwnershipChecker::pre_block(const AstBlockStmt* block) {
     }
     block_end_points[block] = take_point();
     pre_blocks.pop_back();
-    scopes.pop_back();
+    close_scope();
 }
 
 void OwnershipChecker::pre_stmt(const AstStmt* stmt) {
