@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/ownership/node_numbers.h"
+
 namespace kest::frontend {
 
 class DiagnosticEngine;
@@ -373,10 +375,10 @@ private:
     std::set<std::string> copy_types;
 
     std::vector<VarInfo> vars;
-    std::unordered_map<const void*, int32_t> node_points;
-    std::unordered_map<const void*, int32_t> block_end_points;
-    std::unordered_map<const void*, int32_t> node_vars;
-    std::unordered_map<const void*, int32_t> decl_vars;
+    NodeNumbers node_points;
+    NodeNumbers block_end_points;
+    NodeNumbers node_vars;
+    NodeNumbers decl_vars;
     std::unordered_map<const void*, std::vector<int32_t>> block_vars;
     std::vector<std::pair<int32_t, int32_t>> loop_ranges;
     // Names in scope: per name the variables binding it, innermost last (one

@@ -36,7 +36,7 @@ int32_t OwnershipChecker::declare_var(const std::string& name, const std::string
         binding.push_back(number);
         scope_bindings.push_back(&binding);
     }
-    if (node) decl_vars[node] = number;
+    if (node) decl_vars.set(node, number);
     if (!pre_blocks.empty()) block_vars[pre_blocks.back()].push_back(number);
     return number;
 }
@@ -56,18 +56,18 @@ void OwnershipChecker::close_scope() {
 }
 
 int32_t OwnershipChecker::var_of_node(const void* node) const {
-    auto it = node_vars.find(node);
-    return it == node_vars.end() ? -1 : it->second;
+    const int32_t* found = node_vars.find(node);
+    return found ? *found : -1;
 }
 
 int32_t OwnershipChecker::point_of_node(const void* node) const {
-    auto it = node_points.find(node);
-    return it == node_points.end() ? 0 : it->second;
+    const int32_t* found = node_points.find(node);
+    return found ? *found : 0;
 }
 
 int32_t OwnershipChecker::decl_var_of(const void* node) const {
-    auto it = decl_vars.find(node);
-    return it == decl_vars.end() ? -1 : it->second;
+    const int32_t* found = decl_vars.find(node);
+    return found ? *found : -1;
 }
 
 void OwnershipChecker::with_scope(const std::function<void()>& body) {
@@ -89,7 +89,7 @@ void OwnershipChecker::pre_block(const AstBlockStmt* block) {
             if (v >= 0) vars[v].reassignments.push_back(Reassignment{point_of_node(stmt.get()), start, depth, deferred_depth});
         }
     }
-    block_end_points[block] = take_point();
+    block_end_points.set(block, take_point());
     pre_blocks.pop_back();
     close_scope();
 }
@@ -147,9 +147,9 @@ void OwnershipChecker::pre_stmt(const AstStmt* stmt) {
                 pre_expr(s->target.get());
             } else {
                 const int32_t v = lookup_var(s->target_name);
-                if (v >= 0) node_vars[s] = v;
+                if (v >= 0) node_vars.set(s, v);
             }
-            node_points[s] = take_point();
+            node_points.set(s, take_point());
             return;
         }
         case AstNodeKind::VarDeclStmt:
@@ -239,10 +239,10 @@ void OwnershipChecker::pre_expr(const AstExpr* expr) {
 
 void OwnershipChecker::pre_name_use(const AstExpr* expr, const std::string& name) {
     const int32_t p = take_point();
-    node_points[expr] = p;
+    node_points.set(expr, p);
     const int32_t v = lookup_var(name);
     if (v < 0) return;
-    node_vars[expr] = v;
+    node_vars.set(expr, v);
     vars[v].use_points.push_back(p);
     vars[v].use_positions.emplace_back(expr->line, expr->column);
 }
