@@ -388,6 +388,7 @@ private:
     std::vector<std::vector<int32_t>*> scope_bindings;
     std::vector<std::size_t> scope_starts;
     std::vector<const AstBlockStmt*> pre_blocks;
+    std::vector<const AstExpr*> pre_chain;  // chains being pre-walked, outermost first
     int32_t next_point = 0;
     // Per loop being pre-passed, innermost last: the number of blocks around it
     // (-1 for a closure or defer body, which no jump leaves).

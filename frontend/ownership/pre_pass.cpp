@@ -204,19 +204,21 @@ const AstExpr* chain_first_child(const AstExpr* e, bool& is_chain) {
 }  // namespace
 
 void OwnershipChecker::pre_expr(const AstExpr* expr) {
-    std::vector<const AstExpr*> chain;
+    // The chain goes on a stack shared with the nested calls, each of which
+    // takes its own part off again: a chain allocates nothing of its own.
+    const std::size_t base = pre_chain.size();
     const AstExpr* e = expr;
     while (e) {
         bool is_chain = false;
         const AstExpr* first = chain_first_child(e, is_chain);
         if (!is_chain) break;
-        chain.push_back(e);
+        pre_chain.push_back(e);
         e = first;
     }
     if (e) pre_expr_node(e);
     // The rest of each chain node, innermost first: its later operands.
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const AstExpr* n = *it;
+    for (std::size_t k = pre_chain.size(); k-- > base;) {
+        const AstExpr* n = pre_chain[k];
         switch (n->kind) {
             case AstNodeKind::BinaryExpr: pre_expr(static_cast<const AstBinaryExpr*>(n)->rhs.get()); break;
             case AstNodeKind::MethodCallExpr:
@@ -235,6 +237,7 @@ void OwnershipChecker::pre_expr(const AstExpr* expr) {
             default: break;
         }
     }
+    pre_chain.resize(base);
 }
 
 void OwnershipChecker::pre_name_use(const AstExpr* expr, const std::string& name) {
