@@ -216,67 +216,78 @@ bool only_blanks_and_comments(std::string_view text) {
 
 namespace {
 
+// Bytes that change the scan's state in code, or may start a word.
+bool starts_something_in_code(char c) { return c == '"' || c == '\'' || c == '/' || is_ident_start(c); }
+
 // Replaces `is` into `out` when given; without it, stops at the first `is` it would
-// replace. Answers whether there is one.
+// replace. Answers whether there is one. Each state skips the bytes that cannot end it
+// as one run, since this scan reads every text the lexer gets.
 bool scan_is_comparisons(const std::string& text, std::string* out) {
     StringEndCache ends(text);
     const std::size_t n = text.size();
     if (out) out->reserve(n);
+    auto copy = [&](std::size_t from, std::size_t to) {
+        if (out) out->append(text, from, to - from);
+    };
     bool replaced = false;
     bool line_comment = false, block_comment = false, escape = false, in_string = false, in_char = false;
     std::size_t i = 0;
     while (i < n) {
-        char c = text[i];
-        char next = i + 1 < n ? text[i + 1] : '\0';
-        if (line_comment && !out) {
+        const char c = text[i];
+        const char next = i + 1 < n ? text[i + 1] : '\0';
+        if (line_comment) {
             const std::size_t nl = text.find('\n', i);
-            i = nl == std::string::npos ? n : nl + 1;
+            const std::size_t to = nl == std::string::npos ? n : nl + 1;
+            copy(i, to);
+            i = to;
             line_comment = false;
-        } else if (block_comment && !out) {
-            const std::size_t close = text.find("*/", i);
-            i = close == std::string::npos ? n : close + 2;
-            block_comment = false;
-        } else if (line_comment) {
-            if (out) *out += c;
-            if (c == '\n') line_comment = false;
-            ++i;
         } else if (block_comment) {
-            if (c == '*' && next == '/') {
-                if (out) *out += "*/";
-                block_comment = false;
-                i += 2;
-            } else {
-                if (out) *out += c;
-                ++i;
-            }
+            const std::size_t close = text.find("*/", i);
+            const std::size_t to = close == std::string::npos ? n : close + 2;
+            copy(i, to);
+            i = to;
+            block_comment = false;
         } else if (escape) {
-            if (out) *out += c;
+            copy(i, i + 1);
             escape = false;
             ++i;
-        } else if ((in_string || in_char) && c == '\\') {
-            if (out) *out += c;
-            escape = true;
-            ++i;
-        } else if (c == '"' && !in_string && !in_char && i + 1 < n && ends.end_of(i) != no_position) {
+        } else if (in_string || in_char) {
+            // Only a backslash or the closing quote changes anything inside a literal.
+            const char quote = in_string ? '"' : '\'';
+            std::size_t j = i;
+            while (j < n && text[j] != '\\' && text[j] != quote) ++j;
+            copy(i, j);
+            if (j < n) {
+                copy(j, j + 1);
+                if (text[j] == '\\') {
+                    escape = true;
+                } else {
+                    in_string = in_char = false;
+                }
+                ++j;
+            }
+            i = j;
+        } else if (c == '"') {
             // A literal closed on its line is copied whole: an `is` inside its
             // interpolations is the lexer's to replace.
-            std::size_t end = ends.end_of(i);
-            if (out) out->append(text, i, end + 1 - i);
-            i = end + 1;
-        } else if (c == '"' && !in_char) {
-            if (out) *out += c;
-            in_string = !in_string;
+            const std::size_t end = i + 1 < n ? ends.end_of(i) : no_position;
+            if (end != no_position) {
+                copy(i, end + 1);
+                i = end + 1;
+            } else {
+                copy(i, i + 1);
+                in_string = true;
+                ++i;
+            }
+        } else if (c == '\'') {
+            if (next == '\\' || (i + 2 < n && text[i + 2] == '\'')) in_char = true;
+            copy(i, i + 1);
             ++i;
-        } else if (c == '\'' && !in_string && (in_char || next == '\\' || (i + 2 < n && text[i + 2] == '\''))) {
-            if (out) *out += c;
-            in_char = !in_char;
-            ++i;
-        } else if (!in_string && !in_char && c == '/' && (next == '*' || next == '/')) {
-            if (out) *out += c;
-            if (out) *out += next;
+        } else if (c == '/' && (next == '*' || next == '/')) {
+            copy(i, i + 2);
             (next == '*' ? block_comment : line_comment) = true;
             i += 2;
-        } else if (!in_string && !in_char && is_ident_start(c)) {
+        } else if (is_ident_start(c)) {
             std::size_t j = i + 1;
             while (j < n && is_ident_char(text[j])) ++j;
             if (j - i == 2 && c == 'i' && next == 's') {
@@ -284,12 +295,14 @@ bool scan_is_comparisons(const std::string& text, std::string* out) {
                 *out += "==";
                 replaced = true;
             } else {
-                if (out) out->append(text, i, j - i);
+                copy(i, j);
             }
             i = j;
         } else {
-            if (out) *out += c;
-            ++i;
+            std::size_t j = i + 1;
+            while (j < n && !starts_something_in_code(text[j])) ++j;
+            copy(i, j);
+            i = j;
         }
     }
     return replaced;
