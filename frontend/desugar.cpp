@@ -432,13 +432,30 @@ bool may_hold_line_rule(std::string_view text) {
     while (start < text.size()) {
         std::size_t b = start;
         while (b < text.size() && is_line_space(text[b])) ++b;
-        if (starts_with_at(text, b, "every") || starts_with_at(text, b, "repeat") || starts_with_at(text, b, "say") ||
-            starts_with_at(text, b, "ask") || starts_with_at(text, b, "fade"))
-            return true;
-        if (starts_with_at(text, b, "for")) {
-            std::size_t e = b + 3;
-            while (e < text.size() && is_line_space(text[e])) ++e;
-            if (starts_with_at(text, e, "each")) return true;
+        // By the first byte, so that most lines are passed after one compare.
+        switch (b < text.size() ? text[b] : '\0') {
+        case 'e':
+            if (starts_with_at(text, b, "every")) return true;
+            break;
+        case 'r':
+            if (starts_with_at(text, b, "repeat")) return true;
+            break;
+        case 's':
+            if (starts_with_at(text, b, "say")) return true;
+            break;
+        case 'a':
+            if (starts_with_at(text, b, "ask")) return true;
+            break;
+        case 'f':
+            if (starts_with_at(text, b, "fade")) return true;
+            if (starts_with_at(text, b, "for")) {
+                std::size_t e = b + 3;
+                while (e < text.size() && is_line_space(text[e])) ++e;
+                if (starts_with_at(text, e, "each")) return true;
+            }
+            break;
+        default:
+            break;
         }
         std::size_t nl = text.find('\n', b);
         if (nl == std::string_view::npos) break;
