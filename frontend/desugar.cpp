@@ -216,14 +216,48 @@ bool only_blanks_and_comments(std::string_view text) {
 
 namespace {
 
-// Bytes that change the scan's state in code, or may start a word.
-bool starts_something_in_code(char c) { return c == '"' || c == '\'' || c == '/' || is_ident_start(c); }
+// Whether the `is` at `at` is a word of its own to the scan below: no word byte follows,
+// and the word bytes before it, if any, are all digits (a run of digits is no word, so
+// in "3is" a word starts at the `i`).
+bool is_word_is(const std::string& text, std::size_t at) {
+    if (at + 2 < text.size() && is_ident_char(text[at + 2])) return false;
+    for (std::size_t b = at; b > 0 && is_ident_char(text[b - 1]); --b) {
+        if (text[b - 1] < '0' || text[b - 1] > '9') return false;
+    }
+    return true;
+}
+
+// The next quote, apostrophe or slash at or after a position: in code only these bytes
+// change the scan's state. Each byte is searched for with memchr, from where it was last
+// found, so the whole text is searched once per byte.
+class CodeStops {
+public:
+    explicit CodeStops(const std::string& text) : text_(text) {}
+    std::size_t next(std::size_t from) {
+        std::size_t best = text_.size();
+        for (int k = 0; k < 3; ++k) {
+            if (found_[k] < from || found_[k] == kNotYet) {
+                const std::size_t at = text_.find(kStops[k], from);
+                found_[k] = at == std::string::npos ? text_.size() : at;
+            }
+            if (found_[k] < best) best = found_[k];
+        }
+        return best;
+    }
+
+private:
+    static constexpr char kStops[3] = {'"', '\'', '/'};
+    static constexpr std::size_t kNotYet = static_cast<std::size_t>(-1);
+    const std::string& text_;
+    std::size_t found_[3] = {kNotYet, kNotYet, kNotYet};
+};
 
 // Replaces `is` into `out` when given; without it, stops at the first `is` it would
-// replace. Answers whether there is one. Each state skips the bytes that cannot end it
-// as one run, since this scan reads every text the lexer gets.
+// replace. Answers whether there is one. Code runs between the bytes that change the
+// state are searched for `is` as a whole, since this scan reads every text the lexer gets.
 bool scan_is_comparisons(const std::string& text, std::string* out) {
     StringEndCache ends(text);
+    CodeStops stops(text);
     const std::size_t n = text.size();
     if (out) out->reserve(n);
     auto copy = [&](std::size_t from, std::size_t to) {
@@ -231,10 +265,13 @@ bool scan_is_comparisons(const std::string& text, std::string* out) {
     };
     bool replaced = false;
     bool line_comment = false, block_comment = false, escape = false, in_string = false, in_char = false;
+    auto find_is = [&](std::size_t from) {
+        const std::size_t at = text.find("is", from);
+        return at == std::string::npos ? n : at;
+    };
+    std::size_t next_is = find_is(0);
     std::size_t i = 0;
     while (i < n) {
-        const char c = text[i];
-        const char next = i + 1 < n ? text[i + 1] : '\0';
         if (line_comment) {
             const std::size_t nl = text.find('\n', i);
             const std::size_t to = nl == std::string::npos ? n : nl + 1;
@@ -267,42 +304,48 @@ bool scan_is_comparisons(const std::string& text, std::string* out) {
                 ++j;
             }
             i = j;
-        } else if (c == '"') {
-            // A literal closed on its line is copied whole: an `is` inside its
-            // interpolations is the lexer's to replace.
-            const std::size_t end = i + 1 < n ? ends.end_of(i) : no_position;
-            if (end != no_position) {
-                copy(i, end + 1);
-                i = end + 1;
-            } else {
-                copy(i, i + 1);
-                in_string = true;
-                ++i;
-            }
-        } else if (c == '\'') {
-            if (next == '\\' || (i + 2 < n && text[i + 2] == '\'')) in_char = true;
-            copy(i, i + 1);
-            ++i;
-        } else if (c == '/' && (next == '*' || next == '/')) {
-            copy(i, i + 2);
-            (next == '*' ? block_comment : line_comment) = true;
-            i += 2;
-        } else if (is_ident_start(c)) {
-            std::size_t j = i + 1;
-            while (j < n && is_ident_char(text[j])) ++j;
-            if (j - i == 2 && c == 'i' && next == 's') {
+        } else {
+            const std::size_t stop = stops.next(i);
+            // `next_is` is kept across runs: searching from each run would read the text
+            // after it again and again.
+            if (next_is < i) next_is = find_is(i);
+            for (; next_is < stop; next_is = find_is(next_is + 2)) {
+                if (!is_word_is(text, next_is)) continue;
                 if (!out) return true;
+                copy(i, next_is);
                 *out += "==";
                 replaced = true;
-            } else {
-                copy(i, j);
+                i = next_is + 2;
             }
-            i = j;
-        } else {
-            std::size_t j = i + 1;
-            while (j < n && !starts_something_in_code(text[j])) ++j;
-            copy(i, j);
-            i = j;
+            copy(i, stop);
+            i = stop;
+            if (i >= n) break;
+            const char c = text[i];
+            const char next = i + 1 < n ? text[i + 1] : '\0';
+            if (c == '"') {
+                // A literal closed on its line is copied whole: an `is` inside its
+                // interpolations is the lexer's to replace.
+                const std::size_t end = i + 1 < n ? ends.end_of(i) : no_position;
+                if (end != no_position) {
+                    copy(i, end + 1);
+                    i = end + 1;
+                } else {
+                    copy(i, i + 1);
+                    in_string = true;
+                    ++i;
+                }
+            } else if (c == '\'') {
+                if (next == '\\' || (i + 2 < n && text[i + 2] == '\'')) in_char = true;
+                copy(i, i + 1);
+                ++i;
+            } else if (next == '*' || next == '/') {  // a slash
+                copy(i, i + 2);
+                (next == '*' ? block_comment : line_comment) = true;
+                i += 2;
+            } else {
+                copy(i, i + 1);
+                ++i;
+            }
         }
     }
     return replaced;
