@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <streambuf>
@@ -250,6 +252,38 @@ void BM_WholeAnalysisCorpusProgram(benchmark::State& state) {
     finish(state, doc.text);
 }
 
+// Semantic analysis and the ownership checker alone, on a tree parsed outside
+// the timed part (the analysis annotates its tree, so each run gets a new one).
+void BM_AnalyzeCorpusProgram(benchmark::State& state) {
+    const Document& doc = document(state.range(0));
+    if (!doc.problem.empty()) {
+        state.SkipWithError(doc.problem.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        kest::frontend::Lexer lexer(doc.text, true);
+        const kest::frontend::TokenList tokens = lexer.tokenize();
+        kest::frontend::DiagnosticEngine parse_engine;
+        std::unique_ptr<kest::frontend::AstModule> module;
+        {
+            kest::frontend::Parser parser(tokens, &parse_engine);
+            module = parser.parse_module();
+        }
+        state.ResumeTiming();
+        kest::frontend::DiagnosticEngine engine;
+        {
+            kest::frontend::SemanticAnalyzer analyzer(&engine);
+            analyzer.analyze(module.get());
+        }
+        benchmark::DoNotOptimize(engine.diagnostics.size());
+        state.PauseTiming();
+        module.reset();
+        state.ResumeTiming();
+    }
+    finish(state, doc.text);
+}
+
 // The server's own path for one open document, the notification included; the
 // counter `held_per_text_byte` is what the server keeps once the analysis is
 // over (the text, the analysed tree, the position map) divided by the text.
@@ -324,12 +358,64 @@ void BM_ServerBurst(benchmark::State& state) {
     finish(state, doc.text);
 }
 
+// Remembers when the server first wrote; writes nothing.
+class FirstWriteClock : public std::streambuf {
+public:
+    std::optional<std::chrono::steady_clock::time_point> first;
+
+protected:
+    int overflow(int c) override {
+        stamp();
+        return c;
+    }
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        stamp();
+        return n;
+    }
+
+private:
+    void stamp() {
+        if (!first) first = std::chrono::steady_clock::now();
+    }
+};
+
+// What the editor waits for after a keystroke: from the start of the message loop
+// with one didChange waiting to the write of its publishDiagnostics (wall time).
+// Whatever the server does after that write is not counted.
+void BM_ServerChangeToPublish(benchmark::State& state) {
+    const Document& doc = document(state.range(0));
+    if (!doc.problem.empty()) state.SetLabel(doc.problem);
+    FirstWriteClock clock;
+    std::ostream out(&clock);
+    const std::string uri = "file:///bench.kest";
+    std::istringstream in;
+    kest::lsp::LspServer server(in, out);
+    server.documents[uri] = doc.text;
+    server.analyze_document(uri);
+    int64_t edit = 0;
+    for (auto _ : state) {
+        in.clear();
+        in.str(change_message(uri, edited(doc.text, ++edit)));
+        clock.first.reset();
+        const auto start = std::chrono::steady_clock::now();
+        server.run();
+        if (!clock.first) {
+            state.SkipWithError("no publish");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*clock.first - start).count());
+    }
+    finish(state, doc.text);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ServerChangeToPublish)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerBurst)->Args({5000, 1})->Args({10000, 1})->Args({20000, 1})->Args({10000, 100})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LexCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeAnalysisCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyzeCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerOpenDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

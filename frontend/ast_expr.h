@@ -105,6 +105,8 @@ struct AstCallExpr : AstExpr {
     std::string type_args;               // `f::<T, U>` as "T, U"
     bool brace_form = false;             // written `E::V { f: v }`
     bool foreign_callee = false;         // analysis: a function of another file, whose parameters are not known
+    bool builtin_row = false;            // analysis: the callee is a builtin whose catalogue row is recorded here
+    std::string_view argument_uses;      // analysis: the row's per-argument letters, as on a method call
 
     AstCallExpr(int32_t line, int32_t column) : AstExpr(AstNodeKind::CallExpr, line, column) {}
 };

@@ -1,16 +1,18 @@
-// The three places where a call of a builtin function is treated specially: the
-// parameter lists of the builtins that have fixed ones, values that cannot be
-// printed, and the math builtins whose result follows their arguments. A user
-// function of the same name switches each of them off.
+// The three places where a call of a builtin function is treated specially,
+// each read from the builtin's catalogue row: the parameter lists of the
+// builtins that have fixed ones, values that cannot be printed, and the math
+// builtins whose result follows their arguments. A user function of the same
+// name switches each of them off.
 #include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/diagnostics.h"
 
@@ -20,71 +22,50 @@ namespace {
 
 using BuiltinParams = std::vector<std::pair<std::string, std::string>>;  // (name, type text)
 
-const std::unordered_map<std::string, BuiltinParams>& builtin_param_names() {
-    static const std::unordered_map<std::string, BuiltinParams> table = {
-        {"args", {}},
-        {"exit", {{"code", "i32"}}},
-        {"panic", {{"message", "string"}}},
-        {"read_stdin", {}},
-        {"sha256", {{"data", "string"}}},
-        {"sha1", {{"data", "string"}}},
-        {"sha512", {{"data", "string"}}},
-        {"hmac_sha1", {{"key", "string"}, {"data", "string"}}},
-        {"hmac_sha256", {{"key", "string"}, {"data", "string"}}},
-        {"hmac_sha512", {{"key", "string"}, {"data", "string"}}},
-        {"crc32", {{"data", "string"}}},
-        {"draw_calls", {}},
-        {"sprites_drawn", {}},
-        {"audio_init", {}},
-        {"audio_load", {{"path", "string"}}},
-        {"audio_play", {{"sound", "i32"}, {"volume", "f64"}, {"pitch", "f64"}, {"looping", "bool"}}},
-        {"audio_stop", {{"voice", "i32"}}},
-        {"audio_set_volume", {{"voice", "i32"}, {"volume", "f64"}}},
-        {"audio_is_playing", {{"voice", "i32"}}},
-        {"audio_master_volume", {{"volume", "f64"}}},
-        {"deflate", {{"data", "string"}}},
-        {"inflate", {{"data", "string"}}},
-        {"gzip", {{"data", "string"}}},
-        {"gunzip", {{"data", "string"}}},
-        {"zip_create", {{"names", "Vec<string>"}, {"contents", "Vec<string>"}}},
-        {"zip_read", {{"data", "string"}}},
-        {"encrypt", {{"key", "string"}, {"plaintext", "string"}}},
-        {"decrypt", {{"key", "string"}, {"data", "string"}}},
-        {"derive_key", {{"password", "string"}, {"salt", "string"}, {"iterations", "i32"}}},
-        {"chacha20_poly1305_encrypt",
-         {{"key", "string"}, {"nonce", "string"}, {"plaintext", "string"}, {"aad", "string"}}},
-        {"chacha20_poly1305_decrypt", {{"key", "string"}, {"nonce", "string"}, {"sealed", "string"}, {"aad", "string"}}},
-        {"base64_encode", {{"data", "string"}}},
-        {"base64_decode", {{"text", "string"}}},
-        {"hex_encode", {{"data", "string"}}},
-        {"url_encode", {{"text", "string"}}},
-        {"url_decode", {{"text", "string"}}},
-        {"form_encode", {{"text", "string"}}},
-        {"form_decode", {{"text", "string"}}},
-        {"hex_decode", {{"text", "string"}}},
-        {"random_bytes", {{"count", "i32"}}},
-        {"uuid", {}},
-        {"is_null", {{"pointer", "cptr"}}},
-        {"null_ptr", {}},
+// "key: string, data: string" as (name, type) pairs; a comma inside <> or ()
+// belongs to a type.
+BuiltinParams parse_params(std::string_view text) {
+    BuiltinParams params;
+    auto trimmed = [](std::string_view part) {
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        return std::string(part);
     };
-    return table;
+    auto add = [&](std::string_view part) {
+        const std::size_t colon = part.find(':');
+        if (colon == std::string_view::npos) return;
+        params.emplace_back(trimmed(part.substr(0, colon)), trimmed(part.substr(colon + 1)));
+    };
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<' || c == '(') ++depth;
+        if ((c == '>' || c == ')') && depth > 0) --depth;
+        if (c == ',' && depth == 0) {
+            add(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    add(text.substr(start));
+    return params;
 }
 
-const std::unordered_set<std::string>& int_math_builtins() {
-    static const std::unordered_set<std::string> names = {"abs", "min", "max", "clamp"};
-    return names;
+// The builtins whose rows give a fixed parameter list.
+const BuiltinParams* fixed_params(const std::string& callee) {
+    static const std::unordered_map<std::string, BuiltinParams> table = [] {
+        std::unordered_map<std::string, BuiltinParams> built;
+        for (const BuiltinFunction& row : builtin_functions())
+            if ((row.flags & kFixedParams) != 0) built.emplace(std::string(row.name), parse_params(row.params));
+        return built;
+    }();
+    const auto found = table.find(callee);
+    return found == table.end() ? nullptr : &found->second;
 }
 
-const std::unordered_set<std::string>& float_math_builtins() {
-    static const std::unordered_set<std::string> names = {"sqrt", "sin",   "cos",  "tan",   "asin", "acos",
-                                                          "atan", "atan2", "floor", "ceil", "round", "trunc",
-                                                          "log",  "log10", "log2", "exp",   "pow"};
-    return names;
-}
-
-const std::unordered_set<std::string>& printing_builtins() {
-    static const std::unordered_set<std::string> names = {"println", "print", "to_string", "eprintln", "eprint"};
-    return names;
+bool has_flag(const std::string& callee, unsigned flag) {
+    const BuiltinFunction* row = find_builtin_function(callee);
+    return row != nullptr && (row->flags & flag) != 0;
 }
 
 bool is_number(const Type& type) { return type.kind == TypeKind::Int || type.kind == TypeKind::Float; }
@@ -94,9 +75,9 @@ bool is_number(const Type& type) { return type.kind == TypeKind::Int || type.kin
 // The builtins with a fixed parameter list; a call written with named arguments is not checked.
 void SemanticAnalyzer::check_builtin_call_params(const CallSite& site) {
     const AstCallExpr* call = site.call;
-    const auto entry = builtin_param_names().find(call->callee);
-    if (entry == builtin_param_names().end() || functions.count(call->callee) != 0 || site.named) return;
-    const BuiltinParams& params = entry->second;
+    const BuiltinParams* fixed = fixed_params(call->callee);
+    if (fixed == nullptr || functions.count(call->callee) != 0 || site.named) return;
+    const BuiltinParams& params = *fixed;
     if (site.arg_types.size() != params.size()) {
         engine->error("'" + call->callee + "' takes " + std::to_string(params.size()) + " argument(s) but " +
                           std::to_string(site.arg_types.size()) + " were given",
@@ -120,7 +101,7 @@ void SemanticAnalyzer::check_builtin_call_params(const CallSite& site) {
 // A user struct or enum prints only through its own to_string.
 void SemanticAnalyzer::check_printable_args(const CallSite& site) {
     const AstCallExpr* call = site.call;
-    if (printing_builtins().count(call->callee) == 0 || functions.count(call->callee) != 0) return;
+    if (!has_flag(call->callee, kPrints) || functions.count(call->callee) != 0) return;
     const std::size_t shared = std::min(site.arg_types.size(), call->args.size());
     for (std::size_t i = 0; i < shared; ++i) {
         const Type& type = site.arg_types[i];
@@ -139,8 +120,8 @@ void SemanticAnalyzer::check_printable_args(const CallSite& site) {
 // first non-literal argument decides, or else the widest.
 std::optional<Type> SemanticAnalyzer::math_builtin_result(const CallSite& site) {
     const AstCallExpr* call = site.call;
-    const bool int_math = int_math_builtins().count(call->callee) != 0;
-    const bool float_math = float_math_builtins().count(call->callee) != 0;
+    const bool int_math = has_flag(call->callee, kIntMath);
+    const bool float_math = has_flag(call->callee, kFloatMath);
     if (functions.count(site.key) != 0 || site.arg_types.empty() || !(int_math || float_math)) return std::nullopt;
     for (const Type& type : site.arg_types) {
         if (!is_number(type)) return std::nullopt;

@@ -14,22 +14,6 @@
 
 namespace kest::frontend {
 
-// Flags of a builtin function row.
-inline constexpr unsigned kReplaceable = 1;  // a user function of this name takes it over
-inline constexpr unsigned kDrawing = 2;      // draws on the screen, so belongs in a frame callback
-inline constexpr unsigned kDocOnly = 4;      // has hover text but is not declared as a function
-
-struct BuiltinFunction {
-    std::string_view name;
-    // "void", "unknown", "bool", "string", "i32", "f32", "f64", "cptr", "struct:Name", or a type text.
-    std::string_view result;
-    unsigned flags = 0;
-    std::string_view signature;    // hover: the declaration as a user would write it
-    std::string_view description;  // hover: one line under it
-    std::string_view completion;   // completion detail; empty when not offered
-    int completion_place = 0;      // place among the offered builtins
-};
-
 // What a method does to its receiver.
 enum class ReceiverUse : std::uint8_t { Reads, Changes, Consumes };
 // What a call does to one of its arguments.
@@ -76,6 +60,29 @@ constexpr ArgumentUse argument_use_at(std::string_view letters, std::size_t posi
     return ArgumentUses::argument_use_at(letters, position);
 }
 
+// Flags of a builtin function row.
+inline constexpr unsigned kReplaceable = 1;  // a user function of this name takes it over
+inline constexpr unsigned kDrawing = 2;      // draws on the screen, so belongs in a frame callback
+inline constexpr unsigned kDocOnly = 4;      // has hover text but is not declared as a function
+inline constexpr unsigned kFixedParams = 8;  // the call rules check the arguments against `params`
+inline constexpr unsigned kIntMath = 16;     // integer math: the result follows the arguments' width
+inline constexpr unsigned kFloatMath = 32;   // float math: the result follows the arguments' width
+inline constexpr unsigned kPrints = 64;      // prints its arguments (or turns them into a string)
+inline constexpr unsigned kFrameCode = 128;  // its closure is the frame callback, where drawing belongs
+
+struct BuiltinFunction {
+    std::string_view name;
+    // "void", "unknown", "bool", "string", "i32", "f32", "f64", "cptr", "struct:Name", or a type text.
+    std::string_view result;
+    unsigned flags = 0;
+    std::string_view signature;    // hover: the declaration as a user would write it
+    std::string_view description;  // hover: one line under it
+    std::string_view completion;   // completion detail; empty when not offered
+    int completion_place = 0;      // place among the offered builtins
+    std::string_view params;       // with kFixedParams: "name: type, ..." as the call rules check them
+    ArgumentUses arguments;        // what a call does to each argument; reads them unless said
+};
+
 struct BuiltinMethod {
     // The receiver's base type: "string", "Vec", "HashMap", "BinaryHeap",
     // "Option", "Result", ...
@@ -116,7 +123,7 @@ struct BuiltinConstructor {
     // "unknown", "string", or a template over T, the type of the value given.
     std::string_view result;
     std::string_view params;  // documents the constructor; the call rules check the arguments
-    ArgumentUses arguments;
+    ArgumentUses arguments;   // read from the typed forms; a Symbol-form call is a path call to the checker
     unsigned flags = 0;
 };
 
@@ -137,6 +144,11 @@ bool is_builtin_constructor_key(std::string_view key);
 // the second, F by the closure's result and A by the argument's type.
 std::string instantiate_result(std::string_view result, std::string_view first, std::string_view second = "",
                                std::string_view closure = "", std::string_view argument = "");
+// The names of a receiver's rows, in row order, joined by ", ".
+std::string builtin_method_list(std::string_view receiver);
+// How many parameters a row's parameter text names.
+std::size_t parameter_count(std::string_view params);
+
 // Whether a result template uses the placeholder letter (F, A, ...).
 bool template_mentions(std::string_view result, char letter);
 

@@ -66,8 +66,24 @@ Type SemanticAnalyzer::visit_call(AstCallExpr* call) {
     if (site.decl == nullptr && imported_names.count(site.key) != 0 && scope_level_of(site.key) < module_scope_count) {
         call->foreign_callee = true;
     }
+    record_builtin_call(site);
     type_call_arguments(site);
     return finish_call(site);
+}
+
+// A call that reaches a builtin of the global scope carries what its row says
+// it does to the arguments, for the ownership checker.
+void SemanticAnalyzer::record_builtin_call(const CallSite& site) {
+    AstCallExpr* call = site.call;
+    if (site.decl != nullptr || functions.count(site.key) != 0 || scopes.empty()) return;
+    const auto builtin = scopes.front().find(site.key);
+    if (builtin == scopes.front().end() || site.symbol != &builtin->second) return;
+    // `Vec::with_capacity` and the other path calls keep the checker's reading
+    // of a path callee without a declaration.
+    if (const BuiltinFunction* row = find_builtin_function(call->callee)) {
+        call->builtin_row = true;
+        call->argument_uses = row->arguments.letters();
+    }
 }
 
 // A variable of another struct type named like the struct hides its constructor;
@@ -128,6 +144,10 @@ std::optional<Type> SemanticAnalyzer::visit_builtin_constructor(AstCallExpr* cal
     };
     const BuiltinConstructor* row = find_builtin_constructor(callee);
     if (row != nullptr && !user_type(std::string(row->owner))) {
+        if (row->form != ConstructorForm::Symbol && row->form != ConstructorForm::Routed) {
+            call->builtin_row = true;
+            call->argument_uses = row->arguments.letters();
+        }
         switch (row->form) {
             case ConstructorForm::Mutex: return visit_mutex_new(call, *row);
             case ConstructorForm::Arc: return visit_arc_new(call, *row);
@@ -250,7 +270,8 @@ std::size_t SemanticAnalyzer::find_param(const std::vector<Param>& params, const
 void SemanticAnalyzer::type_call_arguments(CallSite& site) {
     AstCallExpr* call = site.call;
     site.arg_types.assign(call->args.size(), Type());
-    const bool frame_code = call->callee == "play_every_frame";
+    const BuiltinFunction* row = find_builtin_function(call->callee);
+    const bool frame_code = row != nullptr && (row->flags & kFrameCode) != 0;
     if (frame_code) ++frame_depth;
     std::unordered_map<std::string, std::string> bindings;
     for (int pass = 0; pass < 2; ++pass) {

@@ -395,10 +395,12 @@ OwnershipChecker::Origins OwnershipChecker::walk_call(const AstCallExpr* call) {
     }
     // Nested calls in the arguments set the flag for themselves; this call's
     // value comes back for the arguments after them.
+    // A builtin's row says per argument; other calls without a declaration
+    // fall back on the callee's name.
     const std::string_view saved = arg_uses;
     const bool consumed = is_consuming_call(call->callee) ||
                           (!callee && (call->foreign_callee || call->callee.find("::") != std::string::npos));
-    arg_uses = consumed ? "m" : "";
+    arg_uses = !callee && call->builtin_row ? call->argument_uses : consumed ? "m" : "";
     const std::vector<Origins> per_argument = walk_call_args(call->args, call->arg_names, callee, {});
     arg_uses = saved;
     return returned_origins(callee, {}, per_argument);

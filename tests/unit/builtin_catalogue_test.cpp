@@ -134,6 +134,36 @@ const CatalogueCase kReadings[] = {
      {"error 8:9 cannot infer the element type of 'tally'",
       "warning 8:9 unused variable 'tally' (prefix with '_' to silence)",
       "warning 9:9 unused variable 'spare' (prefix with '_' to silence)"}},
+    // A builtin function's row gives its fixed parameters, each checked.
+    {"builtin_function_parameters_come_from_its_row",
+     "fn main() {\n"
+     "    let key = derive_key(\"hunter2\", \"salt\", \"many\")\n"
+     "    println(key)\n"
+     "    let voice = audio_play(1, 0.5, 1.0)\n"
+     "    println(voice)\n"
+     "}\n",
+     {"error 2:45 argument 3 ('iterations') of 'derive_key' expects 'i32' but got 'string'",
+      "error 4:17 'audio_play' takes 4 argument(s) but 3 were given"}},
+    // Some's row takes the value it wraps.
+    {"some_takes_the_value_it_wraps",
+     "struct Lease {\n"
+     "    holder: string\n"
+     "}\n"
+     "impl Drop for Lease {\n"
+     "    fn drop(&mut self) {\n"
+     "        println(\"released\")\n"
+     "    }\n"
+     "}\n"
+     "fn main() {\n"
+     "    let lease = Lease { holder: \"ann\" }\n"
+     "    let kept = Some(lease)\n"
+     "    println(lease.holder)\n"
+     "    match kept {\n"
+     "        Some(l) => println(l.holder),\n"
+     "        None => println(\"none\"),\n"
+     "    }\n"
+     "}\n",
+     {"error 12:13 use of moved value: 'lease'"}},
     // No row applies to a receiver of unknown type: the method's name decides,
     // as it always did.
     {"unknown_receiver_keeps_the_name_reading",
@@ -198,6 +228,36 @@ const CatalogueCase kReadings[] = {
      "    println(opened.is_ok())\n"
      "}\n",
      {"error 16:13 use of moved value: 'opened'"}},
+    // A Mutex changes what it holds through a shared value: set does not
+    // change the Mutex itself, so a live shared borrow of it is no conflict.
+    {"mutex_set_while_it_is_borrowed",
+     "fn report(counter: &Mutex<i32>) {\n"
+     "    println(counter.get())\n"
+     "}\n"
+     "fn main() {\n"
+     "    let done = Mutex::new(0)\n"
+     "    let view = &done\n"
+     "    done.set(1)\n"
+     "    report(view)\n"
+     "}\n",
+     {}},
+    // The value sent goes into the channel.
+    {"channel_send_moves_a_value_with_a_destructor",
+     "struct Job {\n"
+     "    id: i32\n"
+     "}\n"
+     "impl Drop for Job {\n"
+     "    fn drop(&mut self) {\n"
+     "        println(\"done\")\n"
+     "    }\n"
+     "}\n"
+     "fn main() {\n"
+     "    let jobs: Channel<Job> = Channel::new()\n"
+     "    let job = Job { id: 1 }\n"
+     "    jobs.send(job)\n"
+     "    println(job.id)\n"
+     "}\n",
+     {"error 13:13 use of moved value: 'job'"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CatalogueReadings, ::testing::ValuesIn(kReadings),
