@@ -236,6 +236,38 @@ void BM_WholeAnalysisCorpusProgram(benchmark::State& state) {
     finish(state, doc.text);
 }
 
+// Semantic analysis and the ownership checker alone, on a tree parsed outside
+// the timed part (the analysis annotates its tree, so each run gets a new one).
+void BM_AnalyzeCorpusProgram(benchmark::State& state) {
+    const Document& doc = document(state.range(0));
+    if (!doc.problem.empty()) {
+        state.SkipWithError(doc.problem.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        kest::frontend::Lexer lexer(doc.text, true);
+        const kest::frontend::TokenList tokens = lexer.tokenize();
+        kest::frontend::DiagnosticEngine parse_engine;
+        std::unique_ptr<kest::frontend::AstModule> module;
+        {
+            kest::frontend::Parser parser(tokens, &parse_engine);
+            module = parser.parse_module();
+        }
+        state.ResumeTiming();
+        kest::frontend::DiagnosticEngine engine;
+        {
+            kest::frontend::SemanticAnalyzer analyzer(&engine);
+            analyzer.analyze(module.get());
+        }
+        benchmark::DoNotOptimize(engine.diagnostics.size());
+        state.PauseTiming();
+        module.reset();
+        state.ResumeTiming();
+    }
+    finish(state, doc.text);
+}
+
 // The server's own path for one open document, the notification included; the
 // counter `held_per_text_byte` is what the server keeps once the analysis is
 // over (the text, the analysed tree, the position map) divided by the text.
@@ -315,6 +347,7 @@ void BM_ServerBurst(benchmark::State& state) {
 BENCHMARK(BM_ServerBurst)->Args({5000, 1})->Args({10000, 1})->Args({20000, 1})->Args({10000, 100})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeAnalysisCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyzeCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerOpenDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -46,6 +46,11 @@ void show_unknown_parts_as_blanks(std::vector<Diagnostic>& diagnostics, std::siz
     }
 }
 
+// The declaration as an impl, known by its kind, which names one class.
+const AstImplDecl* as_impl(const AstDecl* decl) {
+    return decl->kind == AstNodeKind::ImplDecl ? static_cast<const AstImplDecl*>(decl) : nullptr;
+}
+
 bool is_name_byte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -113,23 +118,24 @@ void SemanticAnalyzer::analyze(AstModule* module) {
     // Every impl is registered before any default is inherited, so a default
     // only fills a method no impl of the type defines.
     for (const auto& decl : module->decls)
-        if (auto* impl = dynamic_cast<const AstImplDecl*>(decl.get())) register_impl(*impl);
+        if (auto* impl = as_impl(decl.get())) register_impl(*impl);
     for (const auto& decl : module->decls)
-        if (auto* impl = dynamic_cast<const AstImplDecl*>(decl.get())) inherit_trait_defaults(*impl);
+        if (auto* impl = as_impl(decl.get())) inherit_trait_defaults(*impl);
     // Associated functions and constants can be named (`T::f()`) before the impl
     // that declares them is checked.
     declare_impl_symbols(module);
     declare_globals_early(module);
 
     for (const auto& decl : module->decls) {
-        if (auto* impl = dynamic_cast<const AstImplDecl*>(decl.get())) {
+        if (auto* impl = as_impl(decl.get())) {
             if (!impl->trait_name.empty()) type_traits[impl->type_name].insert(impl->trait_name);
-        } else if (auto* global = dynamic_cast<const AstGlobalVarDecl*>(decl.get())) {
+        } else if (decl->kind == AstNodeKind::GlobalVarDecl) {
+            const auto* global = static_cast<const AstGlobalVarDecl*>(decl.get());
             if (global->var && global->var->is_mut) mutable_globals.insert(global->var->name);
         }
     }
     for (const auto& decl : module->decls) {
-        auto* impl = dynamic_cast<const AstImplDecl*>(decl.get());
+        auto* impl = as_impl(decl.get());
         if (impl && impl->trait_name == "Copy" && drop_types.count(impl->type_name))
             engine->error("'" + impl->type_name + "' implements Drop and cannot implement Copy", impl->line,
                           impl->column, 1);

@@ -150,8 +150,8 @@ Row arguments_then_rest(const PatShape& head, std::size_t arity, const Row& rest
 // they have already given and the work they may still do.
 class CoverageSearch {
 public:
-    CoverageSearch(const std::unordered_map<std::string, const AstStructDecl*>& structs,
-                   const std::unordered_map<std::string, const AstEnumDecl*>& enums)
+    CoverageSearch(const TextMap<const AstStructDecl*>& structs,
+                   const TextMap<const AstEnumDecl*>& enums)
         : structs_(structs), enums_(enums) {}
 
     bool exhausted() const { return exhausted_; }
@@ -176,8 +176,8 @@ private:
     const Siblings* fixed_siblings(const std::string& key, std::initializer_list<Sibling> entries);
     bool spend(std::size_t units);
 
-    const std::unordered_map<std::string, const AstStructDecl*>& structs_;
-    const std::unordered_map<std::string, const AstEnumDecl*>& enums_;
+    const TextMap<const AstStructDecl*>& structs_;
+    const TextMap<const AstEnumDecl*>& enums_;
     // Node-based maps: an answer handed out stays where it is while the caller
     // reads it, even when the caller asks again in between (printing a struct
     // inside the same struct). Declarations do not change during one check, so

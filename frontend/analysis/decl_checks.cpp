@@ -30,25 +30,19 @@ Symbol local_symbol(const std::string& name, Type type, bool is_mutable) {
 
 }  // namespace
 
+// Each declaration kind names one class, so the kind says what to cast to.
 void SemanticAnalyzer::check_decl(AstDecl* decl) {
-    if (auto* use = dynamic_cast<AstUseDecl*>(decl))
-        check_use_decl(use);
-    else if (auto* fn = dynamic_cast<AstFuncDecl*>(decl))
-        check_func_decl(fn);
-    else if (auto* global = dynamic_cast<AstGlobalVarDecl*>(decl))
-        check_global_decl(global);
-    else if (auto* st = dynamic_cast<AstStructDecl*>(decl))
-        check_struct_decl(st);
-    else if (dynamic_cast<AstEnumDecl*>(decl))
-        return;
-    else if (auto* trait = dynamic_cast<AstTraitDecl*>(decl))
-        check_trait_decl(trait);
-    else if (auto* impl = dynamic_cast<AstImplDecl*>(decl))
-        check_impl_decl(impl);
-    else if (auto* alias = dynamic_cast<AstTypeAliasDecl*>(decl))
-        check_alias_decl(alias);
-    else if (auto* import = dynamic_cast<AstImportDecl*>(decl))
-        check_import_decl(import);
+    switch (decl->kind) {
+        case AstNodeKind::UseDecl: check_use_decl(static_cast<AstUseDecl*>(decl)); break;
+        case AstNodeKind::FuncDecl: check_func_decl(static_cast<AstFuncDecl*>(decl)); break;
+        case AstNodeKind::GlobalVarDecl: check_global_decl(static_cast<AstGlobalVarDecl*>(decl)); break;
+        case AstNodeKind::StructDecl: check_struct_decl(static_cast<AstStructDecl*>(decl)); break;
+        case AstNodeKind::TraitDecl: check_trait_decl(static_cast<AstTraitDecl*>(decl)); break;
+        case AstNodeKind::ImplDecl: check_impl_decl(static_cast<AstImplDecl*>(decl)); break;
+        case AstNodeKind::TypeAliasDecl: check_alias_decl(static_cast<AstTypeAliasDecl*>(decl)); break;
+        case AstNodeKind::ImportDecl: check_import_decl(static_cast<AstImportDecl*>(decl)); break;
+        default: break;
+    }
 }
 
 namespace {
@@ -241,6 +235,43 @@ void SemanticAnalyzer::check_struct_decl(AstStructDecl* st) {
     }
 }
 
+namespace {
+
+// Whether Type::to_string of the type holds `part`, printing only the compound
+// kinds (the others print a text they already hold).
+bool printed_type_holds(const Type& type, std::string_view part) {
+    std::string_view printed;
+    switch (type.kind) {
+        case TypeKind::Void: printed = "void"; break;
+        case TypeKind::Int: printed = type.num_name.empty() ? std::string_view("i32") : type.num_name; break;
+        case TypeKind::Float: printed = type.num_name.empty() ? std::string_view("f32") : type.num_name; break;
+        case TypeKind::Bool: printed = "bool"; break;
+        case TypeKind::String: printed = "string"; break;
+        case TypeKind::Struct:
+        case TypeKind::Enum:
+        case TypeKind::Tuple:
+        case TypeKind::Fn: printed = type.name; break;
+        case TypeKind::Other: printed = type.name.empty() ? std::string_view("<unknown>") : type.name; break;
+        default: return type.to_string().find(part) != std::string::npos;
+    }
+    return printed.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+const std::vector<SemanticAnalyzer::UnresolvedResult>& SemanticAnalyzer::unresolved_results_walk() {
+    // The entries are all collected before the first alias is checked; a table
+    // that grew since (a caller collecting late) is walked afresh.
+    if (unresolved_walk.size() == unresolved_results.size()) return unresolved_walk;
+    unresolved_walk.clear();
+    for (const auto& [key, result] : unresolved_results) {
+        auto symbol = scopes.front().find(key);
+        // Symbols are never removed from the global scope, so one found stays.
+        unresolved_walk.push_back({&key, &result, symbol == scopes.front().end() ? nullptr : &symbol->second});
+    }
+    return unresolved_walk;
+}
+
 void SemanticAnalyzer::check_alias_decl(const AstTypeAliasDecl* alias) {
     if (type_aliases.count(alias->name)) {
         engine->error("type alias already defined: " + alias->name, alias->line, alias->column, 1);
@@ -256,16 +287,18 @@ void SemanticAnalyzer::check_alias_decl(const AstTypeAliasDecl* alias) {
     const std::vector<std::string> saved_generics = generic_params;
     // A result stays on the list once resolved: an alias declared later may
     // still stand inside it (`type Row = [Cell; 2]` before `type Cell = f64`).
-    for (auto it = unresolved_results.begin(); it != unresolved_results.end(); ++it) {
-        const auto& [text, type_params] = it->second;
-        auto symbol = scopes.front().find(it->first);
-        if (symbol == scopes.front().end()) continue;
-        if (text.find(alias->name) == std::string::npos &&
-            symbol->second.type.to_string().find(alias->name) == std::string::npos)
-            continue;
+    for (const UnresolvedResult& entry : unresolved_results_walk()) {
+        const auto& [text, type_params] = *entry.result;
+        Symbol* symbol = entry.symbol;
+        if (!symbol) {
+            auto found = scopes.front().find(*entry.key);
+            if (found == scopes.front().end()) continue;
+            symbol = &found->second;
+        }
+        if (text.find(alias->name) == std::string::npos && !printed_type_holds(symbol->type, alias->name)) continue;
         generic_params = type_params;
-        const Type resolved = resolve_type(text);
-        if (!resolved.is_unknown()) symbol->second.type = resolved;
+        Type resolved = resolve_type(text);
+        if (!resolved.is_unknown()) symbol->type = std::move(resolved);
     }
     generic_params = saved_generics;
 }

@@ -6,6 +6,7 @@
 // text, remaining depth): a struct that names itself in several fields would
 // otherwise be walked along 2^24 paths, and an answer that only the depth limit
 // made false must not be reused where more depth is left.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,12 +76,15 @@ bool is_type_param(const AstStructDecl& st, const std::string& text) {
 
 }  // namespace
 
+static_assert(kMaxResourceDepth < 32, "holds_drop_value keeps one bit per depth");
+
 bool SemanticAnalyzer::holds_drop_value(const std::string& type_text, int depth) {
-    if (depth > kMaxResourceDepth || drop_types.empty()) return false;
+    if (depth > kMaxResourceDepth || depth < 0 || drop_types.empty()) return false;
     const std::string_view t = trim(type_text);
     if (t.empty()) return false;
-    std::pair<std::string, int> key(std::string(t), depth);
-    if (auto found = drop_memo.find(key); found != drop_memo.end()) return found->second;
+    const std::uint32_t bit = std::uint32_t{1} << depth;
+    if (auto found = drop_memo.find(t); found != drop_memo.end() && (found->second.known & bit))
+        return (found->second.holds & bit) != 0;
 
     const int d = depth + 1;
     bool answer = false;
@@ -117,7 +121,9 @@ bool SemanticAnalyzer::holds_drop_value(const std::string& type_text, int depth)
             break;
         }
     }
-    drop_memo.emplace(std::move(key), answer);
+    DepthAnswers& kept = drop_memo.try_emplace(std::string(t)).first->second;
+    kept.known |= bit;
+    if (answer) kept.holds |= bit;
     return answer;
 }
 

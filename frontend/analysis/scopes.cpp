@@ -23,8 +23,9 @@ bool SemanticAnalyzer::declare(const std::string& name, const Symbol& symbol) {
 }
 
 Symbol* SemanticAnalyzer::find_symbol(const std::string& name) {
+    const HashedText key(name);  // hashed once for all the scopes searched
     for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
-        auto found = it->find(name);
+        auto found = it->find(key);
         if (found == it->end()) continue;
         if (in_global_initializer && hidden_global(name, &found->second)) return nullptr;
         return &found->second;
@@ -41,8 +42,9 @@ bool SemanticAnalyzer::hidden_global(const std::string& name, const Symbol* symb
 }
 
 bool SemanticAnalyzer::is_declared_later(const std::string& name) const {
+    const HashedText key(name);
     for (auto it = pending_lets.rbegin(); it != pending_lets.rend(); ++it) {
-        auto found = it->find(name);
+        auto found = it->find(key);
         if (found != it->end() && found->second > 0) return true;
     }
     return false;

@@ -99,14 +99,14 @@ public:
 
     // ---- State. Every table starts empty, every counter at 0, every Type unknown.
     DiagnosticEngine* engine = nullptr;
-    std::deque<std::unordered_map<std::string, Symbol>> scopes;  // front: global scope
-    std::vector<std::unordered_map<std::string, int>> pending_lets;
-    std::unordered_map<std::string, const AstStructDecl*> structs;
-    std::unordered_map<std::string, const AstEnumDecl*> enums;
+    std::deque<TextMap<Symbol>> scopes;  // front: global scope
+    std::vector<TextMap<int>> pending_lets;
+    TextMap<const AstStructDecl*> structs;
+    TextMap<const AstEnumDecl*> enums;
     std::unordered_map<std::string, const AstTraitDecl*> traits;
     std::unordered_map<std::string, const AstFuncDecl*> functions;
-    std::unordered_map<std::string, std::string> type_aliases;
-    std::unordered_map<std::string, std::vector<std::string>> generic_alias_params;
+    TextMap<std::string> type_aliases;
+    TextMap<std::vector<std::string>> generic_alias_params;
     Type current_return_type;
     Type self_type;
     std::string current_impl_type;
@@ -221,8 +221,13 @@ public:
     bool eval_const_expr(const AstExpr* expr, ConstValue& out);
 
     // frame: memo of holds_drop_value by (type text, remaining depth); an answer
-    // that only the depth limit produced is not kept.
-    std::map<std::pair<std::string, int>, bool> drop_memo;
+    // that only the depth limit produced is not kept. Per text, bit d of `known`
+    // says depth d was answered and the same bit of `holds` gives the answer.
+    struct DepthAnswers {
+        std::uint32_t known = 0;
+        std::uint32_t holds = 0;
+    };
+    TextMap<DepthAnswers> drop_memo;
     // frame: holds_resource answers per (type text, remaining depth), for the
     // same reason; resource_memo keeps the texts found to hold a resource.
     std::map<std::pair<std::string, int>, bool> resource_depth_memo;
@@ -239,6 +244,15 @@ public:
     // collected (it may name an alias, which is registered later); an alias
     // declaration resolves them again. Key -> (result text, type parameters).
     std::map<std::string, std::pair<std::string, std::vector<std::string>>> unresolved_results;
+    // The same entries in the same order with their symbols found once: every
+    // alias walks them all, so a walk must not search the global scope again.
+    struct UnresolvedResult {
+        const std::string* key;
+        const std::pair<std::string, std::vector<std::string>>* result;
+        Symbol* symbol;
+    };
+    std::vector<UnresolvedResult> unresolved_walk;
+    const std::vector<UnresolvedResult>& unresolved_results_walk();
 
     // ---- stmtexpr: statements, loops, block values, mutability, suggestions, expressions
     // (the fixed entry points between owners are declared here already)

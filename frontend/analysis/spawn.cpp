@@ -195,8 +195,9 @@ Type SemanticAnalyzer::spawned_task_result(const AstCallExpr* call, const Type& 
 }
 
 std::size_t SemanticAnalyzer::scope_level_of(const std::string& name) const {
+    const HashedText key(name);
     for (std::size_t i = scopes.size(); i > 0; --i) {
-        if (scopes[i - 1].count(name) != 0) return i - 1;
+        if (scopes[i - 1].count(key) != 0) return i - 1;
     }
     return scopes.size();
 }

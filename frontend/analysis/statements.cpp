@@ -109,12 +109,15 @@ void SemanticAnalyzer::visit_block(AstBlockStmt* block) {
 // The lets standing directly in the block, not reached yet.
 [[gnu::noinline]] void SemanticAnalyzer::count_pending_lets(const AstBlockStmt* block) {
     pending_lets.emplace_back();
+    // The kind is shared with destructuring; the cast tells the two apart, and is
+    // only paid for that kind.
     for (const auto& stmt : block->stmts)
-        if (auto* let = dynamic_cast<const AstVarDeclStmt*>(stmt.get())) ++pending_lets.back()[let->name];
+        if (stmt && stmt->kind == AstNodeKind::VarDeclStmt)
+            if (auto* let = dynamic_cast<const AstVarDeclStmt*>(stmt.get())) ++pending_lets.back()[let->name];
 }
 
 [[gnu::noinline]] void SemanticAnalyzer::reach_pending_let(const AstStmt* stmt) {
-    const auto* let = dynamic_cast<const AstVarDeclStmt*>(stmt);
+    const auto* let = stmt->kind == AstNodeKind::VarDeclStmt ? dynamic_cast<const AstVarDeclStmt*>(stmt) : nullptr;
     if (!let || pending_lets.empty()) return;
     auto& pending = pending_lets.back();
     auto count = pending.find(let->name);

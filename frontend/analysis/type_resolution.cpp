@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
@@ -20,10 +21,11 @@ bool is_word(char c) {
 
 // int, float and str as words of their own (not parts of a path) become i32,
 // f32 and string, inside arguments too.
-std::string normalize_number_words(std::string_view t) {
+void normalize_number_words(std::string& text) {
+    const std::string_view t = text;
     if (t.find("int") == std::string_view::npos && t.find("float") == std::string_view::npos &&
         t.find("str") == std::string_view::npos)
-        return std::string(t);
+        return;
     std::string out;
     out.reserve(t.size() + 4);
     std::size_t i = 0;
@@ -46,12 +48,38 @@ std::string normalize_number_words(std::string_view t) {
         else
             out += run;
     }
-    return out;
+    text = std::move(out);
 }
 
-Type other_named(std::string_view text) {
+// The scalar a whole text names, if it names one.
+bool scalar_type(std::string_view t, Type& out) {
+    if (t == "i8" || t == "i16" || t == "i32" || t == "u8" || t == "u16" || t == "u32") {
+        out = Type::make_i32();
+    } else if (t == "i64" || t == "u64") {
+        out = Type::make_i64();
+    } else if (t == "f32") {
+        out = Type::make_f32();
+    } else if (t == "f64") {
+        out = Type::make_f64();
+    } else if (t == "bool") {
+        out = Type::of_kind(TypeKind::Bool);
+    } else if (t == "string" || t == "cstr") {
+        out = Type::of_kind(TypeKind::String);
+    } else if (t == "void") {
+        out = Type::of_kind(TypeKind::Void);
+    } else if (t == "auto") {
+        out = Type();
+    } else if (t == "cptr") {
+        out = Type::make_pointer("void");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+Type other_named(std::string text) {
     Type t;
-    t.name.assign(text);
+    t.name = std::move(text);
     return t;
 }
 
@@ -141,7 +169,7 @@ bool SemanticAnalyzer::names_inner_alias(std::string_view t) const {
         const std::size_t start = i;
         while (i < t.size() && is_word(t[i])) ++i;
         if (start == 0 && i == t.size()) return false;
-        if (type_aliases.count(std::string(t.substr(start, i - start)))) return true;
+        if (type_aliases.count(t.substr(start, i - start))) return true;
     }
     return false;
 }
@@ -176,7 +204,7 @@ Type SemanticAnalyzer::resolve_type(std::string_view text) {
         t = expand_inner_aliases(t, 0);
         if (!whole_alias.empty()) aliases_in_expansion.pop_back();
     }
-    t = normalize_number_words(t);
+    normalize_number_words(t);
 
     if (t.size() >= 3 && t.compare(0, 3, "fn(") == 0) {
         int depth = 0;
@@ -204,19 +232,12 @@ Type SemanticAnalyzer::resolve_type(std::string_view text) {
         }
     }
 
-    if (t == "i8" || t == "i16" || t == "i32" || t == "u8" || t == "u16" || t == "u32") return Type::make_i32();
-    if (t == "i64" || t == "u64") return Type::make_i64();
-    if (t == "f32") return Type::make_f32();
-    if (t == "f64") return Type::make_f64();
-    if (t == "bool") return Type::of_kind(TypeKind::Bool);
-    if (t == "string" || t == "cstr") return Type::of_kind(TypeKind::String);
-    if (t == "void") return Type::of_kind(TypeKind::Void);
-    if (t == "auto") return Type();
-    if (t == "cptr") return Type::make_pointer("void");
+    // Compared as views: against a std::string each literal would be measured again.
+    if (Type scalar; t.size() <= 6 && scalar_type(t, scalar)) return scalar;
 
     for (const std::string& param : generic_params)
-        if (param == t) return other_named(t);
-    if (t.compare(0, 4, "dyn ") == 0) return other_named(t);
+        if (param == t) return other_named(std::move(t));
+    if (t.compare(0, 4, "dyn ") == 0) return other_named(std::move(t));
 
     if (!t.empty()) {
         if (t[0] == '&') {
@@ -229,27 +250,27 @@ Type SemanticAnalyzer::resolve_type(std::string_view text) {
                 return Type::make_array(t.substr(close + 1), read_length(std::string_view(t).substr(1, close - 1)));
         }
         if (t[0] == '*') return Type::make_pointer(t.substr(1));
-        if (t[0] == '(' && t.back() == ')') return Type::make_tuple(t);
+        if (t[0] == '(' && t.back() == ')') return Type::make_tuple(std::move(t));
     }
 
-    const std::string base = t.substr(0, t.find('<'));
+    const std::string_view base = std::string_view(t).substr(0, t.find('<'));
+    if (base == "Vec" || base == "Result" || base == "Option" || base == "HashMap") return other_named(std::move(t));
     const bool user_struct = structs.count(base) > 0;
     const bool user_enum = enums.count(base) > 0;
-    if (base == "Vec" || base == "Result" || base == "Option" || base == "HashMap") return other_named(t);
     // The other library collections and char are known by their text, so that a
     // check that needs them (a task capturing one) sees what they are.
     if ((base == "HashSet" || base == "BTreeMap" || base == "Deque") && t.find('<') != std::string::npos &&
         !user_struct && !user_enum)
-        return other_named(t);
-    if (t == "char" && !user_struct && !user_enum) return other_named(t);
+        return other_named(std::move(t));
+    if (t == "char" && !user_struct && !user_enum) return other_named(std::move(t));
     if ((base == "Box" || base == "Future" || base == "Mutex" || base == "Channel" || base == "Arc" ||
          base == "BinaryHeap") &&
         t.find('<') != std::string::npos && !user_struct && !user_enum)
-        return other_named(t);
+        return other_named(std::move(t));
     if ((t == "Duration" || t == "Instant" || t == "DateTime") && !structs.count(t) && !enums.count(t))
-        return Type::make_struct(t);
-    if (user_struct) return Type::make_struct(t);
-    if (user_enum) return Type::make_enum(t);
+        return Type::make_struct(std::move(t));
+    if (user_struct) return Type::make_struct(std::move(t));
+    if (user_enum) return Type::make_enum(std::move(t));
     return Type();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,26 @@
 namespace kest::frontend {
 
 class SemanticAnalyzer;
+
+// A name with its hash worked out once, for a search through several tables.
+struct HashedText {
+    std::string_view text;
+    std::size_t hash;
+    explicit HashedText(std::string_view t) : text(t), hash(std::hash<std::string_view>{}(t)) {}
+    friend bool operator==(const HashedText& a, const std::string& b) { return a.text == b; }
+};
+
+// Hashes as std::hash<std::string> does (so a table iterates in the same order),
+// and takes a view or a HashedText, so a search builds no string. Not noexcept on
+// purpose: libstdc++ then keeps each key's hash in its node, as it does for strings.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    std::size_t operator()(const HashedText& key) const { return key.hash; }
+};
+
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 // "&'a mut T" -> "&mut T", "Ref<'a, T>" -> "Ref<T>", "Ref<'a>" -> "Ref". A text
 // without an apostrophe comes back unchanged.
