@@ -454,6 +454,24 @@ constexpr BuiltinMethod kMethods[] = {
     row("Result", "ok", "Option<T>", "", R::Consumes),
     row("Result", "err", "Option<E>", "", R::Consumes),
     row("Result", "map_err", "Result<T, F>", "f: fn(E) -> F", R::Consumes, A::CallsClosure),
+    // Mutex<T> and Channel<T> change what they hold through a shared value, so
+    // no call changes the receiver itself. A parameter "value: T" is checked
+    // against the held type. The rows of each stand in the order its list of
+    // methods shows them.
+    row("Mutex", "get", "T", "", R::Reads),
+    row("Mutex", "set", "void", "value: T", R::Reads, A::Moves),
+    row("Mutex", "update", "T", "f: fn(T) -> T", R::Reads, A::CallsClosure),
+    row("Channel", "send", "bool", "value: T", R::Reads, A::Moves),
+    row("Channel", "recv", "Option<T>", "", R::Reads),
+    row("Channel", "try_send", "bool", "value: T", R::Reads, A::Borrows),
+    row("Channel", "try_recv", "Option<T>", "", R::Reads),
+    row("Channel", "close", "void", "", R::Reads),
+    row("Channel", "is_closed", "bool", "", R::Reads),
+    row("Channel", "is_empty", "bool", "", R::Reads),
+    // A clone of a reference to a channel is that reference.
+    row("Channel", "clone", "Self", "", R::Reads),
+    // BinaryHeap's copy is made by the general clone rule.
+    row("BinaryHeap", "clone", "", "", R::Reads),
 };
 
 using F = ConstructorForm;
@@ -579,6 +597,30 @@ bool template_mentions(std::string_view result, char letter) {
     for (std::size_t i = 0; i < result.size(); ++i)
         if (result[i] == letter && alone_at(result, i)) return true;
     return false;
+}
+
+std::string builtin_method_list(std::string_view receiver) {
+    std::string out;
+    for (const BuiltinMethod& row : kMethods) {
+        if (row.receiver != receiver) continue;
+        if (!out.empty()) out += ", ";
+        out += row.name;
+    }
+    return out;
+}
+
+std::size_t parameter_count(std::string_view params) {
+    if (params.empty()) return 0;
+    std::size_t count = 1;
+    int depth = 0;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const char c = params[i];
+        const bool arrow = c == '>' && i > 0 && params[i - 1] == '-';
+        if (c == '(' || c == '<' || c == '[') ++depth;
+        if ((c == ')' || c == ']' || (c == '>' && !arrow)) && depth > 0) --depth;
+        if (c == ',' && depth == 0) ++count;
+    }
+    return count;
 }
 
 bool is_drawing_function(std::string_view name) {

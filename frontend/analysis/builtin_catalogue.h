@@ -146,6 +146,11 @@ bool is_builtin_constructor_key(std::string_view key);
 // the second, F by the closure's result and A by the argument's type.
 std::string instantiate_result(std::string_view result, std::string_view first, std::string_view second = "",
                                std::string_view closure = "", std::string_view argument = "");
+// The names of a receiver's rows, in row order, joined by ", ".
+std::string builtin_method_list(std::string_view receiver);
+// How many parameters a row's parameter text names.
+std::size_t parameter_count(std::string_view params);
+
 // Whether a result template uses the placeholder letter (F, A, ...).
 bool template_mentions(std::string_view result, char letter);
 

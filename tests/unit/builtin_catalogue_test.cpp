@@ -265,6 +265,36 @@ const CatalogueCase kReadings[] = {
      "    println(opened.is_ok())\n"
      "}\n",
      {"error 16:13 use of moved value: 'opened'"}},
+    // A Mutex changes what it holds through a shared value: set does not
+    // change the Mutex itself, so a live shared borrow of it is no conflict.
+    {"mutex_set_while_it_is_borrowed",
+     "fn report(counter: &Mutex<i32>) {\n"
+     "    println(counter.get())\n"
+     "}\n"
+     "fn main() {\n"
+     "    let done = Mutex::new(0)\n"
+     "    let view = &done\n"
+     "    done.set(1)\n"
+     "    report(view)\n"
+     "}\n",
+     {}},
+    // The value sent goes into the channel.
+    {"channel_send_moves_a_value_with_a_destructor",
+     "struct Job {\n"
+     "    id: i32\n"
+     "}\n"
+     "impl Drop for Job {\n"
+     "    fn drop(&mut self) {\n"
+     "        println(\"done\")\n"
+     "    }\n"
+     "}\n"
+     "fn main() {\n"
+     "    let jobs: Channel<Job> = Channel::new()\n"
+     "    let job = Job { id: 1 }\n"
+     "    jobs.send(job)\n"
+     "    println(job.id)\n"
+     "}\n",
+     {"error 13:13 use of moved value: 'job'"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CatalogueReadings, ::testing::ValuesIn(kReadings),
