@@ -34,7 +34,13 @@ constexpr BuiltinMethod row(std::string_view receiver, std::string_view name, st
                             std::string_view signature = "", std::string_view description = "",
                             std::string_view completion = "", int completion_place = 0) {
     return BuiltinMethod{receiver,  name,        result,     params,          receiver_use, arguments,
-                         must_use,  signature,   description, completion,     completion_place};
+                         must_use,  signature,   description, completion,     completion_place, false};
+}
+
+// A method whose result is a copy of some elements.
+constexpr BuiltinMethod copying(BuiltinMethod m) {
+    m.copies_elements = true;
+    return m;
 }
 
 constexpr BuiltinFunction kFunctions[] = {
@@ -354,7 +360,7 @@ constexpr BuiltinMethod kMethods[] = {
     row("string", "parse_float", "Option<f32>", "", R::Reads),
     // Vec<T>
     row("Vec", "len", "i32", "", R::Reads),
-    row("Vec", "count", "i32", "", R::Reads),
+    row("Vec", "count", "i32", "[test: fn(T) -> bool]", R::Reads, A::CallsClosure),
     row("Vec", "is_empty", "bool", "", R::Reads),
     row("Vec", "contains", "bool", "value: &T", R::Reads, A::Borrows),
     row("Vec", "any", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
@@ -362,27 +368,27 @@ constexpr BuiltinMethod kMethods[] = {
     row("Vec", "none", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
     row("Vec", "pop", "Option<T>", "", R::Changes, A::None, false,
      "fn pop(vec: Vec<T>) -> Option<T>", "Removes and returns last element", "Pop from collection", 5),
-    row("Vec", "get", "Option<T>", "index: i32", R::Reads, A::Borrows),
-    row("Vec", "first", "Option<T>", "", R::Reads),
-    row("Vec", "last", "Option<T>", "", R::Reads),
-    row("Vec", "find", "Option<T>", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
-    row("Vec", "max_val", "Option<T>", "", R::Reads),
-    row("Vec", "min_val", "Option<T>", "", R::Reads),
+    copying(row("Vec", "get", "Option<T>", "index: i32", R::Reads, A::Borrows)),
+    copying(row("Vec", "first", "Option<T>", "", R::Reads)),
+    copying(row("Vec", "last", "Option<T>", "", R::Reads)),
+    copying(row("Vec", "find", "Option<T>", "test: fn(T) -> bool", R::Reads, A::CallsClosure)),
+    copying(row("Vec", "max_val", "Option<T>", "", R::Reads)),
+    copying(row("Vec", "min_val", "Option<T>", "", R::Reads)),
     row("Vec", "index_of", "Option<i32>", "value: &T", R::Reads, A::Borrows),
     row("Vec", "position", "Option<i32>", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
     row("Vec", "remove", "T", "index: i32", R::Changes, A::Borrows),
     row("Vec", "sum", "T", "", R::Reads),
     row("Vec", "join", "string", "separator: string", R::Reads, A::Borrows),
     // These four give a new collection and leave the receiver as it was.
-    row("Vec", "rev", "Self", "", R::Reads, A::None, true),
-    row("Vec", "reverse", "Self", "", R::Reads, A::None, true),
-    row("Vec", "sorted", "Self", "", R::Reads, A::None, true),
-    row("Vec", "dedup", "Self", "", R::Reads, A::None, true),
+    copying(row("Vec", "rev", "Self", "", R::Reads, A::None, true)),
+    copying(row("Vec", "reverse", "Self", "", R::Reads, A::None, true)),
+    copying(row("Vec", "sorted", "Self", "", R::Reads, A::None, true)),
+    copying(row("Vec", "dedup", "Self", "", R::Reads, A::None, true)),
     row("Vec", "iter", "Self", "", R::Reads),
     row("Vec", "iter_mut", "Self", "", R::Reads),
     // The checker lets a loop go on reading the Vec; nothing moves it.
     row("Vec", "into_iter", "Self", "", R::Reads),
-    row("Vec", "filter", "Self", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    copying(row("Vec", "filter", "Self", "test: fn(T) -> bool", R::Reads, A::CallsClosure)),
     row("Vec", "push", "void", "value: T", R::Changes, A::Moves, false,
      "fn push(vec: Vec<T>, value: T) -> void", "Appends value to vector", "Push to collection", 4),
     row("Vec", "clear", "void", "", R::Changes),
@@ -396,16 +402,16 @@ constexpr BuiltinMethod kMethods[] = {
     row("HashMap", "len", "i32", "", R::Reads),
     row("HashMap", "is_empty", "bool", "", R::Reads),
     row("HashMap", "contains_key", "bool", "key: &K", R::Reads, A::Borrows),
-    row("HashMap", "get", "Option<V>", "key: &K", R::Reads, A::Borrows),
+    copying(row("HashMap", "get", "Option<V>", "key: &K", R::Reads, A::Borrows)),
     row("HashMap", "keys", "Vec<K>", "", R::Reads),
-    row("HashMap", "values", "Vec<V>", "", R::Reads),
+    copying(row("HashMap", "values", "Vec<V>", "", R::Reads)),
     row("HashMap", "insert", "void", "key: K, value: V", R::Changes, A::Moves),
     row("HashMap", "remove", "bool", "key: &K", R::Changes, A::Borrows),
     row("HashMap", "clear", "", "", R::Changes),
     // BinaryHeap<T>
     row("BinaryHeap", "push", "void", "value: T", R::Changes, A::Moves),
     row("BinaryHeap", "pop", "Option<T>", "", R::Changes),
-    row("BinaryHeap", "peek", "Option<T>", "", R::Reads),
+    copying(row("BinaryHeap", "peek", "Option<T>", "", R::Reads)),
     row("BinaryHeap", "len", "i32", "", R::Reads),
     row("BinaryHeap", "is_empty", "bool", "", R::Reads),
     row("BinaryHeap", "clear", "void", "", R::Changes),

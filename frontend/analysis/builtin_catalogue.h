@@ -101,6 +101,8 @@ struct BuiltinMethod {
     std::string_view description;
     std::string_view completion;
     int completion_place = 0;
+    // Gives out copies of elements, refused for elements with a destructor.
+    bool copies_elements = false;
 };
 
 // How the analysis types a call of a builtin constructor.

@@ -165,6 +165,43 @@ const CatalogueCase kReadings[] = {
      "    }\n"
      "}\n",
      {"error 12:13 use of moved value: 'lease'"}},
+    // none tests every element as any and all do, so its closure's parameter is
+    // the element: a wrong method on it is reported, as it is for any.
+    {"vec_none_gives_its_closure_the_element",
+     "fn main() {\n"
+     "    let names = vec![\"ann\", \"bob\"]\n"
+     "    let long = names.any(|n| n.len() > 3)\n"
+     "    let blank = names.none(|n| n.is_blank())\n"
+     "    println(long)\n"
+     "    println(blank)\n"
+     "}\n",
+     {"error 4:33 no method named 'is_blank' for type 'string'"}},
+    // A row says whether a method copies elements out; a method without a row
+    // (take) keeps the name's reading.
+    {"copying_elements_with_a_destructor",
+     "struct Lease {\n"
+     "    holder: string\n"
+     "}\n"
+     "impl Drop for Lease {\n"
+     "    fn drop(&mut self) {\n"
+     "        println(\"released\")\n"
+     "    }\n"
+     "}\n"
+     "fn main() {\n"
+     "    let leases: Vec<Lease> = vec![Lease { holder: \"ann\" }]\n"
+     "    let newest = leases.last()\n"
+     "    let some = leases.take(1)\n"
+     "    let by_name: HashMap<string, Lease> = HashMap::new()\n"
+     "    let held = by_name.values()\n"
+     "    let count = leases.len()\n"
+     "    println(count)\n"
+     "}\n",
+     {"error 11:24 'last' copies elements of 'Vec<Lease>', which have a destructor (impl Drop)",
+      "error 12:22 'take' copies elements of 'Vec<Lease>', which have a destructor (impl Drop)",
+      "error 14:23 'values' copies elements of 'HashMap<string, Lease>', which have a destructor (impl Drop)",
+      "warning 11:9 unused variable 'newest' (prefix with '_' to silence)",
+      "warning 12:9 unused variable 'some' (prefix with '_' to silence)",
+      "warning 14:9 unused variable 'held' (prefix with '_' to silence)"}},
     // No row applies to a receiver of unknown type: the method's name decides,
     // as it always did.
     {"unknown_receiver_keeps_the_name_reading",
