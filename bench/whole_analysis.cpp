@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <streambuf>
@@ -196,6 +198,20 @@ void finish(benchmark::State& state, const std::string& text) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 
+// Rewriting and lexing alone, the first stage of the parse below.
+void BM_LexCorpusProgram(benchmark::State& state) {
+    const Document& doc = document(state.range(0));
+    if (!doc.problem.empty()) {
+        state.SkipWithError(doc.problem.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        kest::frontend::Lexer lexer(doc.text, true);
+        benchmark::DoNotOptimize(lexer.tokenize());
+    }
+    finish(state, doc.text);
+}
+
 // Rewriting, lexing, macro expansion and parsing, as the server runs them.
 void BM_ParseCorpusProgram(benchmark::State& state) {
     const Document& doc = document(state.range(0));
@@ -342,9 +358,61 @@ void BM_ServerBurst(benchmark::State& state) {
     finish(state, doc.text);
 }
 
+// Remembers when the server first wrote; writes nothing.
+class FirstWriteClock : public std::streambuf {
+public:
+    std::optional<std::chrono::steady_clock::time_point> first;
+
+protected:
+    int overflow(int c) override {
+        stamp();
+        return c;
+    }
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        stamp();
+        return n;
+    }
+
+private:
+    void stamp() {
+        if (!first) first = std::chrono::steady_clock::now();
+    }
+};
+
+// What the editor waits for after a keystroke: from the start of the message loop
+// with one didChange waiting to the write of its publishDiagnostics (wall time).
+// Whatever the server does after that write is not counted.
+void BM_ServerChangeToPublish(benchmark::State& state) {
+    const Document& doc = document(state.range(0));
+    if (!doc.problem.empty()) state.SetLabel(doc.problem);
+    FirstWriteClock clock;
+    std::ostream out(&clock);
+    const std::string uri = "file:///bench.kest";
+    std::istringstream in;
+    kest::lsp::LspServer server(in, out);
+    server.documents[uri] = doc.text;
+    server.analyze_document(uri);
+    int64_t edit = 0;
+    for (auto _ : state) {
+        in.clear();
+        in.str(change_message(uri, edited(doc.text, ++edit)));
+        clock.first.reset();
+        const auto start = std::chrono::steady_clock::now();
+        server.run();
+        if (!clock.first) {
+            state.SkipWithError("no publish");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(*clock.first - start).count());
+    }
+    finish(state, doc.text);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ServerChangeToPublish)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerBurst)->Args({5000, 1})->Args({10000, 1})->Args({20000, 1})->Args({10000, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LexCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeAnalysisCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyzeCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -6,17 +6,23 @@
 
 namespace kest::lsp {
 
-void LspServer::handle_message(const std::string& body) {
+void LspServer::handle_message(std::string body) {
     // Decoded before comparing: Neovim writes "textDocument\/didOpen".
     const std::string method = json_unescape(json_get_string(body, "method"));
-    const int id = json_get_int(body, "id");
+    // A document's text is not copied out of its message.
+    if (method == "textDocument/didOpen" || method == "textDocument/didChange") {
+        store_text(params_view(body), method == "textDocument/didChange", &body);
+        return;
+    }
     const std::string params = params_text(body);
+    if (method == "textDocument/didClose") {
+        handle_did_close(params);
+        return;
+    }
+    const int id = json_get_int(body, "id");
     // Every other message is answered against the text as of its place in the
     // stream, analysed: a burst of changes before it is analysed now.
-    if (method != "textDocument/didOpen" && method != "textDocument/didChange" &&
-        method != "textDocument/didClose") {
-        analyze_pending();
-    }
+    analyze_pending();
 
     if (method == "initialize") {
         handle_initialize(id, params);
@@ -26,12 +32,6 @@ void LspServer::handle_message(const std::string& body) {
         handle_shutdown(id);
     } else if (method == "exit") {
         running = false;
-    } else if (method == "textDocument/didOpen") {
-        handle_did_open(params);
-    } else if (method == "textDocument/didChange") {
-        handle_did_change(params);
-    } else if (method == "textDocument/didClose") {
-        handle_did_close(params);
     } else if (method == "textDocument/hover") {
         handle_hover(id, params);
     } else if (method == "textDocument/completion") {

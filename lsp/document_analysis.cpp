@@ -1,5 +1,6 @@
 // Analysis of one stored document: the whole front end over its text, and the
 // notification that publishes what it found.
+#include <optional>
 #include <utility>
 
 #include "frontend/ast.h"
@@ -33,33 +34,34 @@ void append_kind(std::vector<LspDiagnostic>& out, const DiagnosticEngine& engine
 // the analysis. Only a parse without errors replaces the stored tree, so the
 // request handlers keep answering from the last good one while the user types.
 void LspServer::analyze_document(const std::string& uri) {
+    decode_stored_text(uri);
     auto found = documents.find(uri);
     if (found == documents.end()) return;
     const std::string& text = found->second;
 
+    // Everything this analysis leaves behind (the parser and its tokens, the
+    // analyzer, the replaced tree) is destroyed only once the client has its
+    // diagnostics: freeing a large tree takes a few milliseconds.
     frontend::Lexer lexer(text, true);
 
     DiagnosticEngine parse_engine;
-    std::unique_ptr<frontend::AstModule> module;
-    {
-        frontend::Parser parser(lexer.tokenize(), &parse_engine);
-        module = parser.parse_module();
-    }
+    frontend::Parser parser(lexer.tokenize(), &parse_engine);
+    std::unique_ptr<frontend::AstModule> module = parser.parse_module();
 
     text_parsed[uri] = module && !parse_engine.has_errors();
     std::vector<LspDiagnostic> published;
     // Warnings of the parse (an unknown attribute) are not published.
     append_kind(published, parse_engine, DiagnosticKind::Error, 1, lexer.source_map);
+    DiagnosticEngine analysis_engine;
+    std::optional<frontend::SemanticAnalyzer> analyzer;
+    frontend::SourceMap replaced_positions;
     if (module && !parse_engine.has_errors()) {
-        DiagnosticEngine analysis_engine;
-        {
-            frontend::SemanticAnalyzer analyzer(&analysis_engine);
-            analyzer.analyze(module.get());
-        }
+        analyzer.emplace(&analysis_engine);
+        analyzer->analyze(module.get());
         append_kind(published, analysis_engine, DiagnosticKind::Error, 1, lexer.source_map);
         append_kind(published, analysis_engine, DiagnosticKind::Warning, 2, lexer.source_map);
-        modules[uri] = std::move(module);
-        module_positions[uri] = std::move(lexer.source_map);
+        modules[uri].swap(module);
+        replaced_positions = std::exchange(module_positions[uri], std::move(lexer.source_map));
         stale_modules.erase(uri);
     } else {
         stale_modules.insert(uri);

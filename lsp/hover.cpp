@@ -52,15 +52,14 @@ std::string enum_text(const AstEnumDecl& en) {
 
 std::string word_at_position(const std::string& text, int32_t line, int32_t character) {
     if (line < 0 || character < 0) return "";
-    std::vector<std::string> lines = split_lines(text);
-    if (static_cast<size_t>(line) >= lines.size()) return "";
-    const std::string& s = lines[line];
+    std::string_view s;
+    if (!line_at(text, static_cast<size_t>(line), s)) return "";
     size_t n = s.size();
     if (static_cast<size_t>(character) >= n) return "";
     size_t start = static_cast<size_t>(character), end = start;
     while (start > 0 && is_word_byte(s[start - 1])) --start;
     while (end < n && is_word_byte(s[end])) ++end;
-    return s.substr(start, end - start);
+    return std::string(s.substr(start, end - start));
 }
 
 std::string LspServer::hover_markdown(const std::string& uri, int32_t line, int32_t character) const {

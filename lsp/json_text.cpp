@@ -19,20 +19,28 @@ size_t find_quoted_key(std::string_view text, std::string_view key) {
     return text.find(quoted);
 }
 
-// Position of the quote that closes the string opened at `open` (a backslash
-// escapes the next byte), or npos when it is never closed.
-size_t closing_quote(std::string_view text, size_t open) {
-    size_t i = open + 1;
-    while (i < text.size()) {
-        if (text[i] == '\\') {
-            i += 2;
-            continue;
-        }
-        if (text[i] == '"') return i;
-        ++i;
+}  // namespace
+
+size_t json_closing_quote(std::string_view text, size_t open) {
+    // Quotes are found with memchr rather than byte by byte: a document's text is
+    // hundreds of kilobytes and is skipped over on every change. Each backslash
+    // escapes the next byte, so a quote is escaped exactly when an odd run of
+    // backslashes stands before it.
+    size_t from = open + 1;
+    while (from < text.size()) {
+        const size_t quote = text.find('"', from);
+        if (quote == std::string_view::npos) break;
+        size_t run = quote;
+        while (run > open + 1 && text[run - 1] == '\\') --run;
+        if ((quote - run) % 2 == 0) return quote;
+        from = quote + 1;
     }
     return std::string_view::npos;
 }
+
+namespace {
+
+size_t closing_quote(std::string_view text, size_t open) { return json_closing_quote(text, open); }
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -205,6 +213,19 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
+bool line_at(std::string_view text, size_t index, std::string_view& line) {
+    size_t start = 0;
+    for (size_t skipped = 0; skipped < index; ++skipped) {
+        const size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) return false;
+        start = nl + 1;
+    }
+    if (start >= text.size()) return false;
+    const size_t nl = text.find('\n', start);
+    line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    return true;
+}
+
 std::string spaced_head(int id) { return "{\"jsonrpc\": \"2.0\", \"id\": " + std::to_string(id); }
 
 std::string compact_head(int id) { return "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id); }
@@ -261,7 +282,9 @@ std::string json_member(std::string_view object, std::string_view key) {
     return "";
 }
 
-std::string params_text(std::string_view body) {
+std::string params_text(std::string_view body) { return std::string(params_view(body)); }
+
+std::string_view params_view(std::string_view body) {
     size_t key = body.find("\"params\"");
     if (key == std::string_view::npos) return "{}";
     size_t open = body.find('{', key);
@@ -280,12 +303,12 @@ std::string params_text(std::string_view body) {
             ++depth;
         } else if (c == '}') {
             --depth;
-            if (depth == 0) return std::string(body.substr(open, i + 1 - open));
+            if (depth == 0) return body.substr(open, i + 1 - open);
         }
         ++i;
     }
     // Unbalanced: everything up to the end of the body.
-    return std::string(body.substr(open));
+    return body.substr(open);
 }
 
 }  // namespace kest::lsp

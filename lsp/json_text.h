@@ -3,6 +3,7 @@
 // are joined from literal pieces.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ std::string range_json(int line, int character, int length);
 // The lines of a text, cut at line feeds; a carriage return before the line
 // feed stays on its line; no empty last line for a text ending in a line feed.
 std::vector<std::string> split_lines(std::string_view text);
+// Line `index` of split_lines(text), found without splitting the text; false when
+// there is no such line.
+bool line_at(std::string_view text, size_t index, std::string_view& line);
 
 // Reply heads, id included: `{"jsonrpc": "2.0", "id": 7` and `{"jsonrpc":"2.0","id":7`.
 std::string spaced_head(int id);
@@ -45,5 +49,11 @@ std::string json_member(std::string_view object, std::string_view key);
 // The text of the params object of a message: from the first "{" after the
 // first "params" key to its matching "}", "{}" when there is none.
 std::string params_text(std::string_view body);
+// The same without a copy: a view into `body` (or of a literal "{}").
+std::string_view params_view(std::string_view body);
+
+// Position of the quote that closes the string opened at `open` (a backslash
+// escapes the next byte), or npos when it is never closed.
+size_t json_closing_quote(std::string_view text, size_t open);
 
 }  // namespace kest::lsp

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string_view>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -71,7 +72,7 @@ void LspServer::run() {
     defer_analysis_ = true;
     do {
         std::string body = read_message();
-        if (!body.empty()) handle_message(body);
+        if (!body.empty()) handle_message(std::move(body));
         // A change no one will see once the next one is read is never analysed.
         if (!pending_analysis_.empty() && !(running && in_->good() && input_waiting())) analyze_pending();
     } while (running && in_->good());
@@ -120,8 +121,11 @@ std::string LspServer::read_message() {
     std::string body;
     const size_t want = static_cast<size_t>(length);
     constexpr size_t kFirstChunk = 1 << 16;
+    // What has arrived already is read in one piece, without regrowing the body.
+    const std::streamsize ready = in_->rdbuf()->in_avail();
+    if (ready > 0) body.reserve(std::min(want, static_cast<size_t>(ready)));
     while (body.size() < want) {
-        size_t chunk = std::min(want - body.size(), std::max(kFirstChunk, body.size()));
+        size_t chunk = std::min(want - body.size(), std::max({kFirstChunk, body.size(), body.capacity() - body.size()}));
         size_t old = body.size();
         body.resize(old + chunk);
         in_->read(body.data() + old, static_cast<std::streamsize>(chunk));

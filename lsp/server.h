@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -89,7 +90,8 @@ public:
     void run();
     std::string read_message();
     void send(const std::string& body);
-    void handle_message(const std::string& body);
+    // Takes the message by value: a document's text stays inside it until needed.
+    void handle_message(std::string body);
 
     // Compact replies: {"jsonrpc":"2.0","id":N,"result":R} and the same with null.
     void send_result(int id, const std::string& result);
@@ -167,6 +169,12 @@ private:
     // A changed document is analysed at once, or, inside the message loop, once the
     // run of changes it belongs to has ended.
     void document_changed(const std::string& uri);
+    // didOpen (`change` false) and didChange: the text of `params` becomes the
+    // document's. With `message` (the message `params` lies in) and analysis
+    // waiting, the message is kept and the text decoded only when it is needed.
+    void store_text(std::string_view params, bool change, std::string* message);
+    // The document's kept text, if any, decoded into `documents`.
+    void decode_stored_text(const std::string& uri);
 
     std::istream* in_;
     std::ostream* out_;
@@ -178,6 +186,13 @@ private:
     bool defer_analysis_ = false;
     std::vector<std::string> pending_analysis_;    // in the order they first changed
     std::unordered_set<std::string> pending_uris_;  // the same, still due
+    // URI -> the newest text of a due document, still undecoded inside its message.
+    struct UndecodedText {
+        std::string message;
+        size_t offset = 0;
+        size_t length = 0;
+    };
+    std::unordered_map<std::string, UndecodedText> undecoded_;
 };
 
 }  // namespace kest::lsp

@@ -152,7 +152,18 @@ std::string Utf16Columns::range_json(int32_t line, int32_t byte_column, int32_t 
 BytePosition read_position(std::string_view params, std::string_view text) {
     BytePosition at;
     at.line = json_get_int(params, "line");
-    at.character = Utf16Columns(text).to_bytes(at.line, json_get_int(params, "character"));
+    at.character = json_get_int(params, "character");
+    // Only the position's own line is read, as Utf16Columns cuts it (the empty line
+    // after a final line feed included): a request must not walk the whole document.
+    if (at.line < 0 || at.character <= 0) return at;
+    size_t start = 0;
+    for (int32_t skipped = 0; skipped < at.line; ++skipped) {
+        const size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) return at;
+        start = nl + 1;
+    }
+    const size_t end = std::min(text.find('\n', start), text.size());
+    at.character = line_byte_column(text.substr(start, end - start), at.character);
     return at;
 }
 

@@ -19,11 +19,6 @@ namespace kest::frontend {
 
 namespace {
 
-const std::unordered_set<std::string>& range_methods() {
-    static const std::unordered_set<std::string> names = {"len", "is_empty", "last", "collect", "rev", "step_by"};
-    return names;
-}
-
 const std::unordered_set<std::string>& array_resizing_methods() {
     static const std::unordered_set<std::string> names = {"push",   "pop",    "clear",  "insert", "remove",  "extend",
                                                           "truncate", "reserve", "append", "drain", "retain", "dedup",
@@ -79,7 +74,7 @@ std::optional<Type> SemanticAnalyzer::check_string_method(AstMethodCallExpr* cal
     return Type();
 }
 
-std::optional<Type> SemanticAnalyzer::check_range_method(const AstMethodCallExpr* call, const Type& receiver,
+std::optional<Type> SemanticAnalyzer::check_range_method(AstMethodCallExpr* call, const Type& receiver,
                                                          const std::vector<Type>& arg_types) {
     if (receiver.kind != TypeKind::Other) return std::nullopt;
     std::string base;
@@ -91,6 +86,8 @@ std::optional<Type> SemanticAnalyzer::check_range_method(const AstMethodCallExpr
     const std::string& element_text = args[0];
     const Type element = resolve_type(element_text);
 
+    const BuiltinMethod* row = find_builtin_method("Range", method);
+    if (row == nullptr) return std::nullopt;
     if (method == "contains") {
         if (call->args.size() == 1) {
             const Type value = arg_types.empty() ? Type() : arg_types[0];
@@ -103,14 +100,13 @@ std::optional<Type> SemanticAnalyzer::check_range_method(const AstMethodCallExpr
             engine->error("'contains' takes 1 argument(s) but " + std::to_string(call->args.size()) + " were given",
                           call->line, call->column, 1);
         }
+        record_builtin_use(call, *row);
         return Type::of_kind(TypeKind::Bool);
     }
-    if (range_methods().count(method) == 0) return std::nullopt;
     if (base == "Range") {
-        if (method == "len") return Type::make_i64();
-        if (method == "is_empty") return Type::of_kind(TypeKind::Bool);
-        if (method == "last") return element;
-        return resolve_type("Vec<" + element_text + ">");
+        record_builtin_use(call, *row);
+        if (row->result == "i64") return Type::make_i64();
+        return builtin_result(*row, receiver, args);
     }
     if (base == "RangeFrom") {
         engine->error_with_help("a range without an end has no length, so '" + method + "' cannot be used",
@@ -172,8 +168,8 @@ std::optional<Type> SemanticAnalyzer::check_container_method(AstMethodCallExpr* 
     if ((base == "Option" && args.size() == 1) || (base == "Result" && args.size() == 2))
         return check_option_result_method(receiver, row, args, arg_types);
     if ((base == "Mutex" || base == "Channel") && args.size() == 1)
-        return check_sync_method(call, base, given, args[0], arg_types);
-    if (base == "BinaryHeap" && args.size() == 1) return check_heap_method(call, args[0], arg_types);
+        return check_sync_method(call, base, row, given, args[0], arg_types);
+    if (base == "BinaryHeap" && args.size() == 1) return check_heap_method(call, row, args[0], arg_types);
     return std::nullopt;
 }
 
@@ -219,85 +215,49 @@ std::optional<Type> SemanticAnalyzer::check_option_result_method(const Type& rec
 // Mutex and Channel: a value of the held type goes in, and every other method
 // is refused with the list of the ones there are.
 std::optional<Type> SemanticAnalyzer::check_sync_method(const AstMethodCallExpr* call, const std::string& base,
-                                                        const Type& given, const std::string& element,
+                                                        const BuiltinMethod* row, const Type& given,
+                                                        const std::string& element,
                                                         const std::vector<Type>& arg_types) {
-    const std::string& method = call->method;
-    const Type held = resolve_type(element);
-    const auto check_value = [&](const char* head) {
-        if (arg_types.size() != 1 || arg_types[0].kind == TypeKind::Other || is_assignable(held, arg_types[0])) return;
-        engine->error(std::string(head) + held.to_string() + ", got " + arg_types[0].to_string(), call->line,
-                      call->column, 1);
-    };
-    if (base == "Mutex") {
-        if (method == "get" || method == "update") return held;
-        if (method == "set") {
-            check_value("this Mutex holds ");
-            return Type::of_kind(TypeKind::Void);
-        }
-        engine->error_with_help("no method named '" + method + "' for type 'Mutex'", "Mutex methods: get, set, update",
-                                call->line, call->column, 1);
+    const bool mutex = base == "Mutex";
+    if (row == nullptr) {
+        engine->error_with_help("no method named '" + call->method + "' for type '" + base + "'",
+                                base + " methods: " + builtin_method_list(base), call->line, call->column, 1);
         return Type();
     }
-    if (method == "send" || method == "try_send") {
-        check_value("this channel carries ");
-        return Type::of_kind(TypeKind::Bool);
+    if (row->params == "value: T" && arg_types.size() == 1 && arg_types[0].kind != TypeKind::Other) {
+        const Type held = resolve_type(element);
+        if (!is_assignable(held, arg_types[0])) {
+            engine->error(std::string(mutex ? "this Mutex holds " : "this channel carries ") + held.to_string() +
+                              ", got " + arg_types[0].to_string(),
+                          call->line, call->column, 1);
+        }
     }
-    if (method == "recv" || method == "try_recv") return resolve_type("Option<" + element + ">");
-    if (method == "is_closed" || method == "is_empty") return Type::of_kind(TypeKind::Bool);
-    if (method == "close") return Type::of_kind(TypeKind::Void);
-    if (method == "clone") return given;
-    engine->error_with_help("no method named '" + method + "' for type 'Channel'",
-                            "Channel methods: send, recv, try_send, try_recv, close, is_closed, is_empty, clone",
-                            call->line, call->column, 1);
-    return Type();
+    return builtin_result(*row, given, {element});
 }
 
-std::optional<Type> SemanticAnalyzer::check_heap_method(const AstMethodCallExpr* call, const std::string& element,
+// BinaryHeap counts its arguments; its value and count parameters are checked.
+std::optional<Type> SemanticAnalyzer::check_heap_method(const AstMethodCallExpr* call, const BuiltinMethod* row,
+                                                        const std::string& element,
                                                         const std::vector<Type>& arg_types) {
-    const std::string& method = call->method;
-    const Type held = resolve_type(element);
-    const BuiltinMethod* row = find_builtin_method("BinaryHeap", method);
-    const auto result = [&] { return row != nullptr ? builtin_result(*row, Type(), {element}) : Type(); };
-    if (method == "push") {
-        if (expect_arg_count(engine, call, arg_types, 1) && arg_types[0].kind != TypeKind::Other &&
-            !is_assignable(held, arg_types[0])) {
+    if (row == nullptr) {
+        engine->error_with_help("no method named '" + call->method + "' for type 'BinaryHeap'",
+                                "BinaryHeap methods: " + builtin_method_list("BinaryHeap"), call->line,
+                                call->column, 1);
+        return Type();
+    }
+    if (row->result.empty()) return std::nullopt;
+    const std::size_t count = parameter_count(row->params);
+    if (expect_arg_count(engine, call, arg_types, count) && count == 1 && arg_types[0].kind != TypeKind::Other) {
+        const Type held = resolve_type(element);
+        if (row->params == "value: T" && !is_assignable(held, arg_types[0])) {
             engine->error("this heap holds " + held.to_string() + ", got " + arg_types[0].to_string(), call->line,
                           call->column, 1);
+        } else if (row->params == "additional: i32" && arg_types[0].kind != TypeKind::Int) {
+            engine->error("'" + call->method + "' takes an i32 count, got " + arg_types[0].to_string(), call->line,
+                          call->column, 1);
         }
-        return result();
     }
-    if (method == "pop" || method == "peek") {
-        expect_arg_count(engine, call, arg_types, 0);
-        return result();
-    }
-    if (method == "len") {
-        expect_arg_count(engine, call, arg_types, 0);
-        return result();
-    }
-    if (method == "is_empty") {
-        expect_arg_count(engine, call, arg_types, 0);
-        return result();
-    }
-    if (method == "clear") {
-        expect_arg_count(engine, call, arg_types, 0);
-        return result();
-    }
-    if (method == "reserve") {
-        if (expect_arg_count(engine, call, arg_types, 1) && arg_types[0].kind != TypeKind::Int &&
-            arg_types[0].kind != TypeKind::Other) {
-            engine->error("'reserve' takes an i32 count, got " + arg_types[0].to_string(), call->line, call->column, 1);
-        }
-        return result();
-    }
-    if (method == "to_sorted_vec") {
-        expect_arg_count(engine, call, arg_types, 0);
-        return result();
-    }
-    if (method == "clone") return std::nullopt;
-    engine->error_with_help("no method named '" + method + "' for type 'BinaryHeap'",
-                            "BinaryHeap methods: push, pop, peek, len, is_empty, clear, reserve, to_sorted_vec, clone",
-                            call->line, call->column, 1);
-    return Type();
+    return builtin_result(*row, Type(), {element});
 }
 
 }  // namespace kest::frontend

@@ -585,7 +585,7 @@ public:
     std::optional<Type> check_builtin_method(AstMethodCallExpr* call, Type& receiver, const Type& given,
                                              const std::vector<Type>& arg_types);
     std::optional<Type> check_string_method(AstMethodCallExpr* call);
-    std::optional<Type> check_range_method(const AstMethodCallExpr* call, const Type& receiver,
+    std::optional<Type> check_range_method(AstMethodCallExpr* call, const Type& receiver,
                                            const std::vector<Type>& arg_types);
     std::optional<Type> check_array_method(AstMethodCallExpr* call, Type& receiver);
     std::optional<Type> check_container_method(AstMethodCallExpr* call, const Type& receiver, const Type& given,
@@ -593,12 +593,14 @@ public:
     std::optional<Type> check_option_result_method(const Type& receiver,
                                                    const BuiltinMethod* row, const std::vector<std::string>& args,
                                                    const std::vector<Type>& arg_types);
-    std::optional<Type> check_sync_method(const AstMethodCallExpr* call, const std::string& base, const Type& given,
+    std::optional<Type> check_sync_method(const AstMethodCallExpr* call, const std::string& base,
+                                          const BuiltinMethod* row, const Type& given,
                                           const std::string& element, const std::vector<Type>& arg_types);
     void record_builtin_use(AstMethodCallExpr* call, const BuiltinMethod& row);
     Type builtin_result(const BuiltinMethod& row, const Type& receiver, const std::vector<std::string>& args,
                         const std::string& closure_result = "", const std::string& argument = "");
-    std::optional<Type> check_heap_method(const AstMethodCallExpr* call, const std::string& element,
+    std::optional<Type> check_heap_method(const AstMethodCallExpr* call, const BuiltinMethod* row,
+                                          const std::string& element,
                                           const std::vector<Type>& arg_types);
     // match_expr.cpp
     void bind_arm_pattern(MatchArm& arm, const Type& subject);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,61 @@ TEST(Burst, AnalysesEachRunOfChangesOnceAndAnswersRequestsInPlace) {
     // The final state is the newest text's.
     EXPECT_NE(bodies[4].find("unused variable 'left_over'"), std::string::npos) << bodies[4];
     EXPECT_NE(bodies[5].find("fn main() -> "), std::string::npos) << bodies[5];
+}
+
+// `text` inside a JSON string as a client that escapes every non-ASCII character
+// writes it (a byte-order mark, é, an emoji as a surrogate pair).
+std::string escaped_string_body(const std::string& text) {
+    std::string out = json_string_body(text);
+    const std::pair<std::string_view, std::string_view> escapes[] = {
+        {"\xEF\xBB\xBF", "\\ufeff"}, {"\xC3\xA9", "\\u00e9"}, {"\xF0\x9F\x98\x80", "\\ud83d\\ude00"}};
+    for (const auto& [raw, escaped] : escapes) {
+        for (size_t at = out.find(raw); at != std::string::npos; at = out.find(raw, at + escaped.size())) {
+            out.replace(at, raw.size(), escaped);
+        }
+    }
+    return out;
+}
+
+// The text of a change kept undecoded while the burst is read is decoded, once it is
+// needed, exactly as a text sent as it is: same diagnostics, columns and formatting.
+TEST(Burst, KeptTextIsDecodedAsSentAsItIs) {
+    const std::string initialize =
+        frame_message(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"rootUri":null}})");
+    // The warning stands after characters whose UTF-16 length differs from their bytes.
+    const std::string newest = "\xEF\xBB\xBF" "fn main() {\n    let note = \"\xF0\x9F\x98\x80 caf\xC3\xA9 \\\"q\\\" \\\\\"; "
+                               "let unused_total = 1\n    println(note)\n}\n";
+    auto session = [&](bool escape) {
+        auto text_change = [&](const std::string& text) {
+            const std::string body = escape ? escaped_string_body(text) : json_string_body(text);
+            return frame_message(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+                                 kUri + R"(","version":2},"contentChanges":[{"text":")" + body + "\"}]}}");
+        };
+        std::string burst = open(kUri, counter_text(0));
+        // Replaced before it is needed: a malformed escape in it changes nothing.
+        burst += frame_message(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+                               kUri + R"("},"contentChanges":[{"text":"fn main() {\u12"}]}})");
+        burst += text_change(newest);
+        burst += frame_message(R"({"jsonrpc":"2.0","id":2,"method":"textDocument/formatting","params":{"textDocument":{"uri":")" +
+                               kUri + R"("},"options":{"tabSize":4,"insertSpaces":true}}})");
+        burst += frame_message(R"({"jsonrpc":"2.0","id":3,"method":"shutdown"})");
+        burst += frame_message(R"({"jsonrpc":"2.0","method":"exit"})");
+        return kest::testing::run_server_process(KEST_LSP_BINARY, initialize + burst, kTimeBound,
+                                                 {{initialize.size(), 1}});
+    };
+    const auto escaped = session(true);
+    const auto plain = session(false);
+    ASSERT_FALSE(escaped.timed_out);
+    ASSERT_FALSE(plain.timed_out);
+    EXPECT_EQ(escaped.out, plain.out);
+    std::string error;
+    const std::vector<std::string> bodies = kest::testing::split_frames(escaped.out, error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(bodies.size(), 4u) << escaped.out;
+    // Byte column 42 of the line, UTF-16 column 39: the emoji is 4 bytes, 2 units, é 2 bytes, 1 unit.
+    EXPECT_NE(bodies[1].find(R"("start": {"line": 1, "character": 39})"), std::string::npos) << bodies[1];
+    EXPECT_NE(bodies[1].find("unused variable 'unused_total'"), std::string::npos) << bodies[1];
+    EXPECT_NE(bodies[2].find("caf\xC3\xA9"), std::string::npos) << bodies[2];
 }
 
 }  // namespace

@@ -118,7 +118,17 @@ TEST(SplitLines, CutsAtLineFeeds) {
         {"a\rb", {"a\rb"}},
         {"\n\n", {"", ""}},
     };
-    for (const Case& c : cases) EXPECT_EQ(split_lines(c.text), c.want) << c.text;
+    for (const Case& c : cases) {
+        EXPECT_EQ(split_lines(c.text), c.want) << c.text;
+        // line_at finds the same lines without splitting, and none past them.
+        for (size_t i = 0; i <= c.want.size(); ++i) {
+            std::string_view line;
+            ASSERT_EQ(line_at(c.text, i, line), i < c.want.size()) << c.text << " " << i;
+            if (i < c.want.size()) {
+                EXPECT_EQ(line, c.want[i]) << c.text << " " << i;
+            }
+        }
+    }
 }
 
 TEST(ParamsText, TakesTheBalancedObject) {
@@ -141,6 +151,27 @@ TEST(ParamsText, TakesTheBalancedObject) {
 TEST(ParamsText, DeepNestingIsLinear) {
     const std::string body = "{\"params\":" + std::string(1000000, '{') + std::string(1000000, '}') + "}";
     EXPECT_EQ(params_text(body).size(), 2000000u);
+}
+
+TEST(JsonClosingQuote, BackslashRunsDecide) {
+    struct Case { std::string text; size_t open, want; };
+    const size_t none = std::string::npos;
+    const Case cases[] = {
+        {R"("abc")", 0, 4},
+        {R"("")", 0, 1},
+        {R"("a\"b")", 0, 5},
+        // An even run escapes only itself; an odd run escapes the quote.
+        {R"("a\\"b")", 0, 4},
+        {R"("a\\\"b")", 0, 7},
+        {R"("\\\\")", 0, 5},
+        // A run that starts right after the opening quote.
+        {R"("\"")", 0, 3},
+        {R"(x "y" z)", 2, 4},
+        {R"("never closed)", 0, none},
+        {R"("ends in a backslash\")", 0, none},
+        {R"("a\")", 0, none},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json_closing_quote(c.text, c.open), c.want) << c.text;
 }
 
 TEST(ReplyHeads, SpacedAndCompact) {

@@ -127,3 +127,21 @@ TEST(ReadPosition, ReadsTheCharacterAsUnitsOfTheLine) {
     EXPECT_EQ(missing.line, -1);
     EXPECT_EQ(missing.character, -1);
 }
+
+TEST(ReadPosition, ConvertsAsTheWholeTextTableDoes) {
+    // Only the position's line is read; the answer must be the table's, for lines
+    // past the end, the empty line after a final line feed, and an all-ASCII text.
+    const std::string texts[] = {"x\n" + kGrin + "abc\n" + kE + kE, "ascii\nonly\n", kEuro + "\n\n" + kGrin, ""};
+    for (const std::string& text : texts) {
+        const Utf16Columns columns(text);
+        for (int32_t line = -1; line <= 4; ++line) {
+            for (int32_t character = -1; character <= 7; ++character) {
+                const std::string params = R"({"position":{"line":)" + std::to_string(line) + R"(,"character":)" +
+                                           std::to_string(character) + "}}";
+                const BytePosition at = read_position(params, text);
+                EXPECT_EQ(at.line, line);
+                EXPECT_EQ(at.character, columns.to_bytes(line, character)) << text << " " << line << " " << character;
+            }
+        }
+    }
+}
