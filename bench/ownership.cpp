@@ -1,6 +1,7 @@
 // The ownership checker alone, on trees parsed once: a document of many small
 // functions, one long body with many variables and branches (every branch
-// copies the flow state), and loops nested ever deeper.
+// copies the flow state), loops nested ever deeper, and one match of many
+// guarded arms, each arm binding a name and some moving a string.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -53,11 +54,27 @@ std::string nested_loops(int depth) {
     return text + "}\n";
 }
 
+std::string wide_match(int arms) {
+    std::string text = "fn take(s: string) { }\nfn main() {\n    let n: i32 = 5\n    let s: string = \"x\"\n";
+    text += "    let r: i32 = match n {\n";
+    for (int i = 0; i < arms; ++i) {
+        const std::string v = std::to_string(i);
+        text += "        k" + v + " if k" + v + " == " + v + " => ";
+        text += i % 7 == 3 ? "{\n            take(s)\n            k" + v + "\n        },\n" : "k" + v + " + 1,\n";
+    }
+    text += "        _ => 0,\n    }\n    print(s)\n    print(r)\n}\n";
+    return text;
+}
+
 void run(benchmark::State& state, const std::string& text) {
     Lexer lexer(text, false);
     DiagnosticEngine parse_engine;
     Parser parser(lexer.tokenize(), &parse_engine);
     std::unique_ptr<AstModule> module = parser.parse_module();
+    if (!module || parse_engine.has_errors()) {
+        state.SkipWithError("the generated program does not parse");
+        return;
+    }
     for (auto _ : state) {
         DiagnosticEngine engine;
         OwnershipChecker checker(&engine, CheckerOptions{});
@@ -70,11 +87,13 @@ void run(benchmark::State& state, const std::string& text) {
 void BM_OwnershipManyFunctions(benchmark::State& state) { run(state, many_functions(static_cast<int>(state.range(0)))); }
 void BM_OwnershipOneLongBody(benchmark::State& state) { run(state, one_long_body(static_cast<int>(state.range(0)))); }
 void BM_OwnershipNestedLoops(benchmark::State& state) { run(state, nested_loops(static_cast<int>(state.range(0)))); }
+void BM_OwnershipWideMatch(benchmark::State& state) { run(state, wide_match(static_cast<int>(state.range(0)))); }
 
 }  // namespace
 
 BENCHMARK(BM_OwnershipManyFunctions)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OwnershipOneLongBody)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OwnershipNestedLoops)->Arg(10)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnershipWideMatch)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

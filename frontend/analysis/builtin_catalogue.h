@@ -101,6 +101,8 @@ struct BuiltinMethod {
     std::string_view description;
     std::string_view completion;
     int completion_place = 0;
+    // Gives out copies of elements, refused for elements with a destructor.
+    bool copies_elements = false;
 };
 
 // How the analysis types a call of a builtin constructor.
@@ -148,6 +150,9 @@ std::string instantiate_result(std::string_view result, std::string_view first, 
 std::string builtin_method_list(std::string_view receiver);
 // How many parameters a row's parameter text names.
 std::size_t parameter_count(std::string_view params);
+// The type of each parameter a row's parameter text names ("n: i64, d: Duration"
+// gives i64 and Duration).
+std::vector<std::string_view> parameter_types(std::string_view params);
 
 // Whether a result template uses the placeholder letter (F, A, ...).
 bool template_mentions(std::string_view result, char letter);

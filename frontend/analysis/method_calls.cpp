@@ -35,6 +35,8 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 
 bool is_closure(const AstExpr* expr) { return expr != nullptr && expr->kind == AstNodeKind::ClosureExpr; }
 
+// Methods that copy elements out of a collection, for the receivers and
+// methods no catalogue row describes (a row says it itself).
 const std::unordered_set<std::string>& element_copying_methods() {
     static const std::unordered_set<std::string> names = {
         "get",    "first",  "last",    "find",   "min_val", "max_val", "filter", "take",  "skip",
@@ -43,11 +45,26 @@ const std::unordered_set<std::string>& element_copying_methods() {
     return names;
 }
 
+// Methods of a Vec or array that call a closure on elements, where no Vec row
+// says what the method does with its arguments.
 const std::unordered_set<std::string>& closure_taking_methods() {
-    static const std::unordered_set<std::string> names = {
-        "filter", "map",        "any",        "all",      "find",    "for_each", "count",  "position",
-        "retain", "take_while", "skip_while", "flat_map", "sort_by", "min_by",   "max_by"};
+    static const std::unordered_set<std::string> names = {"map",      "for_each", "retain", "take_while", "skip_while",
+                                                          "flat_map", "sort_by",  "min_by", "max_by"};
     return names;
+}
+
+bool copies_elements(const std::string& base, const std::string& method) {
+    const BuiltinMethod* row = find_builtin_method(base, method);
+    return row != nullptr ? row->copies_elements : element_copying_methods().count(method) != 0;
+}
+
+// A closure given to the method gets the element type.
+bool calls_closure_on_elements(const std::string& method) {
+    const BuiltinMethod* row = find_builtin_method("Vec", method);
+    if (row == nullptr) return closure_taking_methods().count(method) != 0;
+    for (std::size_t i = 0; i < row->arguments.letters().size(); ++i)
+        if (row->arguments.at(i) == ArgumentUse::CallsClosure) return true;
+    return false;
 }
 
 const std::unordered_set<std::string>& option_result_closure_methods() {
@@ -161,7 +178,7 @@ std::optional<Type> SemanticAnalyzer::check_destructor_copies(AstMethodCallExpr*
     const std::string& method = call->method;
     const std::string text = strip_one_ref_prefix(type_annotation_text(receiver));
     const std::string base = text.substr(0, text.find('<'));
-    const bool copies = (is_builtin_collection(base) && element_copying_methods().count(method) != 0) ||
+    const bool copies = (is_builtin_collection(base) && copies_elements(base, method)) ||
                         (base == "Mutex" && (method == "get" || method == "update"));
     if (copies && holds_drop_value(text, 0)) {
         engine->error_with_help("'" + method + "' copies elements of '" + text + "', which have a destructor (impl Drop)",
@@ -339,7 +356,7 @@ void SemanticAnalyzer::give_closure_params(AstMethodCallExpr* call, const Type& 
     } else if (receiver.kind == TypeKind::Array) {
         element = receiver.elem;
     }
-    if (!element.empty() && closure_taking_methods().count(method) != 0) fill_closure_params(call, element);
+    if (!element.empty() && calls_closure_on_elements(method)) fill_closure_params(call, element);
 
     std::string base;
     std::vector<std::string> args;

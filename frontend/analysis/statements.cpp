@@ -184,7 +184,8 @@ void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
     AstExpr* init = stmt->init.get();
     auto* call = init->kind == AstNodeKind::CallExpr ? static_cast<AstCallExpr*>(init) : nullptr;
     // `let m: Mutex<i64> = Mutex::new(0)` takes the written element type.
-    if (annotated && call && call->callee == "Mutex::new" && call->args.size() == 1) {
+    const BuiltinConstructor* constructor = call ? find_builtin_constructor(call->callee) : nullptr;
+    if (annotated && constructor && constructor->form == ConstructorForm::Mutex && call->args.size() == 1) {
         const std::string declared_text = declared.to_string();
         if (declared_text.compare(0, 6, "Mutex<") == 0 && declared_text.size() > 7 &&
             declared_text != value.to_string()) {

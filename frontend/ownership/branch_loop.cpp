@@ -106,7 +106,7 @@ void OwnershipChecker::walk_loop_uncached(const AstExpr* cond, const AstStmt* bo
     for (int walk = 0; walk < 2; ++walk) {
         restore(top);
         for (int32_t v : rebound) {
-            if (v >= 0 && v < static_cast<int32_t>(var_states.size())) var_states.mut(v) = VarState{};
+            if (v >= 0 && v < static_cast<int32_t>(var_states.size())) var_states.reset(v);
         }
         repeating_loop = walk == 1 || saved_repeating;
         --loop_walk_budget;

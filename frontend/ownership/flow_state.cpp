@@ -1,6 +1,8 @@
 // The flow state: copies of it, the join of alternative paths, and what each
 // variable borrows from.
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <set>
 
 #include "frontend/ownership/ownership_checker.h"
@@ -68,17 +70,12 @@ void OwnershipChecker::restore(const CheckerState& state) {
     diverged = state.diverged;
 }
 
-OwnershipChecker::VarState OwnershipChecker::join_var(const std::vector<const CheckerState*>& live,
-                                                       std::size_t i) {
-    std::size_t moved_count = 0;
-    const MoveInfo* first_not_owned = nullptr;
+// The moved parts of variable k joined over the chunks of the paths.
+std::map<std::string, OwnershipChecker::MoveInfo> OwnershipChecker::join_parts(
+    const std::vector<const VarStateTable::Chunk*>& paths, std::size_t k) {
     std::map<std::string, MoveInfo> parts;
-    for (const CheckerState* e : live) {
-        if (i >= e->var_states.size()) continue;
-        const VarState& vs = e->var_states[i];
-        if (vs.whole.state == MoveState::Moved) ++moved_count;
-        if (vs.whole.state != MoveState::Owned && !first_not_owned) first_not_owned = &vs.whole;
-        for (const auto& [path, info] : vs.moved_parts) {
+    for (const VarStateTable::Chunk* chunk : paths) {
+        for (const auto& [path, info] : (*chunk)[k].moved_parts) {
             auto found = parts.find(path);
             if (found == parts.end()) {
                 parts.emplace(path, info);
@@ -88,22 +85,46 @@ OwnershipChecker::VarState OwnershipChecker::join_var(const std::vector<const Ch
         }
     }
     for (auto& [path, info] : parts) {
-        for (const CheckerState* e : live) {
-            if (i >= e->var_states.size()) continue;
-            auto found = e->var_states[i].moved_parts.find(path);
-            if (found == e->var_states[i].moved_parts.end() || found->second.state != MoveState::Moved) {
+        for (const VarStateTable::Chunk* chunk : paths) {
+            const auto& moved_parts = (*chunk)[k].moved_parts;
+            auto found = moved_parts.find(path);
+            if (found == moved_parts.end() || found->second.state != MoveState::Moved) {
                 info.state = MoveState::MaybeMoved;
                 break;
             }
         }
     }
-    VarState out;
-    if (first_not_owned) {
-        out.whole = *first_not_owned;
-        out.whole.state = moved_count == live.size() ? MoveState::Moved : MoveState::MaybeMoved;
+    return parts;
+}
+
+// The join of one chunk over the distinct copies that the paths hold of it, in
+// the order the paths first hold them: a repeated copy adds nothing to any test
+// below ("all moved" is then every distinct copy moved). Copy by copy, so that
+// each is read in one pass.
+std::shared_ptr<OwnershipChecker::VarStateTable::Chunk> OwnershipChecker::join_chunk(
+    const std::vector<const VarStateTable::Chunk*>& paths) {
+    const std::size_t n = paths.front()->size();
+    std::array<std::size_t, VarStateTable::kChunk> moved_count{};
+    std::array<const MoveInfo*, VarStateTable::kChunk> first_not_owned{};
+    std::array<bool, VarStateTable::kChunk> has_parts{};
+    for (const VarStateTable::Chunk* chunk : paths) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const VarState& vs = (*chunk)[k];
+            if (vs.whole.state == MoveState::Moved) ++moved_count[k];
+            if (vs.whole.state != MoveState::Owned && !first_not_owned[k]) first_not_owned[k] = &vs.whole;
+            if (!vs.moved_parts.empty()) has_parts[k] = true;
+        }
     }
-    out.moved_parts = std::move(parts);
-    return out;
+    auto joined = std::make_shared<VarStateTable::Chunk>(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        VarState& out = (*joined)[k];
+        if (first_not_owned[k]) {
+            out.whole = *first_not_owned[k];
+            out.whole.state = moved_count[k] == paths.size() ? MoveState::Moved : MoveState::MaybeMoved;
+        }
+        if (has_parts[k]) out.moved_parts = join_parts(paths, k);
+    }
+    return joined;
 }
 
 OwnershipChecker::CheckerState OwnershipChecker::join_states(const std::vector<CheckerState>& exits) const {
@@ -117,41 +138,77 @@ OwnershipChecker::CheckerState OwnershipChecker::join_states(const std::vector<C
         return result;
     }
     CheckerState result = *live.front();
-    const std::size_t count = result.var_states.size();
-    for (std::size_t g = 0; g < result.var_states.group_count(); ++g) {
-        // A group or chunk every path still shares is the same after the join.
-        bool group_shared = true;
-        for (const CheckerState* e : live) {
-            if (e->var_states.group(g) != result.var_states.group(g)) group_shared = false;
+    // Many paths (the arms of a wide match) each change a chunk or two and share
+    // the rest: per group only the paths that changed it are looked at, and per
+    // chunk only its distinct copies are joined, so the join is linear in them.
+    // Scratch kept across joins: most joins are of two paths and small.
+    using Copy = JoinScratch::Copy;
+    std::vector<std::vector<const CheckerState*>>& changed_by_group = join_scratch.changed;
+    std::vector<Copy>& copies = join_scratch.copies;
+    std::vector<const VarStateTable::Chunk*>& paths = join_scratch.paths;
+    const std::size_t group_count = result.var_states.group_count();
+    if (changed_by_group.size() < group_count) changed_by_group.resize(group_count);
+    for (std::size_t g = 0; g < group_count; ++g) changed_by_group[g].clear();
+    // Path by path, so each path's table of groups is read in one pass.
+    for (std::size_t p = 1; p < live.size(); ++p) {
+        for (std::size_t g = 0; g < group_count; ++g) {
+            if (live[p]->var_states.group(g) != live.front()->var_states.group(g)) {
+                changed_by_group[g].push_back(live[p]);
+            }
         }
-        if (group_shared) continue;
-        const std::size_t first_chunk = g * VarStateTable::kGroup;
-        const std::size_t last_chunk = std::min(first_chunk + VarStateTable::kGroup, result.var_states.chunk_count());
-        for (std::size_t c = first_chunk; c < last_chunk; ++c) {
-            bool shared = true;
-            for (const CheckerState* e : live) {
-                if (e->var_states.chunk(c) != result.var_states.chunk(c)) shared = false;
+    }
+    for (std::size_t g = 0; g < group_count; ++g) {
+        const VarStateTable::Group& base = *live.front()->var_states.group(g);
+        const std::vector<const CheckerState*>& changed = changed_by_group[g];
+        if (changed.empty()) continue;
+        copies.clear();
+        for (std::size_t p = 0; p < changed.size(); ++p) {
+            const VarStateTable::Group& theirs = *changed[p]->var_states.group(g);
+            for (std::size_t j = 0; j < base.size(); ++j) {
+                if (theirs[j] != base[j]) copies.push_back(Copy{j, theirs[j].get(), p});
             }
-            if (shared) continue;
-            auto joined = std::make_shared<VarStateTable::Chunk>(*result.var_states.chunk(c));
-            for (std::size_t k = 0; k < joined->size(); ++k) {
-                const std::size_t i = c * VarStateTable::kChunk + k;
-                if (i >= count) break;
-                (*joined)[k] = join_var(live, i);
-            }
-            result.var_states.set_chunk(c, std::move(joined));
+        }
+        // Per chunk, each distinct copy once, with the first path holding it, in path order.
+        std::sort(copies.begin(), copies.end(), [](const Copy& x, const Copy& y) {
+            if (x.chunk != y.chunk) return x.chunk < y.chunk;
+            if (x.copy != y.copy) return std::less<>()(x.copy, y.copy);
+            return x.path < y.path;
+        });
+        const auto same_copy = [](const Copy& x, const Copy& y) { return x.chunk == y.chunk && x.copy == y.copy; };
+        copies.erase(std::unique(copies.begin(), copies.end(), same_copy), copies.end());
+        for (std::size_t from = 0; from < copies.size();) {
+            const std::size_t j = copies[from].chunk;
+            std::size_t to = from;
+            while (to < copies.size() && copies[to].chunk == j) ++to;
+            const auto first = copies.begin() + static_cast<std::ptrdiff_t>(from);
+            std::sort(first, first + static_cast<std::ptrdiff_t>(to - from),
+                      [](const Copy& x, const Copy& y) { return x.path < y.path; });
+            paths.assign(1, base[j].get());
+            for (std::size_t k = from; k < to; ++k) paths.push_back(copies[k].copy);
+            result.var_states.set_chunk(g * VarStateTable::kGroup + j, join_chunk(paths));
+            from = to;
         }
     }
     // Loans and origins of the other paths, without repeating one already there.
-    std::set<Loan> have(result.loans.begin(), result.loans.end());
+    // A path holding the first path's very loans or origins adds none of them.
+    const CheckerState& front = *live.front();
+    std::set<Loan> have;
+    bool have_built = false;
     for (std::size_t k = 1; k < live.size(); ++k) {
+        if (live[k]->loans == front.loans) continue;
+        if (!have_built) {
+            have.insert(result.loans.begin(), result.loans.end());
+            have_built = true;
+        }
         for (const Loan& loan : live[k]->loans) {
             if (have.insert(loan).second) result.loans.push_back(loan);
         }
     }
     for (std::size_t k = 1; k < live.size(); ++k) {
+        if (live[k]->origins == front.origins) continue;
         for (const auto& [holder, list] : live[k]->origins) {
             Origins& target = result.origins[holder];
+            if (target == list) continue;
             std::set<Origin> seen(target.begin(), target.end());
             for (const Origin& o : list) {
                 if (seen.insert(o).second) target.push_back(o);
@@ -179,8 +236,11 @@ void OwnershipChecker::add_origins(int32_t holder, const Origins& new_origins, i
 }
 
 void OwnershipChecker::set_moved(int32_t var, int32_t line, int32_t column) {
+    const MoveInfo moved{MoveState::Moved, line, column, loop_depth > 0};
+    // Moved again where it was already moved: the chunk stays shared.
+    if (var_states[var].whole == moved && var_states[var].moved_parts.empty()) return;
     VarState& vs = var_states.mut(var);
-    vs.whole = MoveInfo{MoveState::Moved, line, column, loop_depth > 0};
+    vs.whole = moved;
     vs.moved_parts.clear();
 }
 

@@ -123,6 +123,10 @@ public:
         const VarState& operator[](std::size_t i) const { return (*chunk(i / kChunk))[i % kChunk]; }
         // The state to change; what another table shares with this one is copied first.
         VarState& mut(std::size_t i);
+        // Back to owned with no moved parts; a state already so stays shared.
+        void reset(std::size_t i) {
+            if (!((*this)[i] == VarState{})) mut(i) = VarState{};
+        }
         std::size_t chunk_count() const { return chunks; }
         const std::shared_ptr<Chunk>& chunk(std::size_t c) const { return (*groups[c / kGroup])[c % kGroup]; }
         void set_chunk(std::size_t c, std::shared_ptr<Chunk> chunk) { own_group(c / kGroup)[c % kGroup] = std::move(chunk); }
@@ -270,7 +274,9 @@ private:
     CheckerState snapshot() const;
     void restore(const CheckerState& state);
     CheckerState join_states(const std::vector<CheckerState>& exits) const;
-    static VarState join_var(const std::vector<const CheckerState*>& live, std::size_t i);
+    static std::shared_ptr<VarStateTable::Chunk> join_chunk(const std::vector<const VarStateTable::Chunk*>& paths);
+    static std::map<std::string, MoveInfo> join_parts(const std::vector<const VarStateTable::Chunk*>& paths,
+                                                      std::size_t k);
     void clear_origins(int32_t var);
     void add_origins(int32_t holder, const Origins& new_origins, int32_t line, int32_t column);
     void set_moved(int32_t var, int32_t line, int32_t column);
@@ -403,6 +409,20 @@ private:
     bool in_pattern_test = false;
     std::vector<ActiveBorrow> active_borrows;
     bool last_error_emitted = false;
+
+    // Buffers of join_states, reused from one join to the next.
+    struct JoinScratch {
+        // A copy of one chunk of a group that a path holds, and the path.
+        struct Copy {
+            std::size_t chunk = 0;
+            const VarStateTable::Chunk* copy = nullptr;
+            std::size_t path = 0;
+        };
+        std::vector<std::vector<const CheckerState*>> changed;  // per group: the paths whose group differs
+        std::vector<Copy> copies;
+        std::vector<const VarStateTable::Chunk*> paths;
+    };
+    mutable JoinScratch join_scratch;
 
     // Answers of is_copy per type text for this module (the indexes it reads
     // do not change once built).

@@ -93,7 +93,7 @@ void OwnershipChecker::rebind_arm_names(const MatchArm& arm) {
     auto rebind = [this](const void* node) {
         const int32_t v = decl_var_of(node);
         if (v < 0 || v >= static_cast<int32_t>(vars.size())) return;
-        var_states.mut(v) = VarState{};
+        var_states.reset(v);
         clear_origins(v);
     };
     if (!arm.subject_name.empty()) rebind(&arm.subject_name);
@@ -270,7 +270,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_closure(const AstClosureExpr* c
 
     const CheckerState before = snapshot();
     for (int32_t v : moved_in) {
-        if (vars[v].moves) var_states.mut(v) = VarState{};
+        if (vars[v].moves) var_states.reset(v);
     }
     std::vector<LoopContext> loops = std::move(loop_stack);
     loop_stack.clear();

@@ -105,7 +105,7 @@ void OwnershipChecker::walk_if_stmt(const AstIfStmt* stmt) {
         if (stmt->is_if_let && !stmt->binding.empty()) {
             const int32_t b = decl_var_of(&stmt->binding);
             if (b >= 0 && b < static_cast<int32_t>(vars.size())) {
-                var_states.mut(b) = VarState{};
+                var_states.reset(b);
                 clear_origins(b);
             }
         }
@@ -183,7 +183,7 @@ void OwnershipChecker::walk_var_decl(const AstVarDeclStmt* stmt) {
     }
     const int32_t v = decl_var_of(stmt);
     if (v < 0) return;
-    var_states.mut(v) = VarState{};
+    var_states.reset(v);
     clear_origins(v);
     if (!value_origins.empty()) {
         const AstNode* at = stmt->init ? static_cast<const AstNode*>(stmt->init.get()) : stmt;
@@ -243,7 +243,7 @@ void OwnershipChecker::walk_assign(const AstAssignStmt* stmt) {
         const int32_t v = var_of_node(stmt);
         if (v < 0) return;
         check_mutation_while_borrowed(v, {}, vars[v].name, "assign to", stmt->line, stmt->column);
-        var_states.mut(v) = VarState{};
+        var_states.reset(v);
         check_access(v, AccessKind::Assign, point_of_node(stmt), stmt->line, stmt->column, "");
         clear_origins(v);
         if (!value_origins.empty()) add_origins(v, value_origins, at->line, at->column);
@@ -264,11 +264,16 @@ void OwnershipChecker::walk_assign(const AstAssignStmt* stmt) {
                  root->column, part);
     if (!part.empty() && !var_states[v].moved_parts.empty()) {
         // The part is whole again, with everything below it.
-        std::erase_if(var_states.mut(v).moved_parts, [&part](const auto& entry) {
+        auto at_or_below = [&part](const auto& entry) {
             const std::string& key = entry.first;
             return key == part ||
                    (key.size() > part.size() && key.compare(0, part.size(), part) == 0 && key[part.size()] == '.');
-        });
+        };
+        // Only a write that changes the state unshares its chunk.
+        const auto& moved_parts = var_states[v].moved_parts;
+        if (std::any_of(moved_parts.begin(), moved_parts.end(), at_or_below)) {
+            std::erase_if(var_states.mut(v).moved_parts, at_or_below);
+        }
     }
     if (!through_reference && !value_origins.empty()) add_origins(v, value_origins, at->line, at->column);
 }

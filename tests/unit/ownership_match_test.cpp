@@ -348,6 +348,77 @@ TEST(OwnershipDestructuring, MovesOnlyTheBoundParts) {
                                         "error 20:17 use of moved value: 't.0'"}));
 }
 
+// A match of thousands of guarded arms, each binding a name, then one moving
+// values declared past the first group of variables: after it a value moved on
+// some arms is possibly moved (shown where the first such arm moves it), one
+// moved on every arm or before the match is moved (t, while most arms share its
+// state and one changes another variable beside it), and a field moved on some
+// arms is possibly moved.
+TEST(OwnershipMatch, WideMatchJoinsEveryArm) {
+    std::string source =
+        "struct Pair { name: string, tag: string }\n"
+        "fn take(s: string) { }\n"
+        "fn main() {\n"
+        "    let n: i32 = 5\n"
+        "    let t: string = \"t\"\n"
+        "    let v: string = \"v\"\n";
+    int line = 6;
+    const int first_arms = 4200;
+    source += "    let a: i32 = match n {\n";
+    ++line;
+    for (int i = 0; i < first_arms; ++i, ++line) {
+        const std::string k = "b" + std::to_string(i);
+        source += "        " + k + " if " + k + " == " + std::to_string(i) + " => " + k + ",\n";
+    }
+    source += "        _ => 0,\n    }\n";
+    line += 2;
+    source += "    let s: string = \"s\"\n    let u: string = \"u\"\n";
+    source += "    let q: string = \"q\"\n    let p: Pair = Pair { name: \"a\", tag: \"b\" }\n";
+    source += "    take(t)\n";
+    line += 5;
+    const int t_moved = line;
+    source += "    let r: i32 = match n {\n";
+    ++line;
+    const int arms = 300;
+    int first_s = 0;
+    int first_q = 0;
+    int first_name = 0;
+    int u_moved = 0;
+    int v_moved = 0;
+    for (int i = 0; i < arms; ++i) {
+        const std::string k = "k" + std::to_string(i);
+        source += "        " + k + " if " + k + " == " + std::to_string(i) + " => {\n";
+        ++line;
+        auto move = [&](const std::string& what, int& first) {
+            source += "            take(" + what + ")\n";
+            ++line;
+            if (first == 0) first = line;
+        };
+        if (i % 5 == 2) move("s", first_s);
+        if (i == 250) move("u", u_moved);
+        if (i % 11 == 4) move("p.name", first_name);
+        if (i == 7) move("v", v_moved);
+        move("q", first_q);
+        source += "            " + k + "\n        },\n";
+        line += 2;
+    }
+    source += "        _ => {\n            take(q)\n            0\n        },\n    }\n";
+    line += 5;
+    source += "    print(a)\n    print(r)\n    print(s)\n    print(t)\n    print(u)\n    print(v)\n";
+    source += "    print(q)\n    print(p.name)\n    print(p.tag)\n}\n";
+    const int uses = line + 3;  // the line of print(s)
+    const auto at = [](int l, int c) { return std::to_string(l) + ":" + std::to_string(c); };
+    const std::string maybe = " value moved here, on a path that may have run\n";
+    EXPECT_EQ(check_ownership(source),
+              at(uses, 11) + " use of possibly-moved value: 's'\n  note " + at(first_s, 18) + maybe +
+                  at(uses + 1, 11) + " use of moved value: 't'\n  note " + at(t_moved, 10) + " value moved here\n" +
+                  at(uses + 2, 11) + " use of possibly-moved value: 'u'\n  note " + at(u_moved, 18) + maybe +
+                  at(uses + 3, 11) + " use of possibly-moved value: 'v'\n  note " + at(v_moved, 18) + maybe +
+                  at(uses + 4, 11) + " use of moved value: 'q'\n  note " + at(first_q, 18) + " value moved here\n" +
+                  at(uses + 5, 11) + " use of possibly-moved value: 'p.name'\n  note " + at(first_name, 18) +
+                  " field moved here, on a path that may have run");
+}
+
 // Names bound by a match arm, an `if let` or a `while let` are bound afresh on
 // every pass of a loop: moving one is no use of the next pass's binding.
 TEST(OwnershipDestructuring, PatternBindingsAreNewOnEveryPass) {
