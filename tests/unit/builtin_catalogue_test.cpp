@@ -296,6 +296,43 @@ const CatalogueCase kReadings[] = {
      "    println(job.id)\n"
      "}\n",
      {"error 13:13 use of moved value: 'job'"}},
+    // keys still reads the map, so the loop over it keeps the map borrowed;
+    // sorted gives a new Vec, and the loop over it leaves the receiver free.
+    {"loop_over_map_keys_borrows_the_map",
+     "fn main() {\n"
+     "    let mut ages: HashMap<string, i32> = HashMap::new()\n"
+     "    ages.insert(\"ann\", 3)\n"
+     "    for name in ages.keys() {\n"
+     "        ages.insert(name, 4)\n"
+     "    }\n"
+     "}\n",
+     {"error 5:13 cannot call 'insert' on 'ages' while iterating over it"}},
+    {"loop_over_a_sorted_copy_leaves_the_vec_free",
+     "fn main() {\n"
+     "    let mut scores = vec![3, 1, 2]\n"
+     "    for s in scores.sorted() {\n"
+     "        scores.push(s * 2)\n"
+     "    }\n"
+     "    println(scores.len())\n"
+     "}\n",
+     {}},
+    // A closure's parameter takes its type from the row's parameter text: the
+    // error type for map_err, the held value for a Mutex's update.
+    {"closure_parameters_take_the_rows_types",
+     "fn parse(text: string) -> Result<i32, string> {\n"
+     "    if text.is_empty() {\n"
+     "        return Err(\"empty\")\n"
+     "    }\n"
+     "    return Ok(text.len())\n"
+     "}\n"
+     "fn main() {\n"
+     "    let code = parse(\"42\").map_err(|reason| reason * 2)\n"
+     "    println(code.is_ok())\n"
+     "    let visits = Mutex::new(1)\n"
+     "    visits.update(|n| n && true)\n"
+     "}\n",
+     {"error 8:52 invalid binary operator operands: cannot apply '*' to string and i32",
+      "error 11:25 left operand of '&&' must be bool, got i32"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CatalogueReadings, ::testing::ValuesIn(kReadings),
