@@ -496,6 +496,11 @@ constexpr BuiltinConstructor kConstructors[] = {
     {"Channel", "new", F::Channel, "Channel<T>", "", A::None},
 };
 
+constexpr ElementLesson kElementLessons[] = {
+    {"HashMap", "insert", 2},   {"BTreeMap", "insert", 2},    {"Vec", "push", 1},   {"HashSet", "insert", 1},
+    {"Deque", "push_back", 1}, {"Deque", "push_front", 1}, {"BinaryHeap", "push", 1},
+};
+
 constexpr std::string_view kCollections[] = {
     "Vec", "HashMap", "HashSet", "BTreeMap", "Deque", "VecDeque", "BTreeSet", "PriorityQueue", "BinaryHeap",
 };
@@ -535,6 +540,12 @@ const BuiltinMethod* find_builtin_method(std::string_view receiver, std::string_
     }();
     auto found = index.find(method_key(receiver, name));
     return found == index.end() ? nullptr : found->second;
+}
+
+const ElementLesson* find_element_lesson(std::string_view collection, std::string_view method) {
+    for (const ElementLesson& lesson : kElementLessons)
+        if (lesson.collection == collection && lesson.method == method) return &lesson;
+    return nullptr;
 }
 
 const BuiltinConstructor* find_builtin_constructor(std::string_view callee) {

@@ -1,8 +1,9 @@
-// The builtin library in one table: every builtin function and value, and the
-// methods of the builtin containers, with what a call does to its receiver and
-// arguments, its result, and the text hover and completion show for it. The
-// analysis types calls from these rows and writes what they do on the call
-// node; the ownership checker, hover and completion read the same rows.
+// The builtin library in one table: every builtin function and value, the
+// constructors of the builtin types, and the methods of the builtin
+// containers, with what a call does to its receiver and to each argument, its
+// result, and the text hover and completion show for it. The analysis types
+// calls from these rows and writes what they do on the call node; the
+// ownership checker, hover and completion read the same rows.
 #pragma once
 
 #include <cstddef>
@@ -129,12 +130,23 @@ struct BuiltinConstructor {
     unsigned flags = 0;
 };
 
+// A method whose first call on a collection built empty (a kLearnsElement
+// constructor) gives the collection its type arguments: the types of the
+// first `type_arguments` arguments.
+struct ElementLesson {
+    std::string_view collection;
+    std::string_view method;
+    int type_arguments = 1;
+};
+
 std::span<const BuiltinFunction> builtin_functions();
 std::span<const BuiltinMethod> builtin_methods();
 std::span<const BuiltinConstructor> builtin_constructors();
 
 const BuiltinFunction* find_builtin_function(std::string_view name);
 const BuiltinMethod* find_builtin_method(std::string_view receiver, std::string_view name);
+// The insertion that teaches a collection built empty its type; null for others.
+const ElementLesson* find_element_lesson(std::string_view collection, std::string_view method);
 // The row of a path callee `Owner::name`; null for any other callee.
 const BuiltinConstructor* find_builtin_constructor(std::string_view callee);
 // The key a Symbol-form constructor is declared under: `Vec_new` for `Vec::new`.
