@@ -472,6 +472,56 @@ constexpr BuiltinMethod kMethods[] = {
     row("Channel", "clone", "Self", "", R::Reads),
     // BinaryHeap's copy is made by the general clone rule.
     row("BinaryHeap", "clone", "", "", R::Reads),
+    // Ranges: the rows of a range with both ends, T its element. A range
+    // without an end or a start offers only contains.
+    row("Range", "len", "i64", "", R::Reads),
+    row("Range", "is_empty", "bool", "", R::Reads),
+    row("Range", "last", "T", "", R::Reads),
+    row("Range", "collect", "Vec<T>", "", R::Reads),
+    row("Range", "rev", "Vec<T>", "", R::Reads),
+    row("Range", "step_by", "Vec<T>", "step: i32", R::Reads, A::Borrows),
+    row("Range", "contains", "bool", "value: T", R::Reads, A::Borrows),
+    // The time types: plain values, their arguments checked against the
+    // parameter types written here.
+    row("Duration", "as_nanos", "i64", "", R::Reads),
+    row("Duration", "as_micros", "i64", "", R::Reads),
+    row("Duration", "as_millis", "i64", "", R::Reads),
+    row("Duration", "as_secs", "i64", "", R::Reads),
+    row("Duration", "as_minutes", "i64", "", R::Reads),
+    row("Duration", "as_hours", "i64", "", R::Reads),
+    row("Duration", "as_secs_f64", "f64", "", R::Reads),
+    row("Duration", "plus", "Duration", "other: Duration", R::Reads, A::Borrows),
+    row("Duration", "minus", "Duration", "other: Duration", R::Reads, A::Borrows),
+    row("Duration", "times", "Duration", "factor: i64", R::Reads, A::Borrows),
+    row("Duration", "div", "Duration", "divisor: i64", R::Reads, A::Borrows),
+    row("Duration", "abs", "Duration", "", R::Reads),
+    row("Duration", "is_negative", "bool", "", R::Reads),
+    row("Duration", "is_zero", "bool", "", R::Reads),
+    row("Duration", "to_string", "string", "", R::Reads),
+    row("Duration", "clone", "Duration", "", R::Reads),
+    row("Instant", "elapsed", "Duration", "", R::Reads),
+    row("Instant", "duration_since", "Duration", "earlier: Instant", R::Reads, A::Borrows),
+    row("Instant", "plus", "Instant", "span: Duration", R::Reads, A::Borrows),
+    row("Instant", "minus", "Instant", "span: Duration", R::Reads, A::Borrows),
+    row("Instant", "clone", "Instant", "", R::Reads),
+    row("DateTime", "unix", "i64", "", R::Reads),
+    row("DateTime", "unix_millis", "i64", "", R::Reads),
+    row("DateTime", "year", "i32", "", R::Reads),
+    row("DateTime", "month", "i32", "", R::Reads),
+    row("DateTime", "day", "i32", "", R::Reads),
+    row("DateTime", "hour", "i32", "", R::Reads),
+    row("DateTime", "minute", "i32", "", R::Reads),
+    row("DateTime", "second", "i32", "", R::Reads),
+    row("DateTime", "nanosecond", "i32", "", R::Reads),
+    row("DateTime", "weekday", "i32", "", R::Reads),
+    row("DateTime", "day_of_year", "i32", "", R::Reads),
+    row("DateTime", "date_string", "string", "", R::Reads),
+    row("DateTime", "to_iso", "string", "", R::Reads),
+    row("DateTime", "to_string", "string", "", R::Reads),
+    row("DateTime", "plus", "DateTime", "span: Duration", R::Reads, A::Borrows),
+    row("DateTime", "minus", "DateTime", "span: Duration", R::Reads, A::Borrows),
+    row("DateTime", "since", "Duration", "earlier: DateTime", R::Reads, A::Borrows),
+    row("DateTime", "clone", "DateTime", "", R::Reads),
 };
 
 using F = ConstructorForm;
@@ -494,6 +544,24 @@ constexpr BuiltinConstructor kConstructors[] = {
     {"Arc", "new", F::Arc, "Arc<T>", "value: T", A::Moves},
     {"Box", "new", F::Box, "Box<T>", "value: T", A::Moves},
     {"Channel", "new", F::Channel, "Channel<T>", "", A::None},
+    // BinaryHeap's other associated functions and those of the time types,
+    // typed by their own rules from these rows.
+    {"BinaryHeap", "from_vec", F::Routed, "", "values: Vec<T>", A::Moves},
+    {"BinaryHeap", "with_order", F::Routed, "", "before: fn(T, T) -> bool", A::CallsClosure},
+    {"Duration", "nanos", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Duration", "micros", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Duration", "millis", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Duration", "seconds", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Duration", "minutes", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Duration", "hours", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Duration", "days", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Instant", "now", F::Routed, "Instant", "", A::None},
+    {"DateTime", "now", F::Routed, "DateTime", "", A::None},
+    {"DateTime", "from_unix", F::Routed, "Result<DateTime, string>", "seconds: i64", A::Borrows},
+    {"DateTime", "from_unix_millis", F::Routed, "Result<DateTime, string>", "millis: i64", A::Borrows},
+    {"DateTime", "from_parts", F::Routed, "Result<DateTime, string>",
+     "year: i32, month: i32, day: i32, hour: i32, minute: i32, second: i32", A::Borrows},
+    {"DateTime", "parse", F::Routed, "Result<DateTime, string>", "text: string", A::Borrows},
 };
 
 constexpr ElementLesson kElementLessons[] = {
@@ -632,6 +700,27 @@ std::size_t parameter_count(std::string_view params) {
         if (c == ',' && depth == 0) ++count;
     }
     return count;
+}
+
+std::vector<std::string_view> parameter_types(std::string_view params) {
+    std::vector<std::string_view> types;
+    if (params.empty()) return types;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= params.size(); ++i) {
+        const char c = i < params.size() ? params[i] : ',';
+        const bool arrow = c == '>' && i > 0 && params[i - 1] == '-';
+        if (c == '(' || c == '<' || c == '[') ++depth;
+        if ((c == ')' || c == ']' || (c == '>' && !arrow)) && depth > 0) --depth;
+        if (c != ',' || depth != 0) continue;
+        std::string_view one = params.substr(start, i - start);
+        const std::size_t colon = one.find(": ");
+        if (colon != std::string_view::npos) one.remove_prefix(colon + 2);
+        while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+        types.push_back(one);
+        start = i + 1;
+    }
+    return types;
 }
 
 bool is_drawing_function(std::string_view name) {

@@ -162,6 +162,9 @@ std::string instantiate_result(std::string_view result, std::string_view first, 
 std::string builtin_method_list(std::string_view receiver);
 // How many parameters a row's parameter text names.
 std::size_t parameter_count(std::string_view params);
+// The type of each parameter a row's parameter text names ("n: i64, d: Duration"
+// gives i64 and Duration).
+std::vector<std::string_view> parameter_types(std::string_view params);
 
 // Whether a result template uses the placeholder letter (F, A, ...).
 bool template_mentions(std::string_view result, char letter);

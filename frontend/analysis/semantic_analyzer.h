@@ -559,7 +559,7 @@ public:
     std::optional<Type> check_builtin_method(AstMethodCallExpr* call, Type& receiver, const Type& given,
                                              const std::vector<Type>& arg_types);
     std::optional<Type> check_string_method(AstMethodCallExpr* call);
-    std::optional<Type> check_range_method(const AstMethodCallExpr* call, const Type& receiver,
+    std::optional<Type> check_range_method(AstMethodCallExpr* call, const Type& receiver,
                                            const std::vector<Type>& arg_types);
     std::optional<Type> check_array_method(AstMethodCallExpr* call, Type& receiver);
     std::optional<Type> check_container_method(AstMethodCallExpr* call, const Type& receiver, const Type& given,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_frame_helpers.h"
 #include "frontend/analysis/builtin_catalogue.h"
 #include "lsp/completion.h"
 #include "lsp/hover_docs.h"
@@ -332,6 +333,37 @@ TEST(CatalogueDocs, HoverAndCompletionComeFromTheRows) {
     EXPECT_TRUE(offered("push", "Push to collection"));
 }
 
+// The list of methods an unknown method's help shows is the receiver's rows,
+// so a new row shows there too.
+TEST(CatalogueHelp, MethodListsAreTheRows) {
+    struct Case {
+        const char* source;
+        const char* message;
+        const char* help;
+    };
+    const Case cases[] = {
+        {"fn main() {\n    let total = Mutex::new(0)\n    let n = total.lock()\n}\n",
+         "no method named 'lock' for type 'Mutex'", "Mutex methods: get, set, update"},
+        {"fn main() {\n    let jobs: Channel<i32> = Channel::new()\n    let n = jobs.peek()\n}\n",
+         "no method named 'peek' for type 'Channel'",
+         "Channel methods: send, recv, try_send, try_recv, close, is_closed, is_empty, clone"},
+        {"fn main() {\n    let queue: BinaryHeap<i32> = BinaryHeap::new()\n    let n = queue.first()\n}\n",
+         "no method named 'first' for type 'BinaryHeap'",
+         "BinaryHeap methods: push, pop, peek, len, is_empty, clear, reserve, to_sorted_vec, clone"},
+    };
+    for (const Case& c : cases) {
+        const auto program = analyze_program(c.source);
+        std::string help = "<no such diagnostic>";
+        for (const auto& d : program->engine.diagnostics)
+            if (d.message == c.message) help = d.help;
+        EXPECT_EQ(help, c.help) << c.source;
+    }
+    EXPECT_EQ(frontend::parameter_count("before: fn(T, T) -> bool"), 1u);
+    EXPECT_EQ(frontend::parameter_count("key: K, value: V"), 2u);
+    const std::vector<std::string_view> types = frontend::parameter_types("year: i32, span: Duration");
+    EXPECT_EQ(types, (std::vector<std::string_view>{"i32", "Duration"}));
+}
+
 // A method of the library may be what a value of unknown type calls, so a
 // user member of the same name is not renamed past such a call: every row's
 // name counts, whichever type it belongs to.
@@ -343,6 +375,8 @@ TEST(CatalogueRename, MembersNamedLikeALibraryMethodAreNotGuessedAt) {
     const Case cases[] = {
         {"and_then", "2"},
         {"map_err", "2"},
+        {"day", "2"},
+        {"step_by", "2"},
     };
     for (const Case& c : cases) {
         const std::string member = c.member;
