@@ -355,7 +355,7 @@ constexpr BuiltinMethod kMethods[] = {
     row("string", "to_string", "string", "", R::Reads),
     row("string", "clone", "string", "", R::Reads),
     row("string", "split", "Vec<string>", "separator: string", R::Reads, A::Borrows),
-    row("string", "chars", "Vec<char>", "", R::Reads),
+    row("string", "chars", "Vec<char>", "", R::Lends),
     row("string", "parse_int", "Option<i32>", "", R::Reads),
     row("string", "parse_float", "Option<f32>", "", R::Reads),
     // Vec<T>
@@ -380,14 +380,14 @@ constexpr BuiltinMethod kMethods[] = {
     row("Vec", "sum", "T", "", R::Reads),
     row("Vec", "join", "string", "separator: string", R::Reads, A::Borrows),
     // These four give a new collection and leave the receiver as it was.
-    copying(row("Vec", "rev", "Self", "", R::Reads, A::None, true)),
+    copying(row("Vec", "rev", "Self", "", R::Lends, A::None, true)),
     copying(row("Vec", "reverse", "Self", "", R::Reads, A::None, true)),
     copying(row("Vec", "sorted", "Self", "", R::Reads, A::None, true)),
     copying(row("Vec", "dedup", "Self", "", R::Reads, A::None, true)),
-    row("Vec", "iter", "Self", "", R::Reads),
-    row("Vec", "iter_mut", "Self", "", R::Reads),
-    // The checker lets a loop go on reading the Vec; nothing moves it.
-    row("Vec", "into_iter", "Self", "", R::Reads),
+    row("Vec", "iter", "Self", "", R::Lends),
+    row("Vec", "iter_mut", "Self", "", R::Lends),
+    // A loop over it goes on reading the Vec; nothing moves it.
+    row("Vec", "into_iter", "Self", "", R::Lends),
     copying(row("Vec", "filter", "Self", "test: fn(T) -> bool", R::Reads, A::CallsClosure)),
     row("Vec", "push", "void", "value: T", R::Changes, A::Moves, false,
      "fn push(vec: Vec<T>, value: T) -> void", "Appends value to vector", "Push to collection", 4),
@@ -403,8 +403,8 @@ constexpr BuiltinMethod kMethods[] = {
     row("HashMap", "is_empty", "bool", "", R::Reads),
     row("HashMap", "contains_key", "bool", "key: &K", R::Reads, A::Borrows),
     copying(row("HashMap", "get", "Option<V>", "key: &K", R::Reads, A::Borrows)),
-    row("HashMap", "keys", "Vec<K>", "", R::Reads),
-    copying(row("HashMap", "values", "Vec<V>", "", R::Reads)),
+    row("HashMap", "keys", "Vec<K>", "", R::Lends),
+    copying(row("HashMap", "values", "Vec<V>", "", R::Lends)),
     row("HashMap", "insert", "void", "key: K, value: V", R::Changes, A::Moves),
     row("HashMap", "remove", "bool", "key: &K", R::Changes, A::Borrows),
     row("HashMap", "clear", "", "", R::Changes),
@@ -478,8 +478,8 @@ constexpr BuiltinMethod kMethods[] = {
     row("Range", "is_empty", "bool", "", R::Reads),
     row("Range", "last", "T", "", R::Reads),
     row("Range", "collect", "Vec<T>", "", R::Reads),
-    row("Range", "rev", "Vec<T>", "", R::Reads),
-    row("Range", "step_by", "Vec<T>", "step: i32", R::Reads, A::Borrows),
+    row("Range", "rev", "Vec<T>", "", R::Lends),
+    row("Range", "step_by", "Vec<T>", "step: i32", R::Lends, A::Borrows),
     row("Range", "contains", "bool", "value: T", R::Reads, A::Borrows),
     // The time types: plain values, their arguments checked against the
     // parameter types written here.
@@ -522,6 +522,10 @@ constexpr BuiltinMethod kMethods[] = {
     row("DateTime", "minus", "DateTime", "span: Duration", R::Reads, A::Borrows),
     row("DateTime", "since", "Duration", "earlier: DateTime", R::Reads, A::Borrows),
     row("DateTime", "clone", "DateTime", "", R::Reads),
+    // Arc<T>: these two answer for the Arc itself; every other method is the
+    // shared value's.
+    row("Arc", "clone", "Self", "", R::Reads),
+    row("Arc", "strong_count", "i32", "", R::Reads),
 };
 
 using F = ConstructorForm;

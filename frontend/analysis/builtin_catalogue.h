@@ -16,7 +16,9 @@
 namespace kest::frontend {
 
 // What a method does to its receiver.
-enum class ReceiverUse : std::uint8_t { Reads, Changes, Consumes };
+// Lends: reads it, and the result goes on reading the receiver's own storage,
+// so a loop over the result iterates the receiver.
+enum class ReceiverUse : std::uint8_t { Reads, Changes, Consumes, Lends };
 // What a call does to one of its arguments.
 enum class ArgumentUse : std::uint8_t { None, Borrows, Moves, CallsClosure };
 

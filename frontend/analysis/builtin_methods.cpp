@@ -192,6 +192,7 @@ void SemanticAnalyzer::record_builtin_use(AstMethodCallExpr* call, const Builtin
     call->builtin_row = true;
     call->mutates_receiver = row.receiver_use == ReceiverUse::Changes;
     call->consumes_receiver = row.receiver_use == ReceiverUse::Consumes;
+    call->lends_receiver = row.receiver_use == ReceiverUse::Lends;
     call->argument_uses = row.arguments.letters();
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
@@ -20,6 +21,11 @@ void SemanticAnalyzer::pop_scope() {
 bool SemanticAnalyzer::declare(const std::string& name, const Symbol& symbol) {
     if (scopes.empty()) return false;
     return scopes.back().emplace(name, symbol).second;
+}
+
+bool SemanticAnalyzer::declare(const std::string& name, Symbol&& symbol) {
+    if (scopes.empty()) return false;
+    return scopes.back().try_emplace(name, std::move(symbol)).second;
 }
 
 Symbol* SemanticAnalyzer::find_symbol(const std::string& name) {

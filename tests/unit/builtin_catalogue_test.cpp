@@ -296,6 +296,26 @@ const CatalogueCase kReadings[] = {
      "    println(job.id)\n"
      "}\n",
      {"error 13:13 use of moved value: 'job'"}},
+    // keys still reads the map, so the loop over it keeps the map borrowed;
+    // sorted gives a new Vec, and the loop over it leaves the receiver free.
+    {"loop_over_map_keys_borrows_the_map",
+     "fn main() {\n"
+     "    let mut ages: HashMap<string, i32> = HashMap::new()\n"
+     "    ages.insert(\"ann\", 3)\n"
+     "    for name in ages.keys() {\n"
+     "        ages.insert(name, 4)\n"
+     "    }\n"
+     "}\n",
+     {"error 5:13 cannot call 'insert' on 'ages' while iterating over it"}},
+    {"loop_over_a_sorted_copy_leaves_the_vec_free",
+     "fn main() {\n"
+     "    let mut scores = vec![3, 1, 2]\n"
+     "    for s in scores.sorted() {\n"
+     "        scores.push(s * 2)\n"
+     "    }\n"
+     "    println(scores.len())\n"
+     "}\n",
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CatalogueReadings, ::testing::ValuesIn(kReadings),
