@@ -67,9 +67,23 @@ bool calls_closure_on_elements(const std::string& method) {
     return false;
 }
 
-const std::unordered_set<std::string>& option_result_closure_methods() {
-    static const std::unordered_set<std::string> names = {"map", "and_then", "filter", "is_some_and", "is_ok_and"};
-    return names;
+// What the parameter of a closure argument is, from the row's parameter text:
+// the first parameter of its `fn(...)`, over the receiver's type arguments ("T"
+// of `update(f: fn(T) -> T)` on a Mutex<i32> is i32); "" when it takes none.
+std::string closure_parameter_text(const BuiltinMethod& row, const std::vector<std::string>& args) {
+    const std::string_view params = row.params;
+    const std::size_t open = params.find("fn(");
+    if (open == std::string_view::npos) return "";
+    std::size_t end = open + 3;
+    int depth = 0;
+    while (end < params.size() && !(depth == 0 && (params[end] == ')' || params[end] == ','))) {
+        if (params[end] == '(' || params[end] == '<' || params[end] == '[') ++depth;
+        if ((params[end] == ')' || params[end] == '>' || params[end] == ']') && depth > 0) --depth;
+        ++end;
+    }
+    const std::string_view first = params.substr(open + 3, end - open - 3);
+    if (first.empty()) return "";
+    return instantiate_result(first, args.empty() ? "" : args[0], args.size() > 1 ? args[1] : "");
 }
 
 Type through_reference(SemanticAnalyzer& analyzer, const Type& type) {
@@ -361,16 +375,12 @@ void SemanticAnalyzer::give_closure_params(AstMethodCallExpr* call, const Type& 
     std::string base;
     std::vector<std::string> args;
     split_generic_args(receiver.name, base, args);
-    std::string value;
-    if (base == "Mutex" && args.size() == 1 && method == "update") {
-        value = args[0];
-    } else if ((base == "Option" && args.size() == 1) || (base == "Result" && args.size() == 2)) {
-        if (option_result_closure_methods().count(method) != 0) {
-            value = args[0];
-        } else if (base == "Result" && (method == "map_err" || method == "unwrap_or_else")) {
-            value = args[1];
-        }
-    }
+    if ((base != "Mutex" || args.size() != 1) && (base != "Option" || args.size() != 1) &&
+        (base != "Result" || args.size() != 2))
+        return;
+    const BuiltinMethod* row = find_builtin_method(base, method);
+    if (row == nullptr) return;
+    const std::string value = closure_parameter_text(*row, args);
     if (!value.empty()) fill_closure_params(call, value);
 }
 

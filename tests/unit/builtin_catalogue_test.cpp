@@ -316,6 +316,23 @@ const CatalogueCase kReadings[] = {
      "    println(scores.len())\n"
      "}\n",
      {}},
+    // A closure's parameter takes its type from the row's parameter text: the
+    // error type for map_err, the held value for a Mutex's update.
+    {"closure_parameters_take_the_rows_types",
+     "fn parse(text: string) -> Result<i32, string> {\n"
+     "    if text.is_empty() {\n"
+     "        return Err(\"empty\")\n"
+     "    }\n"
+     "    return Ok(text.len())\n"
+     "}\n"
+     "fn main() {\n"
+     "    let code = parse(\"42\").map_err(|reason| reason * 2)\n"
+     "    println(code.is_ok())\n"
+     "    let visits = Mutex::new(1)\n"
+     "    visits.update(|n| n && true)\n"
+     "}\n",
+     {"error 8:52 invalid binary operator operands: cannot apply '*' to string and i32",
+      "error 11:25 left operand of '&&' must be bool, got i32"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CatalogueReadings, ::testing::ValuesIn(kReadings),
