@@ -175,10 +175,10 @@ constexpr BuiltinFunction kFunctions[] = {
     fixed(row("args", "Vec<string>", kReplaceable,
      "fn args() -> Vec<string>",
      "Command-line arguments; args()[0] is the program"), ""),
-    fixed(row("exit", "void", kReplaceable,
+    fixed(row("exit", "void", kReplaceable | kLeaves,
      "fn exit(code: i32) -> void",
      "Ends the program now with the given exit status"), "code: i32"),
-    fixed(row("panic", "void", kReplaceable), "message: string"),
+    fixed(row("panic", "void", kReplaceable | kLeaves), "message: string"),
     row("eprint", "void", kReplaceable | kPrints,
      "fn eprint(args...) -> void",
      "Like print, but writes to stderr"),
@@ -730,6 +730,11 @@ std::vector<std::string_view> parameter_types(std::string_view params) {
 bool is_drawing_function(std::string_view name) {
     const BuiltinFunction* row = find_builtin_function(name);
     return row != nullptr && (row->flags & kDrawing) != 0;
+}
+
+bool is_leaving_function(std::string_view name) {
+    const BuiltinFunction* row = find_builtin_function(name);
+    return row != nullptr && (row->flags & kLeaves) != 0;
 }
 
 std::span<const std::string_view> drawing_function_names() {

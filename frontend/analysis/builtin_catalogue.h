@@ -72,6 +72,7 @@ inline constexpr unsigned kIntMath = 16;     // integer math: the result follows
 inline constexpr unsigned kFloatMath = 32;   // float math: the result follows the arguments' width
 inline constexpr unsigned kPrints = 64;      // prints its arguments (or turns them into a string)
 inline constexpr unsigned kFrameCode = 128;  // its closure is the frame callback, where drawing belongs
+inline constexpr unsigned kLeaves = 256;     // never returns: the code after a call is not reached
 
 struct BuiltinFunction {
     std::string_view name;
@@ -172,6 +173,8 @@ std::vector<std::string_view> parameter_types(std::string_view params);
 bool template_mentions(std::string_view result, char letter);
 
 bool is_drawing_function(std::string_view name);
+// A builtin that never returns (panic, exit); a user function of the name is another matter.
+bool is_leaving_function(std::string_view name);
 std::span<const std::string_view> drawing_function_names();
 
 // The library's collection types; those with a constructor row `Name::new` are
