@@ -198,6 +198,20 @@ void finish(benchmark::State& state, const std::string& text) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 
+// Rewriting and lexing alone, the first stage of the parse below.
+void BM_LexCorpusProgram(benchmark::State& state) {
+    const Document& doc = document(state.range(0));
+    if (!doc.problem.empty()) {
+        state.SkipWithError(doc.problem.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        kest::frontend::Lexer lexer(doc.text, true);
+        benchmark::DoNotOptimize(lexer.tokenize());
+    }
+    finish(state, doc.text);
+}
+
 // Rewriting, lexing, macro expansion and parsing, as the server runs them.
 void BM_ParseCorpusProgram(benchmark::State& state) {
     const Document& doc = document(state.range(0));
@@ -398,6 +412,7 @@ void BM_ServerChangeToPublish(benchmark::State& state) {
 
 BENCHMARK(BM_ServerChangeToPublish)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerBurst)->Args({5000, 1})->Args({10000, 1})->Args({20000, 1})->Args({10000, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LexCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeAnalysisCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyzeCorpusProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -130,6 +130,7 @@ struct AstMethodCallExpr : AstExpr {
     std::string type_args;          // explicit method type arguments as "T, U"
     bool calls_field_fn = false;    // analysis: `method` is a struct field of function type
     bool consumes_receiver = false; // analysis: the builtin takes its receiver by value (unwrap and its kin)
+    bool lends_receiver = false;    // analysis: the builtin's result reads the receiver's storage (iter, keys)
 
     AstMethodCallExpr(int32_t line, int32_t column) : AstExpr(AstNodeKind::MethodCallExpr, line, column) {}
     ~AstMethodCallExpr() override;  // takes a long receiver chain apart without recursion

@@ -216,80 +216,136 @@ bool only_blanks_and_comments(std::string_view text) {
 
 namespace {
 
+// Whether the `is` at `at` is a word of its own to the scan below: no word byte follows,
+// and the word bytes before it, if any, are all digits (a run of digits is no word, so
+// in "3is" a word starts at the `i`).
+bool is_word_is(const std::string& text, std::size_t at) {
+    if (at + 2 < text.size() && is_ident_char(text[at + 2])) return false;
+    for (std::size_t b = at; b > 0 && is_ident_char(text[b - 1]); --b) {
+        if (text[b - 1] < '0' || text[b - 1] > '9') return false;
+    }
+    return true;
+}
+
+// The next quote, apostrophe or slash at or after a position: in code only these bytes
+// change the scan's state. Each byte is searched for with memchr, from where it was last
+// found, so the whole text is searched once per byte.
+class CodeStops {
+public:
+    explicit CodeStops(const std::string& text) : text_(text) {}
+    std::size_t next(std::size_t from) {
+        std::size_t best = text_.size();
+        for (int k = 0; k < 3; ++k) {
+            if (found_[k] < from || found_[k] == kNotYet) {
+                const std::size_t at = text_.find(kStops[k], from);
+                found_[k] = at == std::string::npos ? text_.size() : at;
+            }
+            if (found_[k] < best) best = found_[k];
+        }
+        return best;
+    }
+
+private:
+    static constexpr char kStops[3] = {'"', '\'', '/'};
+    static constexpr std::size_t kNotYet = static_cast<std::size_t>(-1);
+    const std::string& text_;
+    std::size_t found_[3] = {kNotYet, kNotYet, kNotYet};
+};
+
 // Replaces `is` into `out` when given; without it, stops at the first `is` it would
-// replace. Answers whether there is one.
+// replace. Answers whether there is one. Code runs between the bytes that change the
+// state are searched for `is` as a whole, since this scan reads every text the lexer gets.
 bool scan_is_comparisons(const std::string& text, std::string* out) {
     StringEndCache ends(text);
+    CodeStops stops(text);
     const std::size_t n = text.size();
     if (out) out->reserve(n);
+    auto copy = [&](std::size_t from, std::size_t to) {
+        if (out) out->append(text, from, to - from);
+    };
     bool replaced = false;
     bool line_comment = false, block_comment = false, escape = false, in_string = false, in_char = false;
+    auto find_is = [&](std::size_t from) {
+        const std::size_t at = text.find("is", from);
+        return at == std::string::npos ? n : at;
+    };
+    std::size_t next_is = find_is(0);
     std::size_t i = 0;
     while (i < n) {
-        char c = text[i];
-        char next = i + 1 < n ? text[i + 1] : '\0';
-        if (line_comment && !out) {
+        if (line_comment) {
             const std::size_t nl = text.find('\n', i);
-            i = nl == std::string::npos ? n : nl + 1;
+            const std::size_t to = nl == std::string::npos ? n : nl + 1;
+            copy(i, to);
+            i = to;
             line_comment = false;
-        } else if (block_comment && !out) {
-            const std::size_t close = text.find("*/", i);
-            i = close == std::string::npos ? n : close + 2;
-            block_comment = false;
-        } else if (line_comment) {
-            if (out) *out += c;
-            if (c == '\n') line_comment = false;
-            ++i;
         } else if (block_comment) {
-            if (c == '*' && next == '/') {
-                if (out) *out += "*/";
-                block_comment = false;
-                i += 2;
-            } else {
-                if (out) *out += c;
-                ++i;
-            }
+            const std::size_t close = text.find("*/", i);
+            const std::size_t to = close == std::string::npos ? n : close + 2;
+            copy(i, to);
+            i = to;
+            block_comment = false;
         } else if (escape) {
-            if (out) *out += c;
+            copy(i, i + 1);
             escape = false;
             ++i;
-        } else if ((in_string || in_char) && c == '\\') {
-            if (out) *out += c;
-            escape = true;
-            ++i;
-        } else if (c == '"' && !in_string && !in_char && i + 1 < n && ends.end_of(i) != no_position) {
-            // A literal closed on its line is copied whole: an `is` inside its
-            // interpolations is the lexer's to replace.
-            std::size_t end = ends.end_of(i);
-            if (out) out->append(text, i, end + 1 - i);
-            i = end + 1;
-        } else if (c == '"' && !in_char) {
-            if (out) *out += c;
-            in_string = !in_string;
-            ++i;
-        } else if (c == '\'' && !in_string && (in_char || next == '\\' || (i + 2 < n && text[i + 2] == '\''))) {
-            if (out) *out += c;
-            in_char = !in_char;
-            ++i;
-        } else if (!in_string && !in_char && c == '/' && (next == '*' || next == '/')) {
-            if (out) *out += c;
-            if (out) *out += next;
-            (next == '*' ? block_comment : line_comment) = true;
-            i += 2;
-        } else if (!in_string && !in_char && is_ident_start(c)) {
-            std::size_t j = i + 1;
-            while (j < n && is_ident_char(text[j])) ++j;
-            if (j - i == 2 && c == 'i' && next == 's') {
-                if (!out) return true;
-                *out += "==";
-                replaced = true;
-            } else {
-                if (out) out->append(text, i, j - i);
+        } else if (in_string || in_char) {
+            // Only a backslash or the closing quote changes anything inside a literal.
+            const char quote = in_string ? '"' : '\'';
+            std::size_t j = i;
+            while (j < n && text[j] != '\\' && text[j] != quote) ++j;
+            copy(i, j);
+            if (j < n) {
+                copy(j, j + 1);
+                if (text[j] == '\\') {
+                    escape = true;
+                } else {
+                    in_string = in_char = false;
+                }
+                ++j;
             }
             i = j;
         } else {
-            if (out) *out += c;
-            ++i;
+            const std::size_t stop = stops.next(i);
+            // `next_is` is kept across runs: searching from each run would read the text
+            // after it again and again.
+            if (next_is < i) next_is = find_is(i);
+            for (; next_is < stop; next_is = find_is(next_is + 2)) {
+                if (!is_word_is(text, next_is)) continue;
+                if (!out) return true;
+                copy(i, next_is);
+                *out += "==";
+                replaced = true;
+                i = next_is + 2;
+            }
+            copy(i, stop);
+            i = stop;
+            if (i >= n) break;
+            const char c = text[i];
+            const char next = i + 1 < n ? text[i + 1] : '\0';
+            if (c == '"') {
+                // A literal closed on its line is copied whole: an `is` inside its
+                // interpolations is the lexer's to replace.
+                const std::size_t end = i + 1 < n ? ends.end_of(i) : no_position;
+                if (end != no_position) {
+                    copy(i, end + 1);
+                    i = end + 1;
+                } else {
+                    copy(i, i + 1);
+                    in_string = true;
+                    ++i;
+                }
+            } else if (c == '\'') {
+                if (next == '\\' || (i + 2 < n && text[i + 2] == '\'')) in_char = true;
+                copy(i, i + 1);
+                ++i;
+            } else if (next == '*' || next == '/') {  // a slash
+                copy(i, i + 2);
+                (next == '*' ? block_comment : line_comment) = true;
+                i += 2;
+            } else {
+                copy(i, i + 1);
+                ++i;
+            }
         }
     }
     return replaced;
@@ -411,21 +467,40 @@ bool may_hold_is_word(std::string_view text) {
 // text: no `make` or `ask_number` followed by a blank anywhere, and no line that starts
 // with a beginner word. The `}` that closes an every-frame block needs such a line first.
 bool may_hold_line_rule(std::string_view text) {
-    for (std::size_t at = text.find("make"); at != std::string_view::npos; at = text.find("make", at + 1)) {
-        if (at + 4 == text.size() || is_c_space(text[at + 4])) return true;
+    // Both words have a 'k' third, a rare letter: one search for it finds either.
+    for (std::size_t k = text.find('k', 2); k != std::string_view::npos; k = text.find('k', k + 1)) {
+        const std::size_t at = k - 2;
+        if (starts_with_at(text, at, "make") && (at + 4 == text.size() || is_c_space(text[at + 4]))) return true;
+        if (starts_with_at(text, at, "ask_number")) return true;
     }
-    if (text.find("ask_number") != std::string_view::npos) return true;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t b = start;
         while (b < text.size() && is_line_space(text[b])) ++b;
-        if (starts_with_at(text, b, "every") || starts_with_at(text, b, "repeat") || starts_with_at(text, b, "say") ||
-            starts_with_at(text, b, "ask") || starts_with_at(text, b, "fade"))
-            return true;
-        if (starts_with_at(text, b, "for")) {
-            std::size_t e = b + 3;
-            while (e < text.size() && is_line_space(text[e])) ++e;
-            if (starts_with_at(text, e, "each")) return true;
+        // By the first byte, so that most lines are passed after one compare.
+        switch (b < text.size() ? text[b] : '\0') {
+        case 'e':
+            if (starts_with_at(text, b, "every")) return true;
+            break;
+        case 'r':
+            if (starts_with_at(text, b, "repeat")) return true;
+            break;
+        case 's':
+            if (starts_with_at(text, b, "say")) return true;
+            break;
+        case 'a':
+            if (starts_with_at(text, b, "ask")) return true;
+            break;
+        case 'f':
+            if (starts_with_at(text, b, "fade")) return true;
+            if (starts_with_at(text, b, "for")) {
+                std::size_t e = b + 3;
+                while (e < text.size() && is_line_space(text[e])) ++e;
+                if (starts_with_at(text, e, "each")) return true;
+            }
+            break;
+        default:
+            break;
         }
         std::size_t nl = text.find('\n', b);
         if (nl == std::string_view::npos) break;

@@ -144,8 +144,21 @@ void Lexer::advance_same_line(std::size_t count) {
 }
 
 void Lexer::add_token(TokenKind kind, std::string text, int32_t at_line, int32_t at_column) {
-    // Braces, not emplace_back: clang 14, which builds the fuzzer, lacks parenthesised aggregate init.
-    tokens.push_back(Token{kind, std::move(text), at_line, at_column});
+    // Filled in place, not emplace_back(args): clang 14, which builds the fuzzer, lacks
+    // parenthesised aggregate init.
+    Token& token = tokens.emplace_back();
+    token.kind = kind;
+    token.text = std::move(text);
+    token.line = at_line;
+    token.column = at_column;
+}
+
+void Lexer::add_token_copy(TokenKind kind, std::string_view text, int32_t at_line, int32_t at_column) {
+    Token& token = tokens.emplace_back();
+    token.kind = kind;
+    token.text.assign(text.data(), text.size());
+    token.line = at_line;
+    token.column = at_column;
 }
 
 InterpolationScanner& Lexer::own_scanner() {
@@ -237,7 +250,7 @@ void Lexer::run() {
             break;
         }
     }
-    add_token(TokenKind::EndOfFile, "", line, column);
+    add_token_copy(TokenKind::EndOfFile, "", line, column);
     scanner_.reset();
     if (interpolation_depth_ == 0) root_scanner_ = nullptr;
 }
@@ -292,14 +305,14 @@ void Lexer::scan_doc_comment(int32_t at_line, int32_t at_column) {
     const std::size_t begin = pos;
     const std::size_t end = source.find('\n', pos);
     advance_same_line((end == std::string::npos ? source.size() : end) - pos);
-    add_token(TokenKind::DocComment, source.substr(begin, pos - begin), at_line, at_column);
+    add_token_copy(TokenKind::DocComment, std::string_view(source).substr(begin, pos - begin), at_line, at_column);
 }
 
 void Lexer::scan_operator(char first, int32_t at_line, int32_t at_column) {
     auto emit = [&]<std::size_t N>(TokenKind kind, const char (&spelling)[N]) {
         // The first byte is consumed already; the rest of the spelling follows it.
         advance_same_line(N - 2);
-        add_token(kind, std::string(spelling, N - 1), at_line, at_column);
+        add_token_copy(kind, std::string_view(spelling, N - 1), at_line, at_column);
     };
     const char a = peek();
     const char b = peek_next();
@@ -422,7 +435,7 @@ void Lexer::scan_identifier(std::size_t start, int32_t at_line, int32_t at_colum
     } else if (lookup_keyword(word, &kind) && is_beginner_word(kind)) {
         kind = TokenKind::Identifier;  // rewritten before lexing, so plain names here
     }
-    add_token(kind, std::string(word), at_line, at_column);
+    add_token_copy(kind, word, at_line, at_column);
 }
 
 }  // namespace kest::frontend

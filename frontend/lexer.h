@@ -75,6 +75,9 @@ private:
     char advance();
     bool match(char expected);
     void add_token(TokenKind kind, std::string text, int32_t at_line, int32_t at_column);
+    // The same for a text copied from elsewhere (the source, a fixed spelling): built in
+    // place, without a string in between.
+    void add_token_copy(TokenKind kind, std::string_view text, int32_t at_line, int32_t at_column);
     // Moves over `count` bytes none of which is a line feed.
     void advance_same_line(std::size_t count);
 

@@ -83,8 +83,8 @@ void Lexer::scan_string(int32_t at_line, int32_t at_column) {
                 const std::size_t end = source.find('\n', pos);
                 const std::size_t begin = pos;
                 advance_same_line((end == std::string::npos ? source.size() : end) - pos);
-                add_token(TokenKind::UnterminatedInterpolationString, source.substr(begin, pos - begin), quote_line,
-                          quote_column);
+                add_token_copy(TokenKind::UnterminatedInterpolationString,
+                               std::string_view(source).substr(begin, pos - begin), quote_line, quote_column);
                 return;
             }
         }
@@ -124,16 +124,16 @@ bool Lexer::scan_interpolation(std::vector<StringSegment>& segments) {
 
 void Lexer::emit_interpolated_string(std::vector<StringSegment>& segments, TokenKind literal_kind,
                                      int32_t at_line, int32_t at_column) {
-    add_token(TokenKind::LParen, "(", at_line, at_column);
+    add_token_copy(TokenKind::LParen, "(", at_line, at_column);
     for (std::size_t i = 0; i < segments.size(); ++i) {
         StringSegment& s = segments[i];
-        if (i > 0) add_token(TokenKind::Plus, "+", s.line, s.column);
+        if (i > 0) add_token_copy(TokenKind::Plus, "+", s.line, s.column);
         if (!s.is_expr) {
             add_token(literal_kind, std::move(s.text), s.line, s.column);
             continue;
         }
-        add_token(TokenKind::Identifier, "to_string", s.line, s.column);
-        add_token(TokenKind::LParen, "(", s.line, s.column);
+        add_token_copy(TokenKind::Identifier, "to_string", s.line, s.column);
+        add_token_copy(TokenKind::LParen, "(", s.line, s.column);
         Lexer inner(*this, s.expr_begin, s.expr_end - s.expr_begin, s.line, s.column);
         inner.run();
         inner.tokens.pop_back();  // its EndOfFile
@@ -145,10 +145,10 @@ void Lexer::emit_interpolated_string(std::vector<StringSegment>& segments, Token
             }
             tokens.push_back(std::move(t));
         }
-        add_token(TokenKind::RParen, ")", inner.line, inner.column);
+        add_token_copy(TokenKind::RParen, ")", inner.line, inner.column);
     }
     const StringSegment& last = segments.back();
-    add_token(TokenKind::RParen, ")", last.line, last.column);
+    add_token_copy(TokenKind::RParen, ")", last.line, last.column);
 }
 
 void Lexer::scan_multiline_string(int32_t at_line, int32_t at_column) {
@@ -174,7 +174,7 @@ void Lexer::scan_multiline_string(int32_t at_line, int32_t at_column) {
 
 void Lexer::scan_char_or_lifetime(int32_t at_line, int32_t at_column) {
     if (is_at_end()) {
-        add_token(TokenKind::CharLiteral, "", at_line, at_column);
+        add_token_copy(TokenKind::CharLiteral, "", at_line, at_column);
         return;
     }
     if (is_ident_start(peek())) {
@@ -212,7 +212,7 @@ void Lexer::scan_raw_string(int32_t at_line, int32_t at_column, std::size_t hash
         }
         advance();
     }
-    add_token(TokenKind::RawStringLiteral, source.substr(begin), at_line, at_column);
+    add_token_copy(TokenKind::RawStringLiteral, std::string_view(source).substr(begin), at_line, at_column);
 }
 
 void Lexer::scan_fstring(int32_t at_line, int32_t at_column) {
@@ -232,7 +232,7 @@ void Lexer::scan_fstring(int32_t at_line, int32_t at_column) {
         }
         advance();
     }
-    add_token(TokenKind::FStringLiteral, source.substr(begin), at_line, at_column);
+    add_token_copy(TokenKind::FStringLiteral, std::string_view(source).substr(begin), at_line, at_column);
 }
 
 }  // namespace kest::frontend

@@ -34,12 +34,9 @@ std::string base_type_name(const std::string& type) {
 bool is_builtin_member_name(const std::string& name) {
     if (frontend::is_builtin_method_name(name)) return true;
     static const std::set<std::string> names = {
-        "get_mut", "collect", "sort_by", "split", "trim", "trim_start", "trim_end", "to_string", "to_upper",
-        "to_lower", "to_uppercase", "to_lowercase", "append", "min", "max", "abs", "sqrt", "pow", "chars", "bytes",
-        "starts_with", "ends_with", "replace", "parse", "clone", "lock", "send", "recv", "enumerate", "zip", "fold",
-        "for_each", "drain", "retain", "resize", "substr", "repeat", "step_by", "push_front", "pop_front", "entry",
-        "or_insert", "as_str", "floor", "ceil", "round", "sin", "cos", "join_all", "spawn", "await", "value", "x",
-        "y", "down"};
+        "get_mut", "sort_by", "append", "min", "max", "sqrt", "pow", "bytes", "parse", "lock", "enumerate", "zip",
+        "fold", "for_each", "drain", "retain", "resize", "push_front", "pop_front", "entry", "or_insert", "as_str",
+        "floor", "ceil", "round", "sin", "cos", "join_all", "spawn", "await", "value", "x", "y", "down"};
     return names.count(name) != 0;
 }
 

@@ -958,7 +958,10 @@ void OccurrenceSearch::scan_string_words_of(LineScanners& scanners, const std::v
 // offset, the word, and whether a '.' stands before it.
 bool OccurrenceSearch::string_target(int32_t line, int32_t character, size_t& token, size_t& at, std::string& word,
                                      bool& member) {
-    std::vector<std::string> lines = split_lines(text_);
+    // Split only once a string may hold the position: most positions (a comment, a
+    // keyword) are in none, and splitting costs a copy of the whole text.
+    std::vector<std::string> lines;
+    bool split = false;
     LineScanners scanners;
     bool found = false;
     for (size_t k = 0; k < toks_.size() && !found; ++k) {
@@ -966,6 +969,10 @@ bool OccurrenceSearch::string_target(int32_t line, int32_t character, size_t& to
         const bool single = t.kind == TokenKind::StringLiteral && t.line == static_cast<int64_t>(line) + 1;
         const bool multi = t.kind == TokenKind::MultiLineStringLiteral && t.line <= static_cast<int64_t>(line) + 1;
         if (!single && !multi) continue;
+        if (!split) {
+            lines = split_lines(text_);
+            split = true;
+        }
         scan_string_words_of(scanners, lines, k, [&](int32_t l, size_t from, size_t length, char before) {
             if (found || l != line || static_cast<int64_t>(from) > character ||
                 character > static_cast<int64_t>(from + length))

@@ -1,10 +1,11 @@
-// BinaryHeap: its four associated functions, and the test of whether an element
+// BinaryHeap: its four associated functions (catalogue rows), and the test of whether an element
 // type has an order of its own (a heap compares its elements unless it is made
 // with an order function).
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/diagnostics.h"
@@ -61,15 +62,14 @@ Type SemanticAnalyzer::check_binary_heap_function_call(AstCallExpr* call) {
         arg_types.push_back(arg ? visit_expr(arg.get()) : Type());
     }
 
-    std::size_t expected = 0;
-    if (function == "from_vec" || function == "with_order") {
-        expected = 1;
-    } else if (function != "new" && function != "new_min") {
+    const BuiltinConstructor* row = find_builtin_constructor(call->callee);
+    if (row == nullptr || row->owner != "BinaryHeap") {
         engine->error_with_help("'BinaryHeap' has no function '" + function + "'",
                                 "BinaryHeap is made with new(), new_min(), from_vec(v) or with_order(|a, b| ...)",
                                 call->line, call->column, 1);
         return Type();
     }
+    const std::size_t expected = parameter_count(row->params);
     if (arg_types.size() != expected) {
         engine->error("'BinaryHeap::" + function + "' takes " + std::to_string(expected) +
                           (expected == 1 ? " argument" : " arguments") + ", got " + std::to_string(arg_types.size()),

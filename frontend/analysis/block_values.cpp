@@ -53,6 +53,7 @@ std::string SemanticAnalyzer::expr_type_text(const AstExpr* expr, const Type& ty
         // Never typed yet (a caller outside the walk): type it now, once.
         argument_type = visit_expr(const_cast<AstExpr*>(argument));
         some_argument_types[argument] = argument_type;
+        note_some_argument_node(argument);
     }
     const std::string inner = expr_type_text(argument, argument_type);
     if (inner != "None" && inner.find("auto") == std::string::npos) return "Option<" + inner + ">";

@@ -34,7 +34,13 @@ constexpr BuiltinMethod row(std::string_view receiver, std::string_view name, st
                             std::string_view signature = "", std::string_view description = "",
                             std::string_view completion = "", int completion_place = 0) {
     return BuiltinMethod{receiver,  name,        result,     params,          receiver_use, arguments,
-                         must_use,  signature,   description, completion,     completion_place};
+                         must_use,  signature,   description, completion,     completion_place, false};
+}
+
+// A method whose result is a copy of some elements.
+constexpr BuiltinMethod copying(BuiltinMethod m) {
+    m.copies_elements = true;
+    return m;
 }
 
 constexpr BuiltinFunction kFunctions[] = {
@@ -169,10 +175,10 @@ constexpr BuiltinFunction kFunctions[] = {
     fixed(row("args", "Vec<string>", kReplaceable,
      "fn args() -> Vec<string>",
      "Command-line arguments; args()[0] is the program"), ""),
-    fixed(row("exit", "void", kReplaceable,
+    fixed(row("exit", "void", kReplaceable | kLeaves,
      "fn exit(code: i32) -> void",
      "Ends the program now with the given exit status"), "code: i32"),
-    fixed(row("panic", "void", kReplaceable), "message: string"),
+    fixed(row("panic", "void", kReplaceable | kLeaves), "message: string"),
     row("eprint", "void", kReplaceable | kPrints,
      "fn eprint(args...) -> void",
      "Like print, but writes to stderr"),
@@ -349,12 +355,12 @@ constexpr BuiltinMethod kMethods[] = {
     row("string", "to_string", "string", "", R::Reads),
     row("string", "clone", "string", "", R::Reads),
     row("string", "split", "Vec<string>", "separator: string", R::Reads, A::Borrows),
-    row("string", "chars", "Vec<char>", "", R::Reads),
+    row("string", "chars", "Vec<char>", "", R::Lends),
     row("string", "parse_int", "Option<i32>", "", R::Reads),
     row("string", "parse_float", "Option<f32>", "", R::Reads),
     // Vec<T>
     row("Vec", "len", "i32", "", R::Reads),
-    row("Vec", "count", "i32", "", R::Reads),
+    row("Vec", "count", "i32", "[test: fn(T) -> bool]", R::Reads, A::CallsClosure),
     row("Vec", "is_empty", "bool", "", R::Reads),
     row("Vec", "contains", "bool", "value: &T", R::Reads, A::Borrows),
     row("Vec", "any", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
@@ -362,27 +368,27 @@ constexpr BuiltinMethod kMethods[] = {
     row("Vec", "none", "bool", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
     row("Vec", "pop", "Option<T>", "", R::Changes, A::None, false,
      "fn pop(vec: Vec<T>) -> Option<T>", "Removes and returns last element", "Pop from collection", 5),
-    row("Vec", "get", "Option<T>", "index: i32", R::Reads, A::Borrows),
-    row("Vec", "first", "Option<T>", "", R::Reads),
-    row("Vec", "last", "Option<T>", "", R::Reads),
-    row("Vec", "find", "Option<T>", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
-    row("Vec", "max_val", "Option<T>", "", R::Reads),
-    row("Vec", "min_val", "Option<T>", "", R::Reads),
+    copying(row("Vec", "get", "Option<T>", "index: i32", R::Reads, A::Borrows)),
+    copying(row("Vec", "first", "Option<T>", "", R::Reads)),
+    copying(row("Vec", "last", "Option<T>", "", R::Reads)),
+    copying(row("Vec", "find", "Option<T>", "test: fn(T) -> bool", R::Reads, A::CallsClosure)),
+    copying(row("Vec", "max_val", "Option<T>", "", R::Reads)),
+    copying(row("Vec", "min_val", "Option<T>", "", R::Reads)),
     row("Vec", "index_of", "Option<i32>", "value: &T", R::Reads, A::Borrows),
     row("Vec", "position", "Option<i32>", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
     row("Vec", "remove", "T", "index: i32", R::Changes, A::Borrows),
     row("Vec", "sum", "T", "", R::Reads),
     row("Vec", "join", "string", "separator: string", R::Reads, A::Borrows),
     // These four give a new collection and leave the receiver as it was.
-    row("Vec", "rev", "Self", "", R::Reads, A::None, true),
-    row("Vec", "reverse", "Self", "", R::Reads, A::None, true),
-    row("Vec", "sorted", "Self", "", R::Reads, A::None, true),
-    row("Vec", "dedup", "Self", "", R::Reads, A::None, true),
-    row("Vec", "iter", "Self", "", R::Reads),
-    row("Vec", "iter_mut", "Self", "", R::Reads),
-    // The checker lets a loop go on reading the Vec; nothing moves it.
-    row("Vec", "into_iter", "Self", "", R::Reads),
-    row("Vec", "filter", "Self", "test: fn(T) -> bool", R::Reads, A::CallsClosure),
+    copying(row("Vec", "rev", "Self", "", R::Lends, A::None, true)),
+    copying(row("Vec", "reverse", "Self", "", R::Reads, A::None, true)),
+    copying(row("Vec", "sorted", "Self", "", R::Reads, A::None, true)),
+    copying(row("Vec", "dedup", "Self", "", R::Reads, A::None, true)),
+    row("Vec", "iter", "Self", "", R::Lends),
+    row("Vec", "iter_mut", "Self", "", R::Lends),
+    // A loop over it goes on reading the Vec; nothing moves it.
+    row("Vec", "into_iter", "Self", "", R::Lends),
+    copying(row("Vec", "filter", "Self", "test: fn(T) -> bool", R::Reads, A::CallsClosure)),
     row("Vec", "push", "void", "value: T", R::Changes, A::Moves, false,
      "fn push(vec: Vec<T>, value: T) -> void", "Appends value to vector", "Push to collection", 4),
     row("Vec", "clear", "void", "", R::Changes),
@@ -396,16 +402,16 @@ constexpr BuiltinMethod kMethods[] = {
     row("HashMap", "len", "i32", "", R::Reads),
     row("HashMap", "is_empty", "bool", "", R::Reads),
     row("HashMap", "contains_key", "bool", "key: &K", R::Reads, A::Borrows),
-    row("HashMap", "get", "Option<V>", "key: &K", R::Reads, A::Borrows),
-    row("HashMap", "keys", "Vec<K>", "", R::Reads),
-    row("HashMap", "values", "Vec<V>", "", R::Reads),
+    copying(row("HashMap", "get", "Option<V>", "key: &K", R::Reads, A::Borrows)),
+    row("HashMap", "keys", "Vec<K>", "", R::Lends),
+    copying(row("HashMap", "values", "Vec<V>", "", R::Lends)),
     row("HashMap", "insert", "void", "key: K, value: V", R::Changes, A::Moves),
     row("HashMap", "remove", "bool", "key: &K", R::Changes, A::Borrows),
     row("HashMap", "clear", "", "", R::Changes),
     // BinaryHeap<T>
     row("BinaryHeap", "push", "void", "value: T", R::Changes, A::Moves),
     row("BinaryHeap", "pop", "Option<T>", "", R::Changes),
-    row("BinaryHeap", "peek", "Option<T>", "", R::Reads),
+    copying(row("BinaryHeap", "peek", "Option<T>", "", R::Reads)),
     row("BinaryHeap", "len", "i32", "", R::Reads),
     row("BinaryHeap", "is_empty", "bool", "", R::Reads),
     row("BinaryHeap", "clear", "void", "", R::Changes),
@@ -466,6 +472,60 @@ constexpr BuiltinMethod kMethods[] = {
     row("Channel", "clone", "Self", "", R::Reads),
     // BinaryHeap's copy is made by the general clone rule.
     row("BinaryHeap", "clone", "", "", R::Reads),
+    // Ranges: the rows of a range with both ends, T its element. A range
+    // without an end or a start offers only contains.
+    row("Range", "len", "i64", "", R::Reads),
+    row("Range", "is_empty", "bool", "", R::Reads),
+    row("Range", "last", "T", "", R::Reads),
+    row("Range", "collect", "Vec<T>", "", R::Reads),
+    row("Range", "rev", "Vec<T>", "", R::Lends),
+    row("Range", "step_by", "Vec<T>", "step: i32", R::Lends, A::Borrows),
+    row("Range", "contains", "bool", "value: T", R::Reads, A::Borrows),
+    // The time types: plain values, their arguments checked against the
+    // parameter types written here.
+    row("Duration", "as_nanos", "i64", "", R::Reads),
+    row("Duration", "as_micros", "i64", "", R::Reads),
+    row("Duration", "as_millis", "i64", "", R::Reads),
+    row("Duration", "as_secs", "i64", "", R::Reads),
+    row("Duration", "as_minutes", "i64", "", R::Reads),
+    row("Duration", "as_hours", "i64", "", R::Reads),
+    row("Duration", "as_secs_f64", "f64", "", R::Reads),
+    row("Duration", "plus", "Duration", "other: Duration", R::Reads, A::Borrows),
+    row("Duration", "minus", "Duration", "other: Duration", R::Reads, A::Borrows),
+    row("Duration", "times", "Duration", "factor: i64", R::Reads, A::Borrows),
+    row("Duration", "div", "Duration", "divisor: i64", R::Reads, A::Borrows),
+    row("Duration", "abs", "Duration", "", R::Reads),
+    row("Duration", "is_negative", "bool", "", R::Reads),
+    row("Duration", "is_zero", "bool", "", R::Reads),
+    row("Duration", "to_string", "string", "", R::Reads),
+    row("Duration", "clone", "Duration", "", R::Reads),
+    row("Instant", "elapsed", "Duration", "", R::Reads),
+    row("Instant", "duration_since", "Duration", "earlier: Instant", R::Reads, A::Borrows),
+    row("Instant", "plus", "Instant", "span: Duration", R::Reads, A::Borrows),
+    row("Instant", "minus", "Instant", "span: Duration", R::Reads, A::Borrows),
+    row("Instant", "clone", "Instant", "", R::Reads),
+    row("DateTime", "unix", "i64", "", R::Reads),
+    row("DateTime", "unix_millis", "i64", "", R::Reads),
+    row("DateTime", "year", "i32", "", R::Reads),
+    row("DateTime", "month", "i32", "", R::Reads),
+    row("DateTime", "day", "i32", "", R::Reads),
+    row("DateTime", "hour", "i32", "", R::Reads),
+    row("DateTime", "minute", "i32", "", R::Reads),
+    row("DateTime", "second", "i32", "", R::Reads),
+    row("DateTime", "nanosecond", "i32", "", R::Reads),
+    row("DateTime", "weekday", "i32", "", R::Reads),
+    row("DateTime", "day_of_year", "i32", "", R::Reads),
+    row("DateTime", "date_string", "string", "", R::Reads),
+    row("DateTime", "to_iso", "string", "", R::Reads),
+    row("DateTime", "to_string", "string", "", R::Reads),
+    row("DateTime", "plus", "DateTime", "span: Duration", R::Reads, A::Borrows),
+    row("DateTime", "minus", "DateTime", "span: Duration", R::Reads, A::Borrows),
+    row("DateTime", "since", "Duration", "earlier: DateTime", R::Reads, A::Borrows),
+    row("DateTime", "clone", "DateTime", "", R::Reads),
+    // Arc<T>: these two answer for the Arc itself; every other method is the
+    // shared value's.
+    row("Arc", "clone", "Self", "", R::Reads),
+    row("Arc", "strong_count", "i32", "", R::Reads),
 };
 
 using F = ConstructorForm;
@@ -488,6 +548,29 @@ constexpr BuiltinConstructor kConstructors[] = {
     {"Arc", "new", F::Arc, "Arc<T>", "value: T", A::Moves},
     {"Box", "new", F::Box, "Box<T>", "value: T", A::Moves},
     {"Channel", "new", F::Channel, "Channel<T>", "", A::None},
+    // BinaryHeap's other associated functions and those of the time types,
+    // typed by their own rules from these rows.
+    {"BinaryHeap", "from_vec", F::Routed, "", "values: Vec<T>", A::Moves},
+    {"BinaryHeap", "with_order", F::Routed, "", "before: fn(T, T) -> bool", A::CallsClosure},
+    {"Duration", "nanos", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Duration", "micros", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Duration", "millis", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Duration", "seconds", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Duration", "minutes", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Duration", "hours", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Duration", "days", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"Instant", "now", F::Routed, "Instant", "", A::None},
+    {"DateTime", "now", F::Routed, "DateTime", "", A::None},
+    {"DateTime", "from_unix", F::Routed, "Result<DateTime, string>", "seconds: i64", A::Borrows},
+    {"DateTime", "from_unix_millis", F::Routed, "Result<DateTime, string>", "millis: i64", A::Borrows},
+    {"DateTime", "from_parts", F::Routed, "Result<DateTime, string>",
+     "year: i32, month: i32, day: i32, hour: i32, minute: i32, second: i32", A::Borrows},
+    {"DateTime", "parse", F::Routed, "Result<DateTime, string>", "text: string", A::Borrows},
+};
+
+constexpr ElementLesson kElementLessons[] = {
+    {"HashMap", "insert", 2},   {"BTreeMap", "insert", 2},    {"Vec", "push", 1},   {"HashSet", "insert", 1},
+    {"Deque", "push_back", 1}, {"Deque", "push_front", 1}, {"BinaryHeap", "push", 1},
 };
 
 constexpr std::string_view kCollections[] = {
@@ -529,6 +612,12 @@ const BuiltinMethod* find_builtin_method(std::string_view receiver, std::string_
     }();
     auto found = index.find(method_key(receiver, name));
     return found == index.end() ? nullptr : found->second;
+}
+
+const ElementLesson* find_element_lesson(std::string_view collection, std::string_view method) {
+    for (const ElementLesson& lesson : kElementLessons)
+        if (lesson.collection == collection && lesson.method == method) return &lesson;
+    return nullptr;
 }
 
 const BuiltinConstructor* find_builtin_constructor(std::string_view callee) {
@@ -617,9 +706,35 @@ std::size_t parameter_count(std::string_view params) {
     return count;
 }
 
+std::vector<std::string_view> parameter_types(std::string_view params) {
+    std::vector<std::string_view> types;
+    if (params.empty()) return types;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= params.size(); ++i) {
+        const char c = i < params.size() ? params[i] : ',';
+        const bool arrow = c == '>' && i > 0 && params[i - 1] == '-';
+        if (c == '(' || c == '<' || c == '[') ++depth;
+        if ((c == ')' || c == ']' || (c == '>' && !arrow)) && depth > 0) --depth;
+        if (c != ',' || depth != 0) continue;
+        std::string_view one = params.substr(start, i - start);
+        const std::size_t colon = one.find(": ");
+        if (colon != std::string_view::npos) one.remove_prefix(colon + 2);
+        while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+        types.push_back(one);
+        start = i + 1;
+    }
+    return types;
+}
+
 bool is_drawing_function(std::string_view name) {
     const BuiltinFunction* row = find_builtin_function(name);
     return row != nullptr && (row->flags & kDrawing) != 0;
+}
+
+bool is_leaving_function(std::string_view name) {
+    const BuiltinFunction* row = find_builtin_function(name);
+    return row != nullptr && (row->flags & kLeaves) != 0;
 }
 
 std::span<const std::string_view> drawing_function_names() {

@@ -19,11 +19,6 @@ namespace kest::frontend {
 
 namespace {
 
-const std::unordered_set<std::string>& range_methods() {
-    static const std::unordered_set<std::string> names = {"len", "is_empty", "last", "collect", "rev", "step_by"};
-    return names;
-}
-
 const std::unordered_set<std::string>& array_resizing_methods() {
     static const std::unordered_set<std::string> names = {"push",   "pop",    "clear",  "insert", "remove",  "extend",
                                                           "truncate", "reserve", "append", "drain", "retain", "dedup",
@@ -79,7 +74,7 @@ std::optional<Type> SemanticAnalyzer::check_string_method(AstMethodCallExpr* cal
     return Type();
 }
 
-std::optional<Type> SemanticAnalyzer::check_range_method(const AstMethodCallExpr* call, const Type& receiver,
+std::optional<Type> SemanticAnalyzer::check_range_method(AstMethodCallExpr* call, const Type& receiver,
                                                          const std::vector<Type>& arg_types) {
     if (receiver.kind != TypeKind::Other) return std::nullopt;
     std::string base;
@@ -91,6 +86,8 @@ std::optional<Type> SemanticAnalyzer::check_range_method(const AstMethodCallExpr
     const std::string& element_text = args[0];
     const Type element = resolve_type(element_text);
 
+    const BuiltinMethod* row = find_builtin_method("Range", method);
+    if (row == nullptr) return std::nullopt;
     if (method == "contains") {
         if (call->args.size() == 1) {
             const Type value = arg_types.empty() ? Type() : arg_types[0];
@@ -103,14 +100,13 @@ std::optional<Type> SemanticAnalyzer::check_range_method(const AstMethodCallExpr
             engine->error("'contains' takes 1 argument(s) but " + std::to_string(call->args.size()) + " were given",
                           call->line, call->column, 1);
         }
+        record_builtin_use(call, *row);
         return Type::of_kind(TypeKind::Bool);
     }
-    if (range_methods().count(method) == 0) return std::nullopt;
     if (base == "Range") {
-        if (method == "len") return Type::make_i64();
-        if (method == "is_empty") return Type::of_kind(TypeKind::Bool);
-        if (method == "last") return element;
-        return resolve_type("Vec<" + element_text + ">");
+        record_builtin_use(call, *row);
+        if (row->result == "i64") return Type::make_i64();
+        return builtin_result(*row, receiver, args);
     }
     if (base == "RangeFrom") {
         engine->error_with_help("a range without an end has no length, so '" + method + "' cannot be used",
@@ -196,6 +192,7 @@ void SemanticAnalyzer::record_builtin_use(AstMethodCallExpr* call, const Builtin
     call->builtin_row = true;
     call->mutates_receiver = row.receiver_use == ReceiverUse::Changes;
     call->consumes_receiver = row.receiver_use == ReceiverUse::Consumes;
+    call->lends_receiver = row.receiver_use == ReceiverUse::Lends;
     call->argument_uses = row.arguments.letters();
 }
 

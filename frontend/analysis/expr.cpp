@@ -97,11 +97,12 @@ bool SemanticAnalyzer::is_generic_enum_path(const AstExpr* expr) const {
 }
 
 Type SemanticAnalyzer::visit_expr(AstExpr* expr) {
-    if (!expr) return Type{};
-    if (expr->kind == AstNodeKind::CallExpr) note_some_argument(static_cast<AstCallExpr*>(expr));
+    if (expr && expr->kind == AstNodeKind::CallExpr) note_some_argument(static_cast<AstCallExpr*>(expr));
+    // One named result on every path, so it is built in place, not moved out.
     Type type = visit_expr_inner(expr);
+    if (!expr) return type;
     if (type.name.size() + type.elem.size() > kMaxTypeTextBytes) type = Type{};
-    if (!some_argument_types.empty()) keep_some_argument_type(expr, type);
+    if (may_be_some_argument(expr)) keep_some_argument_type(expr, type);
     if (!drop_types.empty() || expr->kind == AstNodeKind::ArrayLiteralExpr) check_typed_expr(expr, type);
     return type;
 }
@@ -109,8 +110,10 @@ Type SemanticAnalyzer::visit_expr(AstExpr* expr) {
 // The argument of `Some(x)` is typed inside the call; it is marked so that its
 // Type is kept for the call's type text.
 [[gnu::noinline]] void SemanticAnalyzer::note_some_argument(AstCallExpr* call) {
-    if (call->callee == "Some" && call->args.size() == 1 && call->args[0])
+    if (call->callee == "Some" && call->args.size() == 1 && call->args[0]) {
         some_argument_types.try_emplace(call->args[0].get());
+        note_some_argument_node(call->args[0].get());
+    }
 }
 
 [[gnu::noinline]] void SemanticAnalyzer::keep_some_argument_type(const AstExpr* expr, const Type& type) {
@@ -197,12 +200,13 @@ Type SemanticAnalyzer::visit_literal(const AstLiteralExpr* expr) {
 
 Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
     const std::string& name = expr->name;
-    Symbol* symbol = find_symbol(name);
+    const HashedText key(name);  // one hash for the tables searched below
+    Symbol* symbol = find_symbol(key);
     if (!symbol && name == "none") {
         expr->is_none_literal = true;
         return Type::make_struct("None");
     }
-    auto unit = structs.find(name);
+    auto unit = structs.find(key);
     if (unit != structs.end() && unit->second && unit->second->is_unit && (!symbol || symbol->type.name == name)) {
         expr->is_unit_struct = true;
         return resolve_type(name);
@@ -211,7 +215,10 @@ Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
         if (!is_glob_name(name) || is_declared_later(name)) report_undeclared_identifier(expr);
         return Type{};
     }
-    local_used[name] = true;
+    if (auto used = local_used.find(key); used != local_used.end())
+        used->second = true;
+    else
+        local_used.emplace(name, true);
     check_mutable_global_use(name, expr->line, expr->column);
     if (name == "height" || name == "width" || name == "time" || name == "frame" || name == "mouse") {
         auto outer = scopes.front().find(name);

@@ -2,6 +2,7 @@
 // annotations, else from the function type its context expects, else from
 // its body.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
@@ -70,7 +71,7 @@ Type SemanticAnalyzer::visit_closure(AstClosureExpr* expr) {
         symbol.name = param.name;
         symbol.type = std::move(type);
         symbol.is_mutable = true;
-        declare(param.name, symbol);
+        declare(param.name, std::move(symbol));
     }
     return text;
 }

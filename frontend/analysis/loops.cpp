@@ -82,7 +82,7 @@ void SemanticAnalyzer::visit_if_let(AstIfStmt* stmt) {
         Symbol symbol;
         symbol.name = stmt->binding;
         symbol.type = bound;
-        declare(stmt->binding, symbol);
+        declare(stmt->binding, std::move(symbol));
     }
     visit_stmt(stmt->then_block.get());
     pop_scope();
@@ -128,7 +128,7 @@ void SemanticAnalyzer::visit_while(AstWhileStmt* stmt) {
             Symbol symbol;
             symbol.name = stmt->binding;
             symbol.type = bound;
-            declare(stmt->binding, symbol);
+            declare(stmt->binding, std::move(symbol));
         }
         visit_stmt(stmt->body.get());
         pop_scope();
@@ -248,14 +248,14 @@ void SemanticAnalyzer::visit_for_in(AstForInStmt* stmt) {
             symbol.name = stmt->tuple_names[i];
             symbol.type = i < parts.size() ? parts[i] : Type{};
             symbol.is_mutable = true;
-            declare(stmt->tuple_names[i], symbol);
+            declare(stmt->tuple_names[i], std::move(symbol));
         }
     } else {
         Symbol symbol;
         symbol.name = stmt->var_name;
         symbol.type = element;
         symbol.is_mutable = true;
-        declare(stmt->var_name, symbol);
+        declare(stmt->var_name, std::move(symbol));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
@@ -185,7 +186,7 @@ void SemanticAnalyzer::bind_arm_pattern(MatchArm& arm, const Type& subject) {
                 symbol.name = name->name;
                 symbol.type = subject;
                 symbol.is_mutable = true;
-                declare(name->name, symbol);
+                declare(name->name, std::move(symbol));
                 return;
             }
             break;
@@ -290,7 +291,7 @@ void SemanticAnalyzer::declare_binding(const std::string* name_field, const Type
     symbol.name = *name_field;
     symbol.type = type;
     symbol.is_mutable = true;
-    declare(*name_field, symbol);
+    declare(*name_field, std::move(symbol));
     node_types[name_field] = type_annotation_text(type);
 }
 

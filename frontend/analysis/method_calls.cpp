@@ -35,6 +35,8 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 
 bool is_closure(const AstExpr* expr) { return expr != nullptr && expr->kind == AstNodeKind::ClosureExpr; }
 
+// Methods that copy elements out of a collection, for the receivers and
+// methods no catalogue row describes (a row says it itself).
 const std::unordered_set<std::string>& element_copying_methods() {
     static const std::unordered_set<std::string> names = {
         "get",    "first",  "last",    "find",   "min_val", "max_val", "filter", "take",  "skip",
@@ -43,16 +45,45 @@ const std::unordered_set<std::string>& element_copying_methods() {
     return names;
 }
 
+// Methods of a Vec or array that call a closure on elements, where no Vec row
+// says what the method does with its arguments.
 const std::unordered_set<std::string>& closure_taking_methods() {
-    static const std::unordered_set<std::string> names = {
-        "filter", "map",        "any",        "all",      "find",    "for_each", "count",  "position",
-        "retain", "take_while", "skip_while", "flat_map", "sort_by", "min_by",   "max_by"};
+    static const std::unordered_set<std::string> names = {"map",      "for_each", "retain", "take_while", "skip_while",
+                                                          "flat_map", "sort_by",  "min_by", "max_by"};
     return names;
 }
 
-const std::unordered_set<std::string>& option_result_closure_methods() {
-    static const std::unordered_set<std::string> names = {"map", "and_then", "filter", "is_some_and", "is_ok_and"};
-    return names;
+bool copies_elements(const std::string& base, const std::string& method) {
+    const BuiltinMethod* row = find_builtin_method(base, method);
+    return row != nullptr ? row->copies_elements : element_copying_methods().count(method) != 0;
+}
+
+// A closure given to the method gets the element type.
+bool calls_closure_on_elements(const std::string& method) {
+    const BuiltinMethod* row = find_builtin_method("Vec", method);
+    if (row == nullptr) return closure_taking_methods().count(method) != 0;
+    for (std::size_t i = 0; i < row->arguments.letters().size(); ++i)
+        if (row->arguments.at(i) == ArgumentUse::CallsClosure) return true;
+    return false;
+}
+
+// What the parameter of a closure argument is, from the row's parameter text:
+// the first parameter of its `fn(...)`, over the receiver's type arguments ("T"
+// of `update(f: fn(T) -> T)` on a Mutex<i32> is i32); "" when it takes none.
+std::string closure_parameter_text(const BuiltinMethod& row, const std::vector<std::string>& args) {
+    const std::string_view params = row.params;
+    const std::size_t open = params.find("fn(");
+    if (open == std::string_view::npos) return "";
+    std::size_t end = open + 3;
+    int depth = 0;
+    while (end < params.size() && !(depth == 0 && (params[end] == ')' || params[end] == ','))) {
+        if (params[end] == '(' || params[end] == '<' || params[end] == '[') ++depth;
+        if ((params[end] == ')' || params[end] == '>' || params[end] == ']') && depth > 0) --depth;
+        ++end;
+    }
+    const std::string_view first = params.substr(open + 3, end - open - 3);
+    if (first.empty()) return "";
+    return instantiate_result(first, args.empty() ? "" : args[0], args.size() > 1 ? args[1] : "");
 }
 
 Type through_reference(SemanticAnalyzer& analyzer, const Type& type) {
@@ -161,7 +192,7 @@ std::optional<Type> SemanticAnalyzer::check_destructor_copies(AstMethodCallExpr*
     const std::string& method = call->method;
     const std::string text = strip_one_ref_prefix(type_annotation_text(receiver));
     const std::string base = text.substr(0, text.find('<'));
-    const bool copies = (is_builtin_collection(base) && element_copying_methods().count(method) != 0) ||
+    const bool copies = (is_builtin_collection(base) && copies_elements(base, method)) ||
                         (base == "Mutex" && (method == "get" || method == "update"));
     if (copies && holds_drop_value(text, 0)) {
         engine->error_with_help("'" + method + "' copies elements of '" + text + "', which have a destructor (impl Drop)",
@@ -339,21 +370,17 @@ void SemanticAnalyzer::give_closure_params(AstMethodCallExpr* call, const Type& 
     } else if (receiver.kind == TypeKind::Array) {
         element = receiver.elem;
     }
-    if (!element.empty() && closure_taking_methods().count(method) != 0) fill_closure_params(call, element);
+    if (!element.empty() && calls_closure_on_elements(method)) fill_closure_params(call, element);
 
     std::string base;
     std::vector<std::string> args;
     split_generic_args(receiver.name, base, args);
-    std::string value;
-    if (base == "Mutex" && args.size() == 1 && method == "update") {
-        value = args[0];
-    } else if ((base == "Option" && args.size() == 1) || (base == "Result" && args.size() == 2)) {
-        if (option_result_closure_methods().count(method) != 0) {
-            value = args[0];
-        } else if (base == "Result" && (method == "map_err" || method == "unwrap_or_else")) {
-            value = args[1];
-        }
-    }
+    if ((base != "Mutex" || args.size() != 1) && (base != "Option" || args.size() != 1) &&
+        (base != "Result" || args.size() != 2))
+        return;
+    const BuiltinMethod* row = find_builtin_method(base, method);
+    if (row == nullptr) return;
+    const std::string value = closure_parameter_text(*row, args);
     if (!value.empty()) fill_closure_params(call, value);
 }
 
@@ -447,13 +474,12 @@ void SemanticAnalyzer::learn_collection_type(const AstMethodCallExpr* call, cons
     // Any Type but the unknown one teaches: a `Vec<i32>` or a type parameter
     // is as good an element as a number.
     const auto known = [](const Type& type) { return type.kind != TypeKind::Void && !type.is_unknown(); };
+    const ElementLesson* lesson = find_element_lesson(base, method);
     std::string text;
-    if ((base == "HashMap" || base == "BTreeMap") && method == "insert") {
+    if (lesson != nullptr && lesson->type_arguments == 2) {
         if (arg_types.size() != 2 || !known(arg_types[0]) || !known(arg_types[1])) return;
         text = base + "<" + type_annotation_text(arg_types[0]) + ", " + type_annotation_text(arg_types[1]) + ">";
-    } else if ((base == "Vec" && method == "push") || (base == "HashSet" && method == "insert") ||
-               (base == "Deque" && (method == "push_back" || method == "push_front")) ||
-               (base == "BinaryHeap" && method == "push")) {
+    } else if (lesson != nullptr) {
         if (arg_types.size() != 1 || !known(arg_types[0])) return;
         const std::string element = type_annotation_text(arg_types[0]);
         text = base + "<" + element + ">";

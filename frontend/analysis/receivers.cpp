@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/diagnostics.h"
@@ -78,11 +79,14 @@ Type SemanticAnalyzer::check_method_call(AstMethodCallExpr* call, const Type& re
     if (r.kind == TypeKind::Other && r.name.size() > 5 && starts_with(r.name, "Arc<") && r.name.back() == '>' &&
         structs.count("Arc") == 0) {
         const std::string inner = r.name.substr(4, r.name.size() - 5);
-        if (method == "clone" && call->args.empty()) return r;
-        if (method == "strong_count") {
-            if (!call->args.empty())
-                engine->error("'strong_count' takes no arguments", call->line, call->column, 1);
-            return Type::make_i32();
+        // Arc's own methods; a clone with arguments is the inner value's.
+        const BuiltinMethod* row = find_builtin_method("Arc", method);
+        if (row != nullptr && (row->result != "Self" || call->args.empty())) {
+            record_builtin_use(call, *row);
+            if (row->result == "Self") return r;
+            if (!call->args.empty() && parameter_count(row->params) == 0)
+                engine->error("'" + method + "' takes no arguments", call->line, call->column, 1);
+            return builtin_result(*row, r, {inner});
         }
         deref_receiver(call, true);
         call->receiver_type = inner;

@@ -145,7 +145,7 @@ public:
     bool value_match_is_return = false;
     std::size_t module_scope_count = 0;
     std::unordered_set<std::string> mutable_globals;
-    std::unordered_map<std::string, bool> local_used;
+    TextMap<bool> local_used;
     std::unordered_map<std::string, std::pair<int, int>> local_decl_pos;
 
     // Names of other files. Their declarations are not loaded, so what `use` and
@@ -173,7 +173,9 @@ public:
     void push_scope();
     void pop_scope();
     bool declare(const std::string& name, const Symbol& symbol);
+    bool declare(const std::string& name, Symbol&& symbol);
     Symbol* find_symbol(const std::string& name);
+    Symbol* find_symbol(const HashedText& key);
     bool is_declared_later(const std::string& name) const;
     void warn_unused_variables();
     void register_builtins();
@@ -181,6 +183,16 @@ public:
     void register_impl(const AstImplDecl& impl);
     void inherit_trait_defaults(const AstImplDecl& impl);
     Type resolve_type(std::string_view text);
+    Type resolve_type_uncached(std::string_view text);
+    // Answers of resolve_type per text, valid while the tables it reads are the
+    // ones they were found under: the analysis only adds to those tables, so
+    // their sizes and the generic parameters in scope tell when to forget.
+    struct ResolveMemoTables {
+        std::size_t structs = 0, enums = 0, aliases = 0, alias_params = 0;
+        std::vector<std::string> generics;
+    };
+    TextMap<Type> resolve_memo;
+    ResolveMemoTables resolve_memo_tables;
     std::string expand_inner_aliases(std::string_view text, int depth);
     bool names_inner_alias(std::string_view text) const;
     std::vector<std::string> aliases_in_expansion;
@@ -364,6 +376,21 @@ public:
     // argument is typed, so that the call's type text reuses it instead of typing
     // the argument again (which would repeat its errors and grow with nesting).
     std::unordered_map<const AstExpr*, std::optional<Type>> some_argument_types;
+    // One bit per hashed address of those arguments: most expressions are none,
+    // and testing a bit is cheaper than searching the table for each of them.
+    std::array<std::uint64_t, 256> some_argument_filter{};
+    static std::size_t some_argument_bit(const AstExpr* expr) {
+        const auto address = reinterpret_cast<std::uintptr_t>(expr);
+        return ((address >> 4) ^ (address >> 18)) & (256 * 64 - 1);
+    }
+    void note_some_argument_node(const AstExpr* expr) {
+        const std::size_t bit = some_argument_bit(expr);
+        some_argument_filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    bool may_be_some_argument(const AstExpr* expr) const {
+        const std::size_t bit = some_argument_bit(expr);
+        return (some_argument_filter[bit / 64] >> (bit % 64)) & 1;
+    }
     // Members of the thread rules (library owner: threads.cpp, spawn.cpp) that these walks call.
     void check_mutable_global_use(const std::string& name, int line, int column);
     std::size_t scope_level_of(const std::string& name) const;
@@ -559,7 +586,7 @@ public:
     std::optional<Type> check_builtin_method(AstMethodCallExpr* call, Type& receiver, const Type& given,
                                              const std::vector<Type>& arg_types);
     std::optional<Type> check_string_method(AstMethodCallExpr* call);
-    std::optional<Type> check_range_method(const AstMethodCallExpr* call, const Type& receiver,
+    std::optional<Type> check_range_method(AstMethodCallExpr* call, const Type& receiver,
                                            const std::vector<Type>& arg_types);
     std::optional<Type> check_array_method(AstMethodCallExpr* call, Type& receiver);
     std::optional<Type> check_container_method(AstMethodCallExpr* call, const Type& receiver, const Type& given,

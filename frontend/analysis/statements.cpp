@@ -2,6 +2,7 @@
 // in every form, destructuring, assignment and expression statements.
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frontend/analysis/builtin_catalogue.h"
@@ -83,7 +84,7 @@ void SemanticAnalyzer::visit_scope(AstScopeStmt* stmt) {
     Symbol symbol;
     symbol.name = stmt->name;
     symbol.type = value;
-    declare(stmt->name, symbol);
+    declare(stmt->name, std::move(symbol));
 }
 
 void SemanticAnalyzer::visit_block(AstBlockStmt* block) {
@@ -163,7 +164,7 @@ void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
     symbol.name = name;
     symbol.type = std::move(declared);
     symbol.is_mutable = stmt->is_mut;
-    declare(name, symbol);
+    declare(name, std::move(symbol));
     // Pattern bindings made by the parser are not the user's own lets: no
     // unused-variable warning for them.
     if (stmt->is_generated) return;
@@ -184,7 +185,8 @@ void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
     AstExpr* init = stmt->init.get();
     auto* call = init->kind == AstNodeKind::CallExpr ? static_cast<AstCallExpr*>(init) : nullptr;
     // `let m: Mutex<i64> = Mutex::new(0)` takes the written element type.
-    if (annotated && call && call->callee == "Mutex::new" && call->args.size() == 1) {
+    const BuiltinConstructor* constructor = call ? find_builtin_constructor(call->callee) : nullptr;
+    if (annotated && constructor && constructor->form == ConstructorForm::Mutex && call->args.size() == 1) {
         const std::string declared_text = declared.to_string();
         if (declared_text.compare(0, 6, "Mutex<") == 0 && declared_text.size() > 7 &&
             declared_text != value.to_string()) {
@@ -319,7 +321,7 @@ void SemanticAnalyzer::visit_destructure(AstDestructureStmt* stmt) {
         symbol.name = binding.name;
         symbol.type = type;
         symbol.is_mutable = true;
-        declare(binding.name, symbol);
+        declare(binding.name, std::move(symbol));
     }
 }
 

@@ -175,6 +175,25 @@ bool SemanticAnalyzer::names_inner_alias(std::string_view t) const {
 }
 
 Type SemanticAnalyzer::resolve_type(std::string_view text) {
+    // Inside an expansion the answer also depends on the aliases being expanded.
+    if (!aliases_in_expansion.empty()) return resolve_type_uncached(text);
+    ResolveMemoTables& seen = resolve_memo_tables;
+    if (seen.structs != structs.size() || seen.enums != enums.size() || seen.aliases != type_aliases.size() ||
+        seen.alias_params != generic_alias_params.size() || seen.generics != generic_params) {
+        resolve_memo.clear();
+        seen.structs = structs.size();
+        seen.enums = enums.size();
+        seen.aliases = type_aliases.size();
+        seen.alias_params = generic_alias_params.size();
+        seen.generics = generic_params;
+    }
+    if (auto found = resolve_memo.find(text); found != resolve_memo.end()) return found->second;
+    Type resolved = resolve_type_uncached(text);
+    resolve_memo.emplace(std::string(text), resolved);
+    return resolved;
+}
+
+Type SemanticAnalyzer::resolve_type_uncached(std::string_view text) {
     std::string t = strip_lifetimes(text);
 
     // Aliases are expanded one level only, so a cycle of aliases ends here.

@@ -9,12 +9,19 @@ namespace kest::frontend {
 
 namespace {
 
-// Methods through which a loop still iterates its receiver's own storage.
+// Methods through which a loop still iterates its receiver's own storage, when
+// no catalogue row tells (the receiver's type is not known).
 bool is_iteration_adapter(const std::string& method) {
     static const std::set<std::string> names = {"iter", "iter_mut", "into_iter", "enumerate", "keys",
                                                 "values", "values_mut", "chars", "bytes", "rev",
                                                 "windows", "chunks", "skip", "take", "step_by"};
     return names.count(method) > 0;
+}
+
+// A builtin the analysis found in the catalogue says whether its result still
+// reads the receiver; an unknown receiver falls back on the method's name.
+bool iterates_receiver(const AstMethodCallExpr* call) {
+    return call->builtin_row ? call->lends_receiver : is_iteration_adapter(call->method);
 }
 
 }  // namespace
@@ -31,7 +38,7 @@ void OwnershipChecker::register_iteration(const AstExpr* iterable) {
     }
     while (place->kind == AstNodeKind::MethodCallExpr) {
         const auto* call = static_cast<const AstMethodCallExpr*>(place);
-        if (!is_iteration_adapter(call->method)) return;
+        if (!iterates_receiver(call)) return;
         place = call->receiver.get();
         if (!place) return;
     }

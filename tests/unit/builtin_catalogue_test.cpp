@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_frame_helpers.h"
 #include "frontend/analysis/builtin_catalogue.h"
 #include "lsp/completion.h"
 #include "lsp/hover_docs.h"
@@ -164,6 +165,43 @@ const CatalogueCase kReadings[] = {
      "    }\n"
      "}\n",
      {"error 12:13 use of moved value: 'lease'"}},
+    // none tests every element as any and all do, so its closure's parameter is
+    // the element: a wrong method on it is reported, as it is for any.
+    {"vec_none_gives_its_closure_the_element",
+     "fn main() {\n"
+     "    let names = vec![\"ann\", \"bob\"]\n"
+     "    let long = names.any(|n| n.len() > 3)\n"
+     "    let blank = names.none(|n| n.is_blank())\n"
+     "    println(long)\n"
+     "    println(blank)\n"
+     "}\n",
+     {"error 4:33 no method named 'is_blank' for type 'string'"}},
+    // A row says whether a method copies elements out; a method without a row
+    // (take) keeps the name's reading.
+    {"copying_elements_with_a_destructor",
+     "struct Lease {\n"
+     "    holder: string\n"
+     "}\n"
+     "impl Drop for Lease {\n"
+     "    fn drop(&mut self) {\n"
+     "        println(\"released\")\n"
+     "    }\n"
+     "}\n"
+     "fn main() {\n"
+     "    let leases: Vec<Lease> = vec![Lease { holder: \"ann\" }]\n"
+     "    let newest = leases.last()\n"
+     "    let some = leases.take(1)\n"
+     "    let by_name: HashMap<string, Lease> = HashMap::new()\n"
+     "    let held = by_name.values()\n"
+     "    let count = leases.len()\n"
+     "    println(count)\n"
+     "}\n",
+     {"error 11:24 'last' copies elements of 'Vec<Lease>', which have a destructor (impl Drop)",
+      "error 12:22 'take' copies elements of 'Vec<Lease>', which have a destructor (impl Drop)",
+      "error 14:23 'values' copies elements of 'HashMap<string, Lease>', which have a destructor (impl Drop)",
+      "warning 11:9 unused variable 'newest' (prefix with '_' to silence)",
+      "warning 12:9 unused variable 'some' (prefix with '_' to silence)",
+      "warning 14:9 unused variable 'held' (prefix with '_' to silence)"}},
     // No row applies to a receiver of unknown type: the method's name decides,
     // as it always did.
     {"unknown_receiver_keeps_the_name_reading",
@@ -258,6 +296,43 @@ const CatalogueCase kReadings[] = {
      "    println(job.id)\n"
      "}\n",
      {"error 13:13 use of moved value: 'job'"}},
+    // keys still reads the map, so the loop over it keeps the map borrowed;
+    // sorted gives a new Vec, and the loop over it leaves the receiver free.
+    {"loop_over_map_keys_borrows_the_map",
+     "fn main() {\n"
+     "    let mut ages: HashMap<string, i32> = HashMap::new()\n"
+     "    ages.insert(\"ann\", 3)\n"
+     "    for name in ages.keys() {\n"
+     "        ages.insert(name, 4)\n"
+     "    }\n"
+     "}\n",
+     {"error 5:13 cannot call 'insert' on 'ages' while iterating over it"}},
+    {"loop_over_a_sorted_copy_leaves_the_vec_free",
+     "fn main() {\n"
+     "    let mut scores = vec![3, 1, 2]\n"
+     "    for s in scores.sorted() {\n"
+     "        scores.push(s * 2)\n"
+     "    }\n"
+     "    println(scores.len())\n"
+     "}\n",
+     {}},
+    // A closure's parameter takes its type from the row's parameter text: the
+    // error type for map_err, the held value for a Mutex's update.
+    {"closure_parameters_take_the_rows_types",
+     "fn parse(text: string) -> Result<i32, string> {\n"
+     "    if text.is_empty() {\n"
+     "        return Err(\"empty\")\n"
+     "    }\n"
+     "    return Ok(text.len())\n"
+     "}\n"
+     "fn main() {\n"
+     "    let code = parse(\"42\").map_err(|reason| reason * 2)\n"
+     "    println(code.is_ok())\n"
+     "    let visits = Mutex::new(1)\n"
+     "    visits.update(|n| n && true)\n"
+     "}\n",
+     {"error 8:52 invalid binary operator operands: cannot apply '*' to string and i32",
+      "error 11:25 left operand of '&&' must be bool, got i32"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CatalogueReadings, ::testing::ValuesIn(kReadings),
@@ -295,6 +370,37 @@ TEST(CatalogueDocs, HoverAndCompletionComeFromTheRows) {
     EXPECT_TRUE(offered("push", "Push to collection"));
 }
 
+// The list of methods an unknown method's help shows is the receiver's rows,
+// so a new row shows there too.
+TEST(CatalogueHelp, MethodListsAreTheRows) {
+    struct Case {
+        const char* source;
+        const char* message;
+        const char* help;
+    };
+    const Case cases[] = {
+        {"fn main() {\n    let total = Mutex::new(0)\n    let n = total.lock()\n}\n",
+         "no method named 'lock' for type 'Mutex'", "Mutex methods: get, set, update"},
+        {"fn main() {\n    let jobs: Channel<i32> = Channel::new()\n    let n = jobs.peek()\n}\n",
+         "no method named 'peek' for type 'Channel'",
+         "Channel methods: send, recv, try_send, try_recv, close, is_closed, is_empty, clone"},
+        {"fn main() {\n    let queue: BinaryHeap<i32> = BinaryHeap::new()\n    let n = queue.first()\n}\n",
+         "no method named 'first' for type 'BinaryHeap'",
+         "BinaryHeap methods: push, pop, peek, len, is_empty, clear, reserve, to_sorted_vec, clone"},
+    };
+    for (const Case& c : cases) {
+        const auto program = analyze_program(c.source);
+        std::string help = "<no such diagnostic>";
+        for (const auto& d : program->engine.diagnostics)
+            if (d.message == c.message) help = d.help;
+        EXPECT_EQ(help, c.help) << c.source;
+    }
+    EXPECT_EQ(frontend::parameter_count("before: fn(T, T) -> bool"), 1u);
+    EXPECT_EQ(frontend::parameter_count("key: K, value: V"), 2u);
+    const std::vector<std::string_view> types = frontend::parameter_types("year: i32, span: Duration");
+    EXPECT_EQ(types, (std::vector<std::string_view>{"i32", "Duration"}));
+}
+
 // A method of the library may be what a value of unknown type calls, so a
 // user member of the same name is not renamed past such a call: every row's
 // name counts, whichever type it belongs to.
@@ -306,6 +412,8 @@ TEST(CatalogueRename, MembersNamedLikeALibraryMethodAreNotGuessedAt) {
     const Case cases[] = {
         {"and_then", "2"},
         {"map_err", "2"},
+        {"day", "2"},
+        {"step_by", "2"},
     };
     for (const Case& c : cases) {
         const std::string member = c.member;

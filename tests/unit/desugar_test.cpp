@@ -75,6 +75,9 @@ TEST(DesugarIs, OutsideStringsAndComments) {
         {"if x is 3 {", "if x == 3 {"},
         {"this is_ok isx", "this is_ok isx"},
         {"3is", "3=="},
+        // Word bytes before it: only a run of digits leaves it a word.
+        {"x3is 3_is a1is 12is isis", "x3is 3_is a1is 12== isis"},
+        {"is/is/2 is", "==/==/2 =="},
         {"s = \"x is y\" is", "s = \"x is y\" =="},
         {"s = \"{a is b}\" is", "s = \"{a is b}\" =="},
         {"// x is y\nis", "// x is y\n=="},
