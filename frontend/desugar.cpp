@@ -467,10 +467,12 @@ bool may_hold_is_word(std::string_view text) {
 // text: no `make` or `ask_number` followed by a blank anywhere, and no line that starts
 // with a beginner word. The `}` that closes an every-frame block needs such a line first.
 bool may_hold_line_rule(std::string_view text) {
-    for (std::size_t at = text.find("make"); at != std::string_view::npos; at = text.find("make", at + 1)) {
-        if (at + 4 == text.size() || is_c_space(text[at + 4])) return true;
+    // Both words have a 'k' third, a rare letter: one search for it finds either.
+    for (std::size_t k = text.find('k', 2); k != std::string_view::npos; k = text.find('k', k + 1)) {
+        const std::size_t at = k - 2;
+        if (starts_with_at(text, at, "make") && (at + 4 == text.size() || is_c_space(text[at + 4]))) return true;
+        if (starts_with_at(text, at, "ask_number")) return true;
     }
-    if (text.find("ask_number") != std::string_view::npos) return true;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t b = start;

@@ -374,41 +374,56 @@ void Parser::take_nesting_state_from(const Parser& sub) {
     split_greater = false;
 }
 
+// One pass over the tokens fills every table (the token list is large and read from
+// memory; the struct stops are sorted into their depths once the lowest depth is known).
 void Parser::build_bracket_tables() {
     const std::size_t none = static_cast<std::size_t>(-1);
-    const std::size_t count = token_list->size();
+    const TokenList& list = *token_list;
+    const std::size_t count = list.size();
     bracket_partner.assign(count, none);
     next_rbracket.assign(count + 1, none);
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < count; ++i) {
-        const TokenKind kind = (*token_list)[i].kind;
-        if (kind == TokenKind::LBracket) {
-            open.push_back(i);
-        } else if (kind == TokenKind::RBracket && !open.empty()) {
-            bracket_partner[open.back()] = i;
-            open.pop_back();
-        }
-    }
-    for (std::size_t i = count; i-- > 0;) {
-        next_rbracket[i] = (*token_list)[i].kind == TokenKind::RBracket ? i : next_rbracket[i + 1];
-    }
-
     depth_before.assign(count, 0);
+    std::vector<std::size_t> open;
+    std::vector<std::pair<int32_t, std::size_t>> stops;  // depth before, index
+    std::size_t no_rbracket_yet = 0;  // next_rbracket is filled below this index
     int32_t depth = 0;
     int32_t lowest = 0;
     int32_t highest = 0;
     for (std::size_t i = 0; i < count; ++i) {
         depth_before[i] = depth;
-        switch ((*token_list)[i].kind) {
+        switch (list[i].kind) {
+            case TokenKind::LBracket:
+                open.push_back(i);
+                ++depth;
+                break;
+            case TokenKind::RBracket:
+                if (!open.empty()) {
+                    bracket_partner[open.back()] = i;
+                    open.pop_back();
+                }
+                for (; no_rbracket_yet <= i; ++no_rbracket_yet) next_rbracket[no_rbracket_yet] = i;
+                --depth;
+                break;
             case TokenKind::LParen:
             case TokenKind::LBrace:
-            case TokenKind::LBracket:
                 ++depth;
                 break;
             case TokenKind::RParen:
-            case TokenKind::RBrace:
-            case TokenKind::RBracket:
                 --depth;
+                break;
+            case TokenKind::RBrace:
+                stops.emplace_back(depth_before[i], i);
+                --depth;
+                break;
+            case TokenKind::DotDot:
+                stops.emplace_back(depth, i);
+                break;
+            case TokenKind::Identifier:
+                // A field named after a comma.
+                if (i > 0 && i + 1 < count && list[i - 1].kind == TokenKind::Comma &&
+                    list[i + 1].kind == TokenKind::Colon) {
+                    stops.emplace_back(depth, i);
+                }
                 break;
             default:
                 break;
@@ -418,15 +433,7 @@ void Parser::build_bracket_tables() {
     }
     lowest_depth = lowest;
     struct_stops.assign(static_cast<std::size_t>(highest - lowest + 1), {});
-    for (std::size_t i = 0; i < count; ++i) {
-        const TokenKind kind = (*token_list)[i].kind;
-        const bool named_after_comma = kind == TokenKind::Identifier && i > 0 && i + 1 < count &&
-                                       (*token_list)[i - 1].kind == TokenKind::Comma &&
-                                       (*token_list)[i + 1].kind == TokenKind::Colon;
-        if (kind == TokenKind::RBrace || kind == TokenKind::DotDot || named_after_comma) {
-            struct_stops[static_cast<std::size_t>(depth_before[i] - lowest)].push_back(i);
-        }
-    }
+    for (const auto& [before, i] : stops) struct_stops[static_cast<std::size_t>(before - lowest)].push_back(i);
     bracket_tables_of = token_list;
 }
 

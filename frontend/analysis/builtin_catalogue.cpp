@@ -175,10 +175,10 @@ constexpr BuiltinFunction kFunctions[] = {
     fixed(row("args", "Vec<string>", kReplaceable,
      "fn args() -> Vec<string>",
      "Command-line arguments; args()[0] is the program"), ""),
-    fixed(row("exit", "void", kReplaceable,
+    fixed(row("exit", "void", kReplaceable | kLeaves,
      "fn exit(code: i32) -> void",
      "Ends the program now with the given exit status"), "code: i32"),
-    fixed(row("panic", "void", kReplaceable), "message: string"),
+    fixed(row("panic", "void", kReplaceable | kLeaves), "message: string"),
     row("eprint", "void", kReplaceable | kPrints,
      "fn eprint(args...) -> void",
      "Like print, but writes to stderr"),
@@ -570,6 +570,11 @@ constexpr BuiltinConstructor kConstructors[] = {
     {"DateTime", "parse", F::Routed, "Result<DateTime, string>", "text: string", A::Moves},
 };
 
+constexpr ElementLesson kElementLessons[] = {
+    {"HashMap", "insert", 2},   {"BTreeMap", "insert", 2},    {"Vec", "push", 1},   {"HashSet", "insert", 1},
+    {"Deque", "push_back", 1}, {"Deque", "push_front", 1}, {"BinaryHeap", "push", 1},
+};
+
 constexpr std::string_view kCollections[] = {
     "Vec", "HashMap", "HashSet", "BTreeMap", "Deque", "VecDeque", "BTreeSet", "PriorityQueue", "BinaryHeap",
 };
@@ -609,6 +614,12 @@ const BuiltinMethod* find_builtin_method(std::string_view receiver, std::string_
     }();
     auto found = index.find(method_key(receiver, name));
     return found == index.end() ? nullptr : found->second;
+}
+
+const ElementLesson* find_element_lesson(std::string_view collection, std::string_view method) {
+    for (const ElementLesson& lesson : kElementLessons)
+        if (lesson.collection == collection && lesson.method == method) return &lesson;
+    return nullptr;
 }
 
 const BuiltinConstructor* find_builtin_constructor(std::string_view callee) {
@@ -721,6 +732,11 @@ std::vector<std::string_view> parameter_types(std::string_view params) {
 bool is_drawing_function(std::string_view name) {
     const BuiltinFunction* row = find_builtin_function(name);
     return row != nullptr && (row->flags & kDrawing) != 0;
+}
+
+bool is_leaving_function(std::string_view name) {
+    const BuiltinFunction* row = find_builtin_function(name);
+    return row != nullptr && (row->flags & kLeaves) != 0;
 }
 
 std::span<const std::string_view> drawing_function_names() {

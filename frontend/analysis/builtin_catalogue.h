@@ -1,8 +1,9 @@
-// The builtin library in one table: every builtin function and value, and the
-// methods of the builtin containers, with what a call does to its receiver and
-// arguments, its result, and the text hover and completion show for it. The
-// analysis types calls from these rows and writes what they do on the call
-// node; the ownership checker, hover and completion read the same rows.
+// The builtin library in one table: every builtin function and value, the
+// constructors of the builtin types, and the methods of the builtin
+// containers, with what a call does to its receiver and to each argument, its
+// result, and the text hover and completion show for it. The analysis types
+// calls from these rows and writes what they do on the call node; the
+// ownership checker, hover and completion read the same rows.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +72,7 @@ inline constexpr unsigned kIntMath = 16;     // integer math: the result follows
 inline constexpr unsigned kFloatMath = 32;   // float math: the result follows the arguments' width
 inline constexpr unsigned kPrints = 64;      // prints its arguments (or turns them into a string)
 inline constexpr unsigned kFrameCode = 128;  // its closure is the frame callback, where drawing belongs
+inline constexpr unsigned kLeaves = 256;     // never returns: the code after a call is not reached
 
 struct BuiltinFunction {
     std::string_view name;
@@ -131,12 +133,23 @@ struct BuiltinConstructor {
     unsigned flags = 0;
 };
 
+// A method whose first call on a collection built empty (a kLearnsElement
+// constructor) gives the collection its type arguments: the types of the
+// first `type_arguments` arguments.
+struct ElementLesson {
+    std::string_view collection;
+    std::string_view method;
+    int type_arguments = 1;
+};
+
 std::span<const BuiltinFunction> builtin_functions();
 std::span<const BuiltinMethod> builtin_methods();
 std::span<const BuiltinConstructor> builtin_constructors();
 
 const BuiltinFunction* find_builtin_function(std::string_view name);
 const BuiltinMethod* find_builtin_method(std::string_view receiver, std::string_view name);
+// The insertion that teaches a collection built empty its type; null for others.
+const ElementLesson* find_element_lesson(std::string_view collection, std::string_view method);
 // The row of a path callee `Owner::name`; null for any other callee.
 const BuiltinConstructor* find_builtin_constructor(std::string_view callee);
 // The key a Symbol-form constructor is declared under: `Vec_new` for `Vec::new`.
@@ -160,6 +173,8 @@ std::vector<std::string_view> parameter_types(std::string_view params);
 bool template_mentions(std::string_view result, char letter);
 
 bool is_drawing_function(std::string_view name);
+// A builtin that never returns (panic, exit); a user function of the name is another matter.
+bool is_leaving_function(std::string_view name);
 std::span<const std::string_view> drawing_function_names();
 
 // The library's collection types; those with a constructor row `Name::new` are

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
 
 namespace kest::frontend {
@@ -178,7 +179,7 @@ bool is_literal_true(const AstExpr* e) {
 static bool is_leaving_call(const SemanticAnalyzer& a, const AstExpr* e) {
     if (!e || e->kind != AstNodeKind::CallExpr) return false;
     const std::string& callee = static_cast<const AstCallExpr*>(e)->callee;
-    return (callee == "panic" || callee == "exit") && !a.functions.count(callee);
+    return is_leaving_function(callee) && !a.functions.count(callee);
 }
 
 // Walks an else-if chain iteratively; blocks and matches recurse once per

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/diagnostics.h"
 
@@ -173,7 +174,7 @@ bool SemanticAnalyzer::always_leaves(const AstStmt* stmt) const {
             if (!expr) return false;
             if (expr->kind == AstNodeKind::CallExpr) {
                 const std::string& callee = static_cast<const AstCallExpr*>(expr)->callee;
-                return (callee == "panic" || callee == "exit") && functions.count(callee) == 0;
+                return is_leaving_function(callee) && functions.count(callee) == 0;
             }
             if (expr->kind == AstNodeKind::MatchExpr) {
                 const auto* match = static_cast<const AstMatchExpr*>(expr);

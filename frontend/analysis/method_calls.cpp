@@ -474,13 +474,12 @@ void SemanticAnalyzer::learn_collection_type(const AstMethodCallExpr* call, cons
     // Any Type but the unknown one teaches: a `Vec<i32>` or a type parameter
     // is as good an element as a number.
     const auto known = [](const Type& type) { return type.kind != TypeKind::Void && !type.is_unknown(); };
+    const ElementLesson* lesson = find_element_lesson(base, method);
     std::string text;
-    if ((base == "HashMap" || base == "BTreeMap") && method == "insert") {
+    if (lesson != nullptr && lesson->type_arguments == 2) {
         if (arg_types.size() != 2 || !known(arg_types[0]) || !known(arg_types[1])) return;
         text = base + "<" + type_annotation_text(arg_types[0]) + ", " + type_annotation_text(arg_types[1]) + ">";
-    } else if ((base == "Vec" && method == "push") || (base == "HashSet" && method == "insert") ||
-               (base == "Deque" && (method == "push_back" || method == "push_front")) ||
-               (base == "BinaryHeap" && method == "push")) {
+    } else if (lesson != nullptr) {
         if (arg_types.size() != 1 || !known(arg_types[0])) return;
         const std::string element = type_annotation_text(arg_types[0]);
         text = base + "<" + element + ">";
