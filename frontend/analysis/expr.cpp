@@ -200,12 +200,13 @@ Type SemanticAnalyzer::visit_literal(const AstLiteralExpr* expr) {
 
 Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
     const std::string& name = expr->name;
-    Symbol* symbol = find_symbol(name);
+    const HashedText key(name);  // one hash for the tables searched below
+    Symbol* symbol = find_symbol(key);
     if (!symbol && name == "none") {
         expr->is_none_literal = true;
         return Type::make_struct("None");
     }
-    auto unit = structs.find(name);
+    auto unit = structs.find(key);
     if (unit != structs.end() && unit->second && unit->second->is_unit && (!symbol || symbol->type.name == name)) {
         expr->is_unit_struct = true;
         return resolve_type(name);
@@ -214,7 +215,10 @@ Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
         if (!is_glob_name(name) || is_declared_later(name)) report_undeclared_identifier(expr);
         return Type{};
     }
-    local_used[name] = true;
+    if (auto used = local_used.find(key); used != local_used.end())
+        used->second = true;
+    else
+        local_used.emplace(name, true);
     check_mutable_global_use(name, expr->line, expr->column);
     if (name == "height" || name == "width" || name == "time" || name == "frame" || name == "mouse") {
         auto outer = scopes.front().find(name);

@@ -188,20 +188,21 @@ Type SemanticAnalyzer::visit_binary(AstBinaryExpr* expr) {
         }
         if (op == "+" && (l.kind == TypeKind::String || r.kind == TypeKind::String))
             return Type::of_kind(TypeKind::String);
-        return l.kind != TypeKind::Other ? l : r;
+        return l.kind != TypeKind::Other ? std::move(l) : std::move(r);
     }
 
     // Both numeric: a literal adapts to the other operand.
     const bool a = is_numeric_literal(expr->lhs.get());
     const bool b = is_numeric_literal(expr->rhs.get());
+    // The operands are this frame's own: the result is moved out of one of them.
     if (a == b) {
-        if (l.kind == r.kind) return numeric_bits(r) > numeric_bits(l) ? r : l;
-        return l.kind == TypeKind::Float ? l : r;
+        if (l.kind == r.kind) return numeric_bits(r) > numeric_bits(l) ? std::move(r) : std::move(l);
+        return l.kind == TypeKind::Float ? std::move(l) : std::move(r);
     }
-    const Type& literal = a ? l : r;
-    const Type& other = a ? r : l;
-    if (literal.kind == TypeKind::Float && other.kind == TypeKind::Int) return literal;
-    return other;
+    Type& literal = a ? l : r;
+    Type& other = a ? r : l;
+    if (literal.kind == TypeKind::Float && other.kind == TypeKind::Int) return std::move(literal);
+    return std::move(other);
 }
 
 Type SemanticAnalyzer::visit_unary(AstUnaryExpr* expr) { return unary_result(expr, visit_expr(expr->operand.get())); }

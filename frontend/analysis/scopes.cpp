@@ -28,12 +28,14 @@ bool SemanticAnalyzer::declare(const std::string& name, Symbol&& symbol) {
     return scopes.back().try_emplace(name, std::move(symbol)).second;
 }
 
-Symbol* SemanticAnalyzer::find_symbol(const std::string& name) {
-    const HashedText key(name);  // hashed once for all the scopes searched
+// Hashed once for all the scopes searched.
+Symbol* SemanticAnalyzer::find_symbol(const std::string& name) { return find_symbol(HashedText(name)); }
+
+Symbol* SemanticAnalyzer::find_symbol(const HashedText& key) {
     for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
         auto found = it->find(key);
         if (found == it->end()) continue;
-        if (in_global_initializer && hidden_global(name, &found->second)) return nullptr;
+        if (in_global_initializer && hidden_global(found->first, &found->second)) return nullptr;
         return &found->second;
     }
     return nullptr;

@@ -145,7 +145,7 @@ public:
     bool value_match_is_return = false;
     std::size_t module_scope_count = 0;
     std::unordered_set<std::string> mutable_globals;
-    std::unordered_map<std::string, bool> local_used;
+    TextMap<bool> local_used;
     std::unordered_map<std::string, std::pair<int, int>> local_decl_pos;
 
     // Names of other files. Their declarations are not loaded, so what `use` and
@@ -175,6 +175,7 @@ public:
     bool declare(const std::string& name, const Symbol& symbol);
     bool declare(const std::string& name, Symbol&& symbol);
     Symbol* find_symbol(const std::string& name);
+    Symbol* find_symbol(const HashedText& key);
     bool is_declared_later(const std::string& name) const;
     void warn_unused_variables();
     void register_builtins();
