@@ -86,10 +86,11 @@ void OwnershipChecker::check_access(int32_t var, AccessKind kind, int32_t point,
     }
     for (std::set<int32_t>* recorder : access_recorders) recorder->insert(var);
 
-    const std::string name = quoted(info.name);
+    // The quoted name is made only where something is reported.
     if (kind == AccessKind::Move && deferred_depth == 0) {
         for (const DeferRead& d : defer_reads) {
             if (d.var != var) continue;
+            const std::string name = quoted(info.name);
             if (error("cannot move " + name + ": a `defer` in this scope still reads it",
                       "the defer runs when the scope ends, after this move; borrow " + name +
                           " here instead, or move it after the scope",
@@ -103,6 +104,7 @@ void OwnershipChecker::check_access(int32_t var, AccessKind kind, int32_t point,
 
     const MoveInfo& whole = var_states[var].whole;
     if (whole.state != MoveState::Owned) {
+        const std::string name = quoted(info.name);
         const bool previous_iteration = repeating_loop && whole.in_loop;
         const bool possible = whole.state == MoveState::MaybeMoved && !previous_iteration;
         auto prefix_for = [kind](bool maybe) {
@@ -140,6 +142,7 @@ void OwnershipChecker::check_access(int32_t var, AccessKind kind, int32_t point,
         if (loan.holder < 0 || loan.holder >= static_cast<int32_t>(vars.size())) continue;
         const VarInfo& holder = vars[loan.holder];
         if (holder.use_points.empty() || live_use_after(loan.holder, point) < 0) continue;
+        const std::string name = quoted(info.name);
 
         std::string message;
         switch (kind) {

@@ -25,7 +25,7 @@ void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& 
     decl_vars.clear();
     block_vars.clear();
     loop_ranges.clear();
-    scopes.clear();
+    while (!scope_starts.empty()) close_scope();
     pre_blocks.clear();
     pre_loop_depths.clear();
     jumps.clear();
@@ -52,7 +52,7 @@ void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& 
     current_fn = fn;
     check_signature_lifetimes(fn);
 
-    scopes.emplace_back();
+    open_scope();
     if (fn->has_self) {
         const std::string t = owner.empty() ? "Self" : owner;
         const int32_t self_var = declare_var("self", (fn->self_mut ? "&mut " : "&") + t, nullptr, fn->line, fn->column);

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/ownership/node_numbers.h"
+
 namespace kest::frontend {
 
 class DiagnosticEngine;
@@ -244,6 +246,8 @@ private:
     int32_t var_of_node(const void* node) const;
     int32_t point_of_node(const void* node) const;
     int32_t decl_var_of(const void* node) const;
+    void open_scope() { scope_starts.push_back(scope_bindings.size()); }
+    void close_scope();
     void with_scope(const std::function<void()>& body);
     void pre_block(const AstBlockStmt* block);
     void pre_stmt(const AstStmt* stmt);
@@ -371,14 +375,20 @@ private:
     std::set<std::string> copy_types;
 
     std::vector<VarInfo> vars;
-    std::unordered_map<const void*, int32_t> node_points;
-    std::unordered_map<const void*, int32_t> block_end_points;
-    std::unordered_map<const void*, int32_t> node_vars;
-    std::unordered_map<const void*, int32_t> decl_vars;
+    NodeNumbers node_points;
+    NodeNumbers block_end_points;
+    NodeNumbers node_vars;
+    NodeNumbers decl_vars;
     std::unordered_map<const void*, std::vector<int32_t>> block_vars;
     std::vector<std::pair<int32_t, int32_t>> loop_ranges;
-    std::vector<std::unordered_map<std::string, int32_t>> scopes;
+    // Names in scope: per name the variables binding it, innermost last (one
+    // hash per lookup however deep the scopes); per open scope, where its
+    // bindings start in scope_bindings.
+    std::unordered_map<std::string, std::vector<int32_t>> bound_names;
+    std::vector<std::vector<int32_t>*> scope_bindings;
+    std::vector<std::size_t> scope_starts;
     std::vector<const AstBlockStmt*> pre_blocks;
+    std::vector<const AstExpr*> pre_chain;  // chains being pre-walked, outermost first
     int32_t next_point = 0;
     // Per loop being pre-passed, innermost last: the number of blocks around it
     // (-1 for a closure or defer body, which no jump leaves).

@@ -15,11 +15,12 @@ int32_t OwnershipChecker::declare_var(const std::string& name, const std::string
                                       int32_t line, int32_t column) {
     VarInfo info;
     info.name = name;
-    info.type = type_text;
+    const std::string* type = &type_text;
     if (node && node_types) {
         auto it = node_types->find(node);
-        if (it != node_types->end()) info.type = it->second;
+        if (it != node_types->end()) type = &it->second;
     }
+    info.type = *type;
     if (bind_as_borrow && holds_drop && !info.type.empty() && info.type[0] != '&' && holds_drop(info.type)) {
         info.type = "&" + info.type;
     }
@@ -30,44 +31,54 @@ int32_t OwnershipChecker::declare_var(const std::string& name, const std::string
     info.col = column;
     const auto number = static_cast<int32_t>(vars.size());
     vars.push_back(std::move(info));
-    if (!scopes.empty()) scopes.back()[name] = number;
-    if (node) decl_vars[node] = number;
+    if (!scope_starts.empty()) {
+        std::vector<int32_t>& binding = bound_names[name];
+        binding.push_back(number);
+        scope_bindings.push_back(&binding);
+    }
+    if (node) decl_vars.set(node, number);
     if (!pre_blocks.empty()) block_vars[pre_blocks.back()].push_back(number);
     return number;
 }
 
 int32_t OwnershipChecker::lookup_var(const std::string& name) const {
-    for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
-        auto found = it->find(name);
-        if (found != it->end()) return found->second;
+    auto found = bound_names.find(name);
+    return found == bound_names.end() || found->second.empty() ? -1 : found->second.back();
+}
+
+void OwnershipChecker::close_scope() {
+    const std::size_t start = scope_starts.back();
+    scope_starts.pop_back();
+    while (scope_bindings.size() > start) {
+        scope_bindings.back()->pop_back();
+        scope_bindings.pop_back();
     }
-    return -1;
 }
 
 int32_t OwnershipChecker::var_of_node(const void* node) const {
-    auto it = node_vars.find(node);
-    return it == node_vars.end() ? -1 : it->second;
+    const int32_t* found = node_vars.find(node);
+    return found ? *found : -1;
 }
 
 int32_t OwnershipChecker::point_of_node(const void* node) const {
-    auto it = node_points.find(node);
-    return it == node_points.end() ? 0 : it->second;
+    const int32_t* found = node_points.find(node);
+    return found ? *found : 0;
 }
 
 int32_t OwnershipChecker::decl_var_of(const void* node) const {
-    auto it = decl_vars.find(node);
-    return it == decl_vars.end() ? -1 : it->second;
+    const int32_t* found = decl_vars.find(node);
+    return found ? *found : -1;
 }
 
 void OwnershipChecker::with_scope(const std::function<void()>& body) {
-    scopes.emplace_back();
+    open_scope();
     body();
-    scopes.pop_back();
+    close_scope();
 }
 
 void OwnershipChecker::pre_block(const AstBlockStmt* block) {
     if (!block) return;
-    scopes.emplace_back();
+    open_scope();
     pre_blocks.push_back(block);
     const int32_t start = next_point;
     const auto depth = static_cast<int32_t>(pre_blocks.size()) - 1;
@@ -78,9 +89,9 @@ void OwnershipChecker::pre_block(const AstBlockStmt* block) {
             if (v >= 0) vars[v].reassignments.push_back(Reassignment{point_of_node(stmt.get()), start, depth, deferred_depth});
         }
     }
-    block_end_points[block] = take_point();
+    block_end_points.set(block, take_point());
     pre_blocks.pop_back();
-    scopes.pop_back();
+    close_scope();
 }
 
 void OwnershipChecker::pre_stmt(const AstStmt* stmt) {
@@ -136,9 +147,9 @@ void OwnershipChecker::pre_stmt(const AstStmt* stmt) {
                 pre_expr(s->target.get());
             } else {
                 const int32_t v = lookup_var(s->target_name);
-                if (v >= 0) node_vars[s] = v;
+                if (v >= 0) node_vars.set(s, v);
             }
-            node_points[s] = take_point();
+            node_points.set(s, take_point());
             return;
         }
         case AstNodeKind::VarDeclStmt:
@@ -193,19 +204,21 @@ const AstExpr* chain_first_child(const AstExpr* e, bool& is_chain) {
 }  // namespace
 
 void OwnershipChecker::pre_expr(const AstExpr* expr) {
-    std::vector<const AstExpr*> chain;
+    // The chain goes on a stack shared with the nested calls, each of which
+    // takes its own part off again: a chain allocates nothing of its own.
+    const std::size_t base = pre_chain.size();
     const AstExpr* e = expr;
     while (e) {
         bool is_chain = false;
         const AstExpr* first = chain_first_child(e, is_chain);
         if (!is_chain) break;
-        chain.push_back(e);
+        pre_chain.push_back(e);
         e = first;
     }
     if (e) pre_expr_node(e);
     // The rest of each chain node, innermost first: its later operands.
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const AstExpr* n = *it;
+    for (std::size_t k = pre_chain.size(); k-- > base;) {
+        const AstExpr* n = pre_chain[k];
         switch (n->kind) {
             case AstNodeKind::BinaryExpr: pre_expr(static_cast<const AstBinaryExpr*>(n)->rhs.get()); break;
             case AstNodeKind::MethodCallExpr:
@@ -224,14 +237,15 @@ void OwnershipChecker::pre_expr(const AstExpr* expr) {
             default: break;
         }
     }
+    pre_chain.resize(base);
 }
 
 void OwnershipChecker::pre_name_use(const AstExpr* expr, const std::string& name) {
     const int32_t p = take_point();
-    node_points[expr] = p;
+    node_points.set(expr, p);
     const int32_t v = lookup_var(name);
     if (v < 0) return;
-    node_vars[expr] = v;
+    node_vars.set(expr, v);
     vars[v].use_points.push_back(p);
     vars[v].use_positions.emplace_back(expr->line, expr->column);
 }

@@ -160,9 +160,9 @@ void OwnershipChecker::pre_match(const AstMatchExpr* match) {
 void OwnershipChecker::pre_closure(const AstClosureExpr* closure) {
     for (const Capture& capture : closure->captures) {
         const int32_t v = lookup_var(capture.name);
-        if (v >= 0) node_vars[&capture] = v;
+        if (v >= 0) node_vars.set(&capture, v);
     }
-    node_points[closure] = take_point();
+    node_points.set(closure, take_point());
     ++deferred_depth;
     pre_loop_depths.push_back(-1);
     with_scope([&] {

@@ -49,6 +49,11 @@ std::string first_lifetime(const std::string& type_text) {
 }
 
 bool is_reference_type(const std::string& type_text) {
+    // A text without a lifetime is its own stripped form: no copies needed.
+    if (type_text.find('\'') == std::string::npos) {
+        const std::size_t first = type_text.find_first_not_of(' ');
+        return first != std::string::npos && type_text[first] == '&';
+    }
     const std::string t = trim_spaces(strip_lifetimes(type_text));
     return !t.empty() && t[0] == '&';
 }

@@ -300,8 +300,8 @@ void OwnershipChecker::end_block(const AstBlockStmt* block) {
     auto found = block_vars.find(block);
     if (found == block_vars.end()) return;
     const std::set<int32_t> declared(found->second.begin(), found->second.end());
-    auto end_it = block_end_points.find(block);
-    const int32_t end = end_it == block_end_points.end() ? next_point : end_it->second;
+    const int32_t* end_found = block_end_points.find(block);
+    const int32_t end = end_found ? *end_found : next_point;
 
     if (!diverged) {
         for (const Loan& loan : loans) {
