@@ -549,23 +549,25 @@ constexpr BuiltinConstructor kConstructors[] = {
     {"Box", "new", F::Box, "Box<T>", "value: T", A::Moves},
     {"Channel", "new", F::Channel, "Channel<T>", "", A::None},
     // BinaryHeap's other associated functions and those of the time types,
-    // typed by their own rules from these rows.
+    // typed by their own rules from these rows. Like every path call without a
+    // declaration they take their arguments by value (the heap keeps its order
+    // closure).
     {"BinaryHeap", "from_vec", F::Routed, "", "values: Vec<T>", A::Moves},
-    {"BinaryHeap", "with_order", F::Routed, "", "before: fn(T, T) -> bool", A::CallsClosure},
-    {"Duration", "nanos", F::Routed, "Duration", "count: i64", A::Borrows},
-    {"Duration", "micros", F::Routed, "Duration", "count: i64", A::Borrows},
-    {"Duration", "millis", F::Routed, "Duration", "count: i64", A::Borrows},
-    {"Duration", "seconds", F::Routed, "Duration", "count: i64", A::Borrows},
-    {"Duration", "minutes", F::Routed, "Duration", "count: i64", A::Borrows},
-    {"Duration", "hours", F::Routed, "Duration", "count: i64", A::Borrows},
-    {"Duration", "days", F::Routed, "Duration", "count: i64", A::Borrows},
+    {"BinaryHeap", "with_order", F::Routed, "", "before: fn(T, T) -> bool", A::Moves},
+    {"Duration", "nanos", F::Routed, "Duration", "count: i64", A::Moves},
+    {"Duration", "micros", F::Routed, "Duration", "count: i64", A::Moves},
+    {"Duration", "millis", F::Routed, "Duration", "count: i64", A::Moves},
+    {"Duration", "seconds", F::Routed, "Duration", "count: i64", A::Moves},
+    {"Duration", "minutes", F::Routed, "Duration", "count: i64", A::Moves},
+    {"Duration", "hours", F::Routed, "Duration", "count: i64", A::Moves},
+    {"Duration", "days", F::Routed, "Duration", "count: i64", A::Moves},
     {"Instant", "now", F::Routed, "Instant", "", A::None},
     {"DateTime", "now", F::Routed, "DateTime", "", A::None},
-    {"DateTime", "from_unix", F::Routed, "Result<DateTime, string>", "seconds: i64", A::Borrows},
-    {"DateTime", "from_unix_millis", F::Routed, "Result<DateTime, string>", "millis: i64", A::Borrows},
+    {"DateTime", "from_unix", F::Routed, "Result<DateTime, string>", "seconds: i64", A::Moves},
+    {"DateTime", "from_unix_millis", F::Routed, "Result<DateTime, string>", "millis: i64", A::Moves},
     {"DateTime", "from_parts", F::Routed, "Result<DateTime, string>",
-     "year: i32, month: i32, day: i32, hour: i32, minute: i32, second: i32", A::Borrows},
-    {"DateTime", "parse", F::Routed, "Result<DateTime, string>", "text: string", A::Borrows},
+     "year: i32, month: i32, day: i32, hour: i32, minute: i32, second: i32", A::Moves},
+    {"DateTime", "parse", F::Routed, "Result<DateTime, string>", "text: string", A::Moves},
 };
 
 constexpr ElementLesson kElementLessons[] = {

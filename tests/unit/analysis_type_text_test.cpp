@@ -214,6 +214,23 @@ TEST_F(AnalysisResolveType, UserTypesTakePrecedenceOverBuiltinContainers) {
     EXPECT_EQ(resolved("Vec<i32>"), "13 Vec<i32>");
 }
 
+// A text resolved again once the tables it reads have changed gets the new
+// answer, not the one found before the change.
+TEST_F(AnalysisResolveType, AnswersFollowTheTablesTheyRead) {
+    EXPECT_EQ(resolved("Meters"), "13 <unknown>");
+    EXPECT_EQ(resolved("Vec<Meters>"), "13 Vec<Meters>");
+    a.type_aliases["Meters"] = "f64";
+    EXPECT_EQ(resolved("Meters"), "2 f64");
+    EXPECT_EQ(resolved("Vec<Meters>"), "13 Vec<f64>");
+    EXPECT_EQ(resolved("Point"), "13 <unknown>");
+    a.structs["Point"] = &pair_struct;
+    EXPECT_EQ(resolved("Point"), "5 Point");
+    a.generic_params = {"Point"};  // a type parameter hides the struct of its name
+    EXPECT_EQ(resolved("Point"), "13 Point");
+    a.generic_params.clear();
+    EXPECT_EQ(resolved("Point"), "5 Point");
+}
+
 TEST_F(AnalysisResolveType, GenericParametersInScope) {
     EXPECT_EQ(resolved("T"), "13 <unknown>");
     a.generic_params = {"T"};
