@@ -103,13 +103,14 @@ public:
         bool operator==(const VarState&) const = default;
     };
 
-    // The move states of a function's variables, kept in chunks of 64 and
+    // The move states of a function's variables, kept in chunks of 16 and
     // groups of 64 chunks that copies share until one of them changes a part:
     // a snapshot costs one pointer per group rather than one state per
     // variable, and a join passes over the groups and chunks no path changed.
+    // Small chunks keep the copy a write makes small (1 KB).
     class VarStateTable {
     public:
-        static constexpr std::size_t kChunk = 64;
+        static constexpr std::size_t kChunk = 16;
         static constexpr std::size_t kGroup = 64;  // chunks per group
         using Chunk = std::vector<VarState>;
         using Group = std::vector<std::shared_ptr<Chunk>>;
