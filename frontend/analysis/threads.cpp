@@ -205,7 +205,13 @@ std::string shown_chain(const std::vector<const std::string*>& chain) {
 }  // namespace
 
 void SemanticAnalyzer::note_name_use(const std::string& name) {
-    if (!current_function.empty()) function_names_used[current_function].insert(name);
+    if (!current_function.empty()) {
+        if (!names_used_entry || names_used_key != current_function) {
+            names_used_entry = &function_names_used[current_function];
+            names_used_key = current_function;
+        }
+        names_used_entry->insert(name);
+    }
     for (TaskContext& task : task_stack) task.used_names.insert(name);
 }
 
