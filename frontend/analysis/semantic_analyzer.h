@@ -397,7 +397,9 @@ public:
     }
     // Members of the thread rules (library owner: threads.cpp, spawn.cpp) that these walks call.
     void check_mutable_global_use(const std::string& name, int line, int column);
+    void check_mutable_global_use(const std::string& name, const HashedText& key, int line, int column);
     std::size_t scope_level_of(const std::string& name) const;
+    std::size_t scope_level_of(const HashedText& key) const;
     bool is_task_capture(const std::string& name) const;
 
     // ---- calls: callee forms, builtin and user calls, aggregates
