@@ -299,13 +299,15 @@ void OwnershipChecker::walk_defer(const AstDeferStmt* stmt) {
 void OwnershipChecker::end_block(const AstBlockStmt* block) {
     auto found = block_vars.find(block);
     if (found == block_vars.end()) return;
-    const std::set<int32_t> declared(found->second.begin(), found->second.end());
+    // Ascending and without repeats: variables are numbered in declaration order.
+    const std::vector<int32_t>& declared = found->second;
+    const auto is_declared = [&declared](int32_t v) { return std::binary_search(declared.begin(), declared.end(), v); };
     const int32_t* end_found = block_end_points.find(block);
     const int32_t end = end_found ? *end_found : next_point;
 
     if (!diverged) {
         for (const Loan& loan : loans) {
-            if (!declared.count(loan.owner) || declared.count(loan.holder)) continue;
+            if (!is_declared(loan.owner) || is_declared(loan.holder)) continue;
             if (loan.holder < 0 || loan.holder >= static_cast<int32_t>(vars.size())) continue;
             if (loan.owner < 0 || loan.owner >= static_cast<int32_t>(vars.size())) continue;
             const VarInfo& holder = vars[loan.holder];
@@ -327,10 +329,10 @@ void OwnershipChecker::end_block(const AstBlockStmt* block) {
             }
         }
     }
-    std::erase_if(loans, [&declared](const Loan& l) { return declared.count(l.owner) || declared.count(l.holder); });
+    std::erase_if(loans, [&is_declared](const Loan& l) { return is_declared(l.owner) || is_declared(l.holder); });
     for (int32_t v : declared) origins.erase(v);
     for (auto& [holder, list] : origins) {
-        std::erase_if(list, [&declared](const Origin& o) { return declared.count(o.var) > 0; });
+        std::erase_if(list, [&is_declared](const Origin& o) { return is_declared(o.var); });
     }
 }
 
