@@ -219,7 +219,7 @@ Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
         used->second = true;
     else
         local_used.emplace(name, true);
-    check_mutable_global_use(name, expr->line, expr->column);
+    check_mutable_global_use(name, key, expr->line, expr->column);
     if (name == "height" || name == "width" || name == "time" || name == "frame" || name == "mouse") {
         auto outer = scopes.front().find(name);
         expr->is_builtin_global = outer != scopes.front().end() && &outer->second == symbol;

@@ -137,6 +137,10 @@ public:
     std::string current_function;
     std::map<std::string, std::set<std::string>> function_globals;
     std::map<std::string, std::set<std::string>> function_names_used;
+    // The entry of function_names_used last written and its key: most uses come
+    // from the same function as the one before, and a map node stays put.
+    std::set<std::string>* names_used_entry = nullptr;
+    std::string names_used_key;
     std::vector<ThreadEntry> thread_entries;
     std::vector<TaskContext> task_stack;
     std::vector<std::size_t> closure_scopes;
@@ -393,7 +397,9 @@ public:
     }
     // Members of the thread rules (library owner: threads.cpp, spawn.cpp) that these walks call.
     void check_mutable_global_use(const std::string& name, int line, int column);
+    void check_mutable_global_use(const std::string& name, const HashedText& key, int line, int column);
     std::size_t scope_level_of(const std::string& name) const;
+    std::size_t scope_level_of(const HashedText& key) const;
     bool is_task_capture(const std::string& name) const;
 
     // ---- calls: callee forms, builtin and user calls, aggregates

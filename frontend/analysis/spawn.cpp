@@ -195,7 +195,10 @@ Type SemanticAnalyzer::spawned_task_result(const AstCallExpr* call, const Type& 
 }
 
 std::size_t SemanticAnalyzer::scope_level_of(const std::string& name) const {
-    const HashedText key(name);
+    return scope_level_of(HashedText(name));
+}
+
+std::size_t SemanticAnalyzer::scope_level_of(const HashedText& key) const {
     for (std::size_t i = scopes.size(); i > 0; --i) {
         if (scopes[i - 1].count(key) != 0) return i - 1;
     }

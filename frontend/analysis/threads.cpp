@@ -205,12 +205,23 @@ std::string shown_chain(const std::vector<const std::string*>& chain) {
 }  // namespace
 
 void SemanticAnalyzer::note_name_use(const std::string& name) {
-    if (!current_function.empty()) function_names_used[current_function].insert(name);
+    if (!current_function.empty()) {
+        if (!names_used_entry || names_used_key != current_function) {
+            names_used_entry = &function_names_used[current_function];
+            names_used_key = current_function;
+        }
+        names_used_entry->insert(name);
+    }
     for (TaskContext& task : task_stack) task.used_names.insert(name);
 }
 
 void SemanticAnalyzer::check_mutable_global_use(const std::string& name, int line, int column) {
-    const std::size_t level = scope_level_of(name);
+    check_mutable_global_use(name, HashedText(name), line, column);
+}
+
+void SemanticAnalyzer::check_mutable_global_use(const std::string& name, const HashedText& key, int line,
+                                                int column) {
+    const std::size_t level = scope_level_of(key);
     if (level == scopes.size()) return;
     const bool module_level = level < module_scope_count;
     const bool mutable_global = module_level && mutable_globals.count(name) != 0;
