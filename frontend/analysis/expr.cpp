@@ -220,7 +220,9 @@ Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
     else
         local_used.emplace(name, true);
     check_mutable_global_use(name, key, expr->line, expr->column);
-    if (name == "height" || name == "width" || name == "time" || name == "frame" || name == "mouse") {
+    // Views compare the length first; a string compared with a literal walks both texts.
+    const std::string_view word = name;
+    if (word == "height" || word == "width" || word == "time" || word == "frame" || word == "mouse") {
         auto outer = scopes.front().find(name);
         expr->is_builtin_global = outer != scopes.front().end() && &outer->second == symbol;
     }

@@ -243,18 +243,22 @@ void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
     }
 
     if (!checked && !annotated) {
-        declared = value;
         stmt->type_text = text;
+        bool from_option = false;
         if (text == "auto" && call && call->callee == "Some") {
             const std::string option = expr_type_text(init, value);
             if (option != "auto") {
                 stmt->type_text = option;
                 declared = resolve_type(option);
+                from_option = true;
             }
         }
+        const bool value_unknown = value.kind == TypeKind::Other;
+        // The value is not read again: moved, not copied, into the declared type.
+        if (!from_option) declared = std::move(value);
         untyped_collections.erase(name);
         // `HashMap::<string, i32>::new()` names its element types already.
-        if (value.kind == TypeKind::Other && call && call->args.empty() && call->type_args.empty() &&
+        if (value_unknown && call && call->args.empty() && call->type_args.empty() &&
             is_empty_collection_constructor(call->callee))
             untyped_collections[name] = stmt;
     } else if (!checked) {
