@@ -1,6 +1,7 @@
 // Statement checking: the dispatch over the statement classes, blocks, `let`
 // in every form, destructuring, assignment and expression statements.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -134,12 +135,14 @@ void SemanticAnalyzer::visit_block(AstBlockStmt* block) {
 // The initialiser is typed in this small frame; what comes after (with its
 // many texts) is finish_let's, so a deep initialiser does not hold it.
 void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
-    const bool annotated = !stmt->type_text.empty() && stmt->type_text != "auto";
-    if (stmt->type_text == "cstr") report_let_cstr(stmt);
-    Type declared = resolve_type(stmt->type_text);
+    // A view compares the length first, where a string compared with a literal walks the texts.
+    const std::string_view written = stmt->type_text;
+    const bool annotated = !written.empty() && written != "auto";
+    if (written == "cstr") report_let_cstr(stmt);
+    Type declared = resolve_type(written);
 
     if (AstExpr* init = stmt->init.get()) {
-        if (stmt->type_text != "auto") adopt_annotated_generic_type(init, stmt->type_text);
+        if (written != "auto") adopt_annotated_generic_type(init, stmt->type_text);
         if (annotated) {
             expected_type_node = init;
             expected_type = declared;
