@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -121,7 +122,8 @@ public:
     bool check_next(TokenKind kind) const;
     const Token& advance();
     bool match(TokenKind kind);
-    bool expect(TokenKind kind, const std::string& message);
+    // A view: the message is built only when it is reported, not on every match.
+    bool expect(TokenKind kind, std::string_view message);
     void skip_semicolon();
     void synchronize_item();
     void synchronize_statement();

@@ -79,7 +79,7 @@ bool Parser::match(TokenKind kind) {
     return true;
 }
 
-bool Parser::expect(TokenKind kind, const std::string& message) {
+bool Parser::expect(TokenKind kind, std::string_view message) {
     if (check(kind)) {
         advance();
         return true;
@@ -91,7 +91,7 @@ bool Parser::expect(TokenKind kind, const std::string& message) {
     }
     if (pos == last_error_pos && check(TokenKind::RBrace)) return false;
     last_error_pos = pos;
-    error_at(peek(), message);
+    error_at(peek(), std::string(message));
     return false;
 }
 
