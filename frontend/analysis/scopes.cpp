@@ -14,7 +14,8 @@ void SemanticAnalyzer::push_scope() { scopes.emplace_back(); }
 
 void SemanticAnalyzer::pop_scope() {
     if (scopes.empty()) return;
-    for (const auto& entry : scopes.back()) reported_immutable.erase(&entry.second);
+    if (!reported_immutable.empty())
+        for (const auto& entry : scopes.back()) reported_immutable.erase(&entry.second);
     scopes.pop_back();
 }
 

@@ -231,7 +231,7 @@ public:
     bool holds_drop_value(const std::string& type_text, int depth);
     bool holds_resource(const std::string& type_text, int depth);
     bool holds_resource_uncached(const std::string& type_text, int depth);
-    void fold_constants(AstModule* module);
+    void fold_constants(AstDecl* decl);
     void fold_const_stmt(AstStmt* stmt);
     void fold_const_expr(AstExprPtr& slot);
     bool eval_const_expr(const AstExpr* expr, ConstValue& out);
