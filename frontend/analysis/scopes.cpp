@@ -51,12 +51,8 @@ bool SemanticAnalyzer::hidden_global(const std::string& name, const Symbol* symb
 }
 
 bool SemanticAnalyzer::is_declared_later(const std::string& name) const {
-    const HashedText key(name);
-    for (auto it = pending_lets.rbegin(); it != pending_lets.rend(); ++it) {
-        auto found = it->find(key);
-        if (found != it->end() && found->second > 0) return true;
-    }
-    return false;
+    const auto found = pending_let_counts.find(HashedText(name));
+    return found != pending_let_counts.end() && found->second > 0;
 }
 
 // Published by position, so the order never depends on the hash map.

@@ -100,7 +100,15 @@ public:
     // ---- State. Every table starts empty, every counter at 0, every Type unknown.
     DiagnosticEngine* engine = nullptr;
     std::deque<TextMap<Symbol>> scopes;  // front: global scope
-    std::vector<TextMap<int>> pending_lets;
+    // The lets of the open blocks not reached yet: a count per name over all of
+    // them, and each let in block order with its name's count, so that reaching
+    // a let or closing its block touches the count without a search.
+    struct PendingLet {
+        const AstStmt* let;
+        int* count;
+    };
+    TextMap<int> pending_let_counts;
+    std::vector<PendingLet> pending_lets;
     TextMap<const AstStructDecl*> structs;
     TextMap<const AstEnumDecl*> enums;
     std::unordered_map<std::string, const AstTraitDecl*> traits;
@@ -345,7 +353,8 @@ public:
     void note_some_argument(AstCallExpr* call);
     void keep_some_argument_type(const AstExpr* expr, const Type& type);
     void count_pending_lets(const AstBlockStmt* block);
-    void reach_pending_let(const AstStmt* stmt);
+    void reach_pending_let(const AstStmt* stmt, std::size_t& next);
+    void forget_pending_lets(std::size_t first, std::size_t next);
     void finish_let(AstVarDeclStmt* stmt, Type& declared, Type value, bool annotated);
     void report_let_cstr(const AstVarDeclStmt* stmt);
     Type for_in_element(AstForInStmt* stmt, Type& iterable_seen);
