@@ -33,12 +33,22 @@ bool SemanticAnalyzer::declare(const std::string& name, Symbol&& symbol) {
 Symbol* SemanticAnalyzer::find_symbol(const std::string& name) { return find_symbol(HashedText(name)); }
 
 Symbol* SemanticAnalyzer::find_symbol(const HashedText& key) {
-    for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
-        auto found = it->find(key);
-        if (found == it->end()) continue;
+    std::size_t level;
+    return find_symbol(key, level);
+}
+
+// `level` is scope_level_of's answer, found by the same search: the innermost
+// scope holding the name, even where the symbol is hidden.
+Symbol* SemanticAnalyzer::find_symbol(const HashedText& key, std::size_t& level) {
+    for (std::size_t i = scopes.size(); i > 0; --i) {
+        auto& scope = scopes[i - 1];
+        auto found = scope.find(key);
+        if (found == scope.end()) continue;
+        level = i - 1;
         if (in_global_initializer && hidden_global(found->first, &found->second)) return nullptr;
         return &found->second;
     }
+    level = scopes.size();
     return nullptr;
 }
 

@@ -112,7 +112,7 @@ public:
     TextMap<const AstStructDecl*> structs;
     TextMap<const AstEnumDecl*> enums;
     std::unordered_map<std::string, const AstTraitDecl*> traits;
-    std::unordered_map<std::string, const AstFuncDecl*> functions;
+    TextMap<const AstFuncDecl*> functions;
     TextMap<std::string> type_aliases;
     TextMap<std::vector<std::string>> generic_alias_params;
     Type current_return_type;
@@ -188,6 +188,7 @@ public:
     bool declare(const std::string& name, Symbol&& symbol);
     Symbol* find_symbol(const std::string& name);
     Symbol* find_symbol(const HashedText& key);
+    Symbol* find_symbol(const HashedText& key, std::size_t& level);
     bool is_declared_later(const std::string& name) const;
     void warn_unused_variables();
     void register_builtins();
@@ -406,7 +407,7 @@ public:
     }
     // Members of the thread rules (library owner: threads.cpp, spawn.cpp) that these walks call.
     void check_mutable_global_use(const std::string& name, int line, int column);
-    void check_mutable_global_use(const std::string& name, const HashedText& key, int line, int column);
+    void check_mutable_global_use(const std::string& name, std::size_t level, int line, int column);
     std::size_t scope_level_of(const std::string& name) const;
     std::size_t scope_level_of(const HashedText& key) const;
     bool is_task_capture(const std::string& name) const;
