@@ -427,6 +427,7 @@ public:
         std::string key;                    // the callee with its first "::" as "_"
         Symbol* symbol = nullptr;           // the callee's symbol
         const AstFuncDecl* decl = nullptr;  // the user function called, when it is one
+        const BuiltinFunction* builtin = nullptr;  // the catalogue row named like the callee, if any
         std::vector<Type> arg_types;        // one per entry of call->args
         bool named = false;                 // written with a named argument
     };
