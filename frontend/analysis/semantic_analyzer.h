@@ -335,6 +335,7 @@ public:
     Type visit_cast(AstCastExpr* expr);
     Type visit_binary(AstBinaryExpr* expr);
     Type binary_result(AstBinaryExpr* expr, Type left, Type right);
+    std::vector<AstBinaryExpr*> binary_spines;  // visit_binary's, one above the other
     Type visit_unary(AstUnaryExpr* expr);
     Type deref_type(Type type);
     // expr_access.cpp
