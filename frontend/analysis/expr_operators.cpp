@@ -1,5 +1,6 @@
 // Casts, binary operators and prefix operators.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,7 @@ const OperatorTrait* operator_trait_of(const std::string& op) {
     return nullptr;
 }
 
-bool is_comparison(const std::string& op) {
+bool is_comparison(std::string_view op) {
     return op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=";
 }
 
