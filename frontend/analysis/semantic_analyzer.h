@@ -646,6 +646,12 @@ public:
 };
 
 // ---- frame: free functions of the declaration checks and trait queries
+// A declaration as its class, told by its kind (each kind names one class, and
+// the test costs less than a dynamic_cast); null for another kind.
+template <typename Decl, typename From>
+Decl* decl_of_kind(From* decl, AstNodeKind kind) {
+    return decl->kind == kind ? static_cast<Decl*>(decl) : nullptr;
+}
 bool is_builtin_trait(const std::string& name);
 bool is_operator_trait(const std::string& name);
 std::string missing_trait_impl_help(const std::string& expected, const std::string& actual);
