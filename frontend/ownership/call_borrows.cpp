@@ -1,7 +1,9 @@
 // Borrows taken with & and &mut, the arguments of a call (which move into the
 // callee, one variable lent twice in one call), and what a call's result borrows.
-#include <set>
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/ast.h"
@@ -11,11 +13,11 @@
 namespace kest::frontend {
 
 bool is_mutating_method(const std::string& method) {
-    static const std::set<std::string> names = {"push",   "pop",     "insert",     "remove",    "clear",     "sort",
-                                                "sort_by", "reverse", "append",     "extend",    "truncate",  "push_back",
-                                                "push_front", "pop_back", "pop_front", "set", "swap", "retain",
-                                                "drain",  "resize",  "fill",       "dedup"};
-    return names.count(method) > 0;
+    static constexpr auto names = std::to_array<std::string_view>({
+        "push", "pop", "insert", "remove", "clear", "sort", "sort_by", "reverse", "append", "extend", "truncate",
+        "push_back", "push_front", "pop_back", "pop_front", "set", "swap", "retain", "drain", "resize", "fill",
+        "dedup"});
+    return std::find(names.begin(), names.end(), method) != names.end();
 }
 
 OwnershipChecker::Origins OwnershipChecker::walk_borrow(const AstExpr* operand, bool mut) {

@@ -177,6 +177,7 @@ public:
         std::string name;
         std::string type;
         bool moves = false;
+        bool is_ref = false;  // the type is a reference
         bool is_param = false;
         bool is_self = false;
         int32_t deferred_depth = 0;
@@ -186,6 +187,17 @@ public:
         std::vector<int32_t> use_points;  // ascending: points are handed out in order
         std::vector<std::pair<int32_t, int32_t>> use_positions;
         std::vector<Reassignment> reassignments;  // ascending points
+
+        // Empty again, keeping what its strings and lists hold, for the next function's variables.
+        void reuse() {
+            name.clear();
+            type.clear();
+            moves = is_ref = is_param = is_self = false;
+            deferred_depth = decl_point = line = col = 0;
+            use_points.clear();
+            use_positions.clear();
+            reassignments.clear();
+        }
     };
 
     struct LoopContext {
@@ -249,7 +261,12 @@ private:
     int32_t decl_var_of(const void* node) const;
     void open_scope() { scope_starts.push_back(scope_bindings.size()); }
     void close_scope();
-    void with_scope(const std::function<void()>& body);
+    template <typename Body>
+    void with_scope(const Body& body) {
+        open_scope();
+        body();
+        close_scope();
+    }
     void pre_block(const AstBlockStmt* block);
     void pre_stmt(const AstStmt* stmt);
     void pre_expr(const AstExpr* expr);
@@ -376,11 +393,20 @@ private:
     std::set<std::string> copy_types;
 
     std::vector<VarInfo> vars;
+    // The variables of earlier functions, their buffers kept for the next ones.
+    std::vector<VarInfo> spare_vars;
     NodeNumbers node_points;
     NodeNumbers block_end_points;
     NodeNumbers node_vars;
     NodeNumbers decl_vars;
-    std::unordered_map<const void*, std::vector<int32_t>> block_vars;
+    // The variables each block declares, ascending: a range of block_var_list
+    // per block that declares any (block_var_ranges, numbered in block_var_range).
+    NodeNumbers block_var_range;
+    std::vector<std::pair<int32_t, int32_t>> block_var_ranges;  // first, end
+    std::vector<int32_t> block_var_list;
+    // Per block being pre-passed, the variables declared in it so far,
+    // innermost block's last.
+    std::vector<int32_t> open_block_vars;
     std::vector<std::pair<int32_t, int32_t>> loop_ranges;
     // Names in scope: per name the variables binding it, innermost last (one
     // hash per lookup however deep the scopes); per open scope, where its
@@ -390,6 +416,7 @@ private:
     std::vector<std::size_t> scope_starts;
     std::vector<const AstBlockStmt*> pre_blocks;
     std::vector<const AstExpr*> pre_chain;  // chains being pre-walked, outermost first
+    std::vector<const AstExpr*> walk_chain;  // chains being walked, outermost first
     int32_t next_point = 0;
     // Per loop being pre-passed, innermost last: the number of blocks around it
     // (-1 for a closure or defer body, which no jump leaves).

@@ -7,6 +7,7 @@
 
 #include "frontend/ast.h"
 #include "frontend/limits.h"
+#include "frontend/ownership/node_cast.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
@@ -14,6 +15,11 @@ namespace kest::frontend {
 int32_t OwnershipChecker::declare_var(const std::string& name, const std::string& type_text, const void* node,
                                       int32_t line, int32_t column) {
     VarInfo info;
+    if (!spare_vars.empty()) {
+        info = std::move(spare_vars.back());
+        spare_vars.pop_back();
+        info.reuse();
+    }
     info.name = name;
     const std::string* type = &type_text;
     if (node && node_types) {
@@ -24,6 +30,7 @@ int32_t OwnershipChecker::declare_var(const std::string& name, const std::string
     if (bind_as_borrow && holds_drop && !info.type.empty() && info.type[0] != '&' && holds_drop(info.type)) {
         info.type = "&" + info.type;
     }
+    info.is_ref = is_reference_type(info.type);
     info.moves = !is_copy(info.type) || (holds_drop && has_destructor(info.type));
     info.deferred_depth = deferred_depth;
     info.decl_point = take_point();
@@ -37,7 +44,7 @@ int32_t OwnershipChecker::declare_var(const std::string& name, const std::string
         scope_bindings.push_back(&binding);
     }
     if (node) decl_vars.set(node, number);
-    if (!pre_blocks.empty()) block_vars[pre_blocks.back()].push_back(number);
+    if (!pre_blocks.empty()) open_block_vars.push_back(number);
     return number;
 }
 
@@ -70,16 +77,11 @@ int32_t OwnershipChecker::decl_var_of(const void* node) const {
     return found ? *found : -1;
 }
 
-void OwnershipChecker::with_scope(const std::function<void()>& body) {
-    open_scope();
-    body();
-    close_scope();
-}
-
 void OwnershipChecker::pre_block(const AstBlockStmt* block) {
     if (!block) return;
     open_scope();
     pre_blocks.push_back(block);
+    const std::size_t first_var = open_block_vars.size();
     const int32_t start = next_point;
     const auto depth = static_cast<int32_t>(pre_blocks.size()) - 1;
     for (const auto& stmt : block->stmts) {
@@ -90,6 +92,14 @@ void OwnershipChecker::pre_block(const AstBlockStmt* block) {
         }
     }
     block_end_points.set(block, take_point());
+    if (open_block_vars.size() > first_var) {
+        block_var_range.set(block, static_cast<int32_t>(block_var_ranges.size()));
+        const auto list_start = static_cast<int32_t>(block_var_list.size());
+        block_var_list.insert(block_var_list.end(), open_block_vars.begin() + static_cast<std::ptrdiff_t>(first_var),
+                              open_block_vars.end());
+        block_var_ranges.emplace_back(list_start, static_cast<int32_t>(block_var_list.size()));
+        open_block_vars.resize(first_var);
+    }
     pre_blocks.pop_back();
     close_scope();
 }
@@ -154,11 +164,11 @@ void OwnershipChecker::pre_stmt(const AstStmt* stmt) {
         }
         case AstNodeKind::VarDeclStmt:
             // Variable declarations and destructuring share their kind.
-            if (const auto* s = dynamic_cast<const AstVarDeclStmt*>(stmt)) {
+            if (const auto* s = as_var_decl(stmt)) {
                 pre_expr(s->init.get());
                 check_no_ref_in_generic(s->type_text, s->line, s->column);
                 declare_var(s->name, s->type_text, s, s->line, s->column);
-            } else if (const auto* d = dynamic_cast<const AstDestructureStmt*>(stmt)) {
+            } else if (const auto* d = as_destructure(stmt)) {
                 pre_expr(d->init.get());
                 for (const Binding& b : d->bindings) declare_var(b.name, "", &b, b.line, b.column);
             }
