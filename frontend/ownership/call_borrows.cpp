@@ -81,7 +81,7 @@ std::vector<OwnershipChecker::Origins> OwnershipChecker::walk_call_args(const st
         } else if (argument_use_at(arg_uses, i) == ArgumentUse::Moves) {
             if (arg->kind == AstNodeKind::IdentifierExpr) {
                 const int32_t v = var_of_node(arg);
-                if (v >= 0 && v < static_cast<int32_t>(vars.size()) && has_destructor(vars[v].type)) ctx = Ctx::Move;
+                if (v >= 0 && v < static_cast<int32_t>(vars.size()) && var_has_destructor(v)) ctx = Ctx::Move;
             } else if (drop_places && drop_places->count(arg)) {
                 ctx = Ctx::Move;
             }
@@ -148,6 +148,12 @@ OwnershipChecker::Origins OwnershipChecker::returned_origins(const AstFuncDecl* 
         }
     }
     return out;
+}
+
+bool OwnershipChecker::var_has_destructor(int32_t var) {
+    VarInfo& info = vars[var];
+    if (info.destructor < 0) info.destructor = has_destructor(info.type) ? 1 : 0;
+    return info.destructor != 0;
 }
 
 bool OwnershipChecker::binding_holds_drop(const std::string* name) const {

@@ -38,11 +38,11 @@ bool all_digits(const std::string& s) {
 }  // namespace
 
 bool OwnershipChecker::is_copy(const std::string& type_text) {
-    auto it = copy_answers.find(type_text);
-    if (it != copy_answers.end()) return it->second;
+    TypeAnswers& answers = type_answers[type_text];
+    if (answers.copy >= 0) return answers.copy != 0;
     bool depth_limited = false;
     const bool answer = is_copy_at(type_text, 0, depth_limited);
-    if (!depth_limited) copy_answers.emplace(type_text, answer);
+    if (!depth_limited) answers.copy = answer ? 1 : 0;
     return answer;
 }
 
@@ -97,11 +97,16 @@ bool OwnershipChecker::is_copy_at(const std::string& type_text, int depth, bool&
 }
 
 bool OwnershipChecker::has_destructor(const std::string& type_text) const {
-    const std::string t = trim_spaces(strip_lifetimes(type_text));
-    if (t.empty() || t[0] == '&' || t[0] == '*') return false;
     if (!holds_drop) return false;
-    if (holds_drop(t)) return true;
+    TypeAnswers& answers = type_answers[type_text];
+    if (answers.drop < 0) {
+        const std::string t = trim_spaces(strip_lifetimes(type_text));
+        answers.drop = !t.empty() && t[0] != '&' && t[0] != '*' && holds_drop(t) ? 1 : 0;
+    }
+    if (answers.drop) return true;
     if (current_fn && !current_fn->type_params.empty()) {
+        const std::string t = trim_spaces(strip_lifetimes(type_text));
+        if (t.empty() || t[0] == '&' || t[0] == '*') return false;
         std::size_t i = 0;
         while (i < t.size()) {
             const char c = t[i];

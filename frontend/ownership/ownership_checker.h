@@ -177,7 +177,8 @@ public:
         std::string name;
         std::string type;
         bool moves = false;
-        bool is_ref = false;  // the type is a reference
+        bool is_ref = false;      // the type is a reference
+        int8_t destructor = -1;   // has_destructor(type); -1 while not yet asked
         bool is_param = false;
         bool is_self = false;
         int32_t deferred_depth = 0;
@@ -193,6 +194,7 @@ public:
             name.clear();
             type.clear();
             moves = is_ref = is_param = is_self = false;
+            destructor = -1;
             deferred_depth = decl_point = line = col = 0;
             use_points.clear();
             use_positions.clear();
@@ -374,6 +376,7 @@ private:
     Origins returned_origins(const AstFuncDecl* callee, const Origins& receiver,
                              const std::vector<Origins>& per_argument) const;
     bool binding_holds_drop(const std::string* name) const;
+    bool var_has_destructor(int32_t var);
     bool binding_takes_ownership(const std::string* name);
 
     // ---- returned references (returned_refs.cpp)
@@ -462,9 +465,13 @@ private:
     };
     mutable JoinScratch join_scratch;
 
-    // Answers of is_copy per type text for this module (the indexes it reads
-    // do not change once built).
-    std::unordered_map<std::string, bool> copy_answers;
+    // Answers about a type text for this module (the indexes and holds_drop
+    // they read do not change once built): -1 while not yet asked.
+    struct TypeAnswers {
+        int8_t copy = -1;  // is_copy
+        int8_t drop = -1;  // a value of it holds a destructor, leaving the function's type parameters aside
+    };
+    mutable std::unordered_map<std::string, TypeAnswers> type_answers;
 
     // Nested loops would be walked up to 2^depth times: a loop entered again in
     // the same situation as an earlier walk ends in the state that walk ended

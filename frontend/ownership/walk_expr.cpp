@@ -289,7 +289,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_name(const AstExpr* expr, Ctx c
         check_access(v, AccessKind::Use, point, expr->line, expr->column, "");
         return own_origins();
     }
-    if (!is_self && has_destructor(info.type) && info.deferred_depth < deferred_depth && holds_drop &&
+    if (!is_self && var_has_destructor(v) && info.deferred_depth < deferred_depth && holds_drop &&
         holds_drop(info.type)) {
         error("cannot move '" + info.name + "' inside a closure or defer: it has a destructor",
               "the closure may run more than once, or not at all; move it in with [move " + info.name +
