@@ -33,9 +33,8 @@ OwnershipChecker::Origins OwnershipChecker::walk_borrow(const AstExpr* operand, 
     if (through_reference) {
         check_access(v, AccessKind::Use, point_of_node(root), root->line, root->column, "");
         Origins out;
-        auto it = origins.find(v);
-        if (it != origins.end()) {
-            for (Origin o : it->second) {
+        if (const Origins* held = origins.find(v)) {
+            for (Origin o : *held) {
                 o.mut = mut && o.mut;
                 out.push_back(o);
             }

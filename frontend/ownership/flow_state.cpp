@@ -206,8 +206,8 @@ OwnershipChecker::CheckerState OwnershipChecker::join_states(const std::vector<C
     }
     for (std::size_t k = 1; k < live.size(); ++k) {
         if (live[k]->origins == front.origins) continue;
-        for (const auto& [holder, list] : live[k]->origins) {
-            Origins& target = result.origins[holder];
+        for (const auto& [holder, list] : live[k]->origins.all()) {
+            Origins& target = result.origins.mut()[holder];
             if (target == list) continue;
             std::set<Origin> seen(target.begin(), target.end());
             for (const Origin& o : list) {
@@ -225,7 +225,7 @@ void OwnershipChecker::clear_origins(int32_t var) {
 }
 
 void OwnershipChecker::add_origins(int32_t holder, const Origins& new_origins, int32_t line, int32_t column) {
-    Origins& list = origins[holder];
+    Origins& list = origins.mut()[holder];
     for (const Origin& o : new_origins) {
         if (o.var < 0) continue;
         bool present = false;

@@ -74,7 +74,7 @@ void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& 
         if (!vars[i].is_param || !vars[i].is_ref) continue;
         const std::string t = trim_spaces(strip_lifetimes(vars[i].type));
         const bool mut = t.size() > 4 && t.compare(0, 5, "&mut ") == 0;
-        origins[static_cast<int32_t>(i)] = {Origin{static_cast<int32_t>(i), mut}};
+        origins.mut()[static_cast<int32_t>(i)] = {Origin{static_cast<int32_t>(i), mut}};
     }
 
     walk_block(fn->body.get());

@@ -51,9 +51,9 @@ void OwnershipChecker::register_iteration(const AstExpr* iterable) {
     borrow.is_match = false;
     const int32_t root = borrow.var;
     active_borrows.push_back(borrow);
-    auto it = origins.find(root);
-    if (it == origins.end()) return;
-    for (const Origin& o : it->second) {
+    const Origins* held = origins.find(root);
+    if (!held) return;
+    for (const Origin& o : *held) {
         if (o.var < 0 || o.var == root || o.var >= static_cast<int32_t>(vars.size())) continue;
         active_borrows.push_back(ActiveBorrow{o.var, {}, vars[o.var].name, iterable->line, iterable->column, false});
     }

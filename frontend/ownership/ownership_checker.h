@@ -156,10 +156,47 @@ public:
         }
     };
 
+    // Per variable, what it borrows from. Copies share one map until one of
+    // them changes it: the flow state is copied at every branch and loop, and
+    // mostly changed nowhere between two copies.
+    class OriginTable {
+    public:
+        using Map = std::map<int32_t, Origins>;
+        bool empty() const { return !map || map->empty(); }
+        // The origins of holder, or null when it has no entry.
+        const Origins* find(int32_t holder) const {
+            if (!map) return nullptr;
+            auto it = map->find(holder);
+            return it == map->end() ? nullptr : &it->second;
+        }
+        const Map& all() const { return map ? *map : empty_map(); }
+        // The map to change; what another table shares with this one is copied first.
+        Map& mut() {
+            if (!map) {
+                map = std::make_shared<Map>();
+            } else if (map.use_count() > 1) {
+                map = std::make_shared<Map>(*map);
+            }
+            return *map;
+        }
+        void erase(int32_t holder) {
+            if (find(holder)) mut().erase(holder);
+        }
+        void clear() { map.reset(); }
+        bool operator==(const OriginTable& other) const { return map == other.map || all() == other.all(); }
+
+    private:
+        static const Map& empty_map() {
+            static const Map none;
+            return none;
+        }
+        std::shared_ptr<Map> map;
+    };
+
     struct CheckerState {
         VarStateTable var_states;
         std::vector<Loan> loans;
-        std::map<int32_t, Origins> origins;
+        OriginTable origins;
         bool diverged = false;
         bool operator==(const CheckerState&) const = default;
     };
@@ -433,7 +470,7 @@ private:
 
     VarStateTable var_states;
     std::vector<Loan> loans;
-    std::map<int32_t, Origins> origins;
+    OriginTable origins;
     bool diverged = false;
 
     std::vector<LoopContext> loop_stack;

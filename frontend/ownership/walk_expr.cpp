@@ -256,8 +256,8 @@ OwnershipChecker::Origins OwnershipChecker::walk_name(const AstExpr* expr, Ctx c
     const int32_t point = point_of_node(expr);
     const bool is_self = expr->kind == AstNodeKind::SelfExpr;
     auto own_origins = [this, v]() -> Origins {
-        auto it = origins.find(v);
-        return it == origins.end() ? Origins{} : it->second;
+        const Origins* held = origins.find(v);
+        return held ? *held : Origins{};
     };
     if (ctx == Ctx::Read) {
         check_access(v, AccessKind::Use, point, expr->line, expr->column, "");
@@ -345,10 +345,10 @@ OwnershipChecker::Origins OwnershipChecker::walk_place(const AstExpr* expr, Ctx 
                 t = t.substr(1);
             }
             auto s = structs.find(base_type_name(trim_spaces(t)));
-            auto held = origins.find(v);
-            if (s != structs.end() && held != origins.end()) {
+            const Origins* held = origins.find(v);
+            if (s != structs.end() && held) {
                 for (const FieldDecl& f : s->second->fields) {
-                    if (f.name == m->member && type_holds_borrow(f.type_text)) return held->second;
+                    if (f.name == m->member && type_holds_borrow(f.type_text)) return *held;
                 }
             }
         }
@@ -450,9 +450,8 @@ OwnershipChecker::Origins OwnershipChecker::walk_method_call(const AstMethodCall
             const bool through = through_reference || vars[v].is_ref;
             auto through_case = [&] {
                 check_access(v, AccessKind::Use, point, root->line, root->column, "");
-                auto it = origins.find(v);
-                if (it != origins.end()) {
-                    receiver_origins.insert(receiver_origins.end(), it->second.begin(), it->second.end());
+                if (const Origins* held = origins.find(v)) {
+                    receiver_origins.insert(receiver_origins.end(), held->begin(), held->end());
                 }
             };
             // A builtin the analysis found in the catalogue says what it does; an

@@ -333,9 +333,18 @@ void OwnershipChecker::end_block(const AstBlockStmt* block) {
         }
     }
     std::erase_if(loans, [&is_declared](const Loan& l) { return is_declared(l.owner) || is_declared(l.holder); });
-    for (int32_t v : declared) origins.erase(v);
-    for (auto& [holder, list] : origins) {
-        std::erase_if(list, [&is_declared](const Origin& o) { return is_declared(o.var); });
+    // Only a block whose variables the origins name unshares them.
+    const auto names_declared = [&is_declared](const Origins& list) {
+        return std::any_of(list.begin(), list.end(), [&is_declared](const Origin& o) { return is_declared(o.var); });
+    };
+    bool touched = false;
+    for (const auto& [holder, list] : origins.all()) touched = touched || is_declared(holder) || names_declared(list);
+    if (touched) {
+        OriginTable::Map& map = origins.mut();
+        for (int32_t v : declared) map.erase(v);
+        for (auto& [holder, list] : map) {
+            std::erase_if(list, [&is_declared](const Origin& o) { return is_declared(o.var); });
+        }
     }
 }
 
