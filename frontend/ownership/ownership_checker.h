@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -117,7 +118,8 @@ public:
 
         std::size_t size() const { return count; }
         void clear() {
-            groups.clear();
+            first_group.reset();
+            more_groups.clear();
             count = 0;
             chunks = 0;
         }
@@ -131,15 +133,19 @@ public:
             if (!((*this)[i] == VarState{})) mut(i) = VarState{};
         }
         std::size_t chunk_count() const { return chunks; }
-        const std::shared_ptr<Chunk>& chunk(std::size_t c) const { return (*groups[c / kGroup])[c % kGroup]; }
+        const std::shared_ptr<Chunk>& chunk(std::size_t c) const { return (*group(c / kGroup))[c % kGroup]; }
         void set_chunk(std::size_t c, std::shared_ptr<Chunk> chunk) { own_group(c / kGroup)[c % kGroup] = std::move(chunk); }
-        std::size_t group_count() const { return groups.size(); }
-        const std::shared_ptr<Group>& group(std::size_t g) const { return groups[g]; }
+        std::size_t group_count() const { return first_group ? 1 + more_groups.size() : 0; }
+        const std::shared_ptr<Group>& group(std::size_t g) const { return g == 0 ? first_group : more_groups[g - 1]; }
         bool operator==(const VarStateTable& other) const;
 
     private:
         Group& own_group(std::size_t g);
-        std::vector<std::shared_ptr<Group>> groups;
+        std::shared_ptr<Group>& group_slot(std::size_t g) { return g == 0 ? first_group : more_groups[g - 1]; }
+        // The first group apart: most functions have one, and a copy of the
+        // table then allocates nothing.
+        std::shared_ptr<Group> first_group;
+        std::vector<std::shared_ptr<Group>> more_groups;
         std::size_t count = 0;
         std::size_t chunks = 0;
     };
@@ -335,6 +341,7 @@ private:
     CheckerState snapshot() const;
     void restore(const CheckerState& state);
     CheckerState join_states(const std::vector<CheckerState>& exits) const;
+    CheckerState join_states(std::span<const CheckerState* const> exits) const;
     static std::shared_ptr<VarStateTable::Chunk> join_chunk(const std::vector<const VarStateTable::Chunk*>& paths);
     static std::map<std::string, MoveInfo> join_parts(const std::vector<const VarStateTable::Chunk*>& paths,
                                                       std::size_t k);
@@ -499,6 +506,8 @@ private:
         std::vector<std::vector<const CheckerState*>> changed;  // per group: the paths whose group differs
         std::vector<Copy> copies;
         std::vector<const VarStateTable::Chunk*> paths;
+        std::vector<const CheckerState*> all;   // the paths joined
+        std::vector<const CheckerState*> live;  // those of them that did not diverge
     };
     mutable JoinScratch join_scratch;
 

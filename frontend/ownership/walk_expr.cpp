@@ -490,7 +490,8 @@ OwnershipChecker::Origins OwnershipChecker::walk_method_call(const AstMethodCall
     // A catalogue row says per argument; an unknown receiver falls back on the name.
     const std::string_view saved = arg_uses;
     arg_uses = !callee && call->builtin_row ? call->argument_uses : is_insert_method(call->method) ? "m" : "";
-    const std::vector<Origins> per_argument = walk_call_args(call->args, call->arg_names, callee, call_borrows);
+    const std::vector<Origins> per_argument =
+        walk_call_args(call->args, call->arg_names, callee, std::move(call_borrows));
     arg_uses = saved;
     return returned_origins(callee, receiver_origins, per_argument);
 }
