@@ -296,6 +296,9 @@ private:
 
     // ---- classification (classification.cpp)
     bool is_copy_at(const std::string& type_text, int depth, bool& depth_limited);
+    struct TypeAnswers;
+    bool copy_answer(TypeAnswers& answers, const std::string& type_text);
+    bool destructor_answer(TypeAnswers& answers, const std::string& type_text) const;
 
     // ---- pre-pass (pre_pass.cpp, pre_pass_scoped.cpp)
     int32_t declare_var(const std::string& name, const std::string& type_text, const void* node, int32_t line,
@@ -516,8 +519,11 @@ private:
     struct TypeAnswers {
         int8_t copy = -1;  // is_copy
         int8_t drop = -1;  // a value of it holds a destructor, leaving the function's type parameters aside
+        int8_t borrow = -1;  // type_holds_borrow
     };
     mutable std::unordered_map<std::string, TypeAnswers> type_answers;
+    // The key of a method looked up in methods, made in place.
+    mutable std::string method_key;
 
     // Nested loops would be walked up to 2^depth times: a loop entered again in
     // the same situation as an earlier walk ends in the state that walk ended

@@ -31,9 +31,11 @@ int32_t OwnershipChecker::declare_var(const std::string& name, const std::string
         info.type = "&" + info.type;
     }
     info.is_ref = is_reference_type(info.type);
-    info.moves = !is_copy(info.type);
+    // One look-up of the text for both answers.
+    TypeAnswers& answers = type_answers[info.type];
+    info.moves = !copy_answer(answers, info.type);
     if (!info.moves && holds_drop) {
-        info.destructor = has_destructor(info.type);
+        info.destructor = destructor_answer(answers, info.type);
         info.moves = info.destructor != 0;
     }
     info.deferred_depth = deferred_depth;
