@@ -18,6 +18,10 @@ constexpr int64_t kLoopWalkBudget = 200000;
 }  // namespace
 
 void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& owner) {
+    // The last function's scopes are closed while its variables still tell the names they hid.
+    while (!scope_starts.empty()) close_scope();
+    // The variables of the last function give their buffers to the next one's.
+    if (spare_vars.size() < vars.size()) std::swap(spare_vars, vars);
     for (VarInfo& v : vars) spare_vars.push_back(std::move(v));
     vars.clear();
     node_points.clear();
@@ -29,7 +33,6 @@ void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& 
     block_var_list.clear();
     open_block_vars.clear();
     loop_ranges.clear();
-    while (!scope_starts.empty()) close_scope();
     pre_blocks.clear();
     pre_loop_depths.clear();
     jumps.clear();

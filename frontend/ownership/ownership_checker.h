@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/ownership/name_slots.h"
 #include "frontend/ownership/node_numbers.h"
 
 namespace kest::frontend {
@@ -226,6 +227,8 @@ public:
         bool is_self = false;
         int32_t deferred_depth = 0;
         int32_t decl_point = 0;
+        int32_t name_entry = -1;  // its name in bound_names, while a scope binds it
+        int32_t shadowed = -1;    // the variable of the same name it hides there
         int32_t line = 0;
         int32_t col = 0;
         std::vector<int32_t> use_points;  // ascending: points are handed out in order
@@ -239,6 +242,7 @@ public:
             moves = is_ref = is_param = is_self = false;
             destructor = -1;
             deferred_depth = decl_point = line = col = 0;
+            name_entry = shadowed = -1;
             use_points.clear();
             use_positions.clear();
             reassignments.clear();
@@ -458,11 +462,12 @@ private:
     // innermost block's last.
     std::vector<int32_t> open_block_vars;
     std::vector<std::pair<int32_t, int32_t>> loop_ranges;
-    // Names in scope: per name the variables binding it, innermost last (one
-    // hash per lookup however deep the scopes); per open scope, where its
-    // bindings start in scope_bindings.
-    std::unordered_map<std::string, std::vector<int32_t>> bound_names;
-    std::vector<std::vector<int32_t>*> scope_bindings;
+    // Names in scope: per name the innermost variable binding it (one hash per
+    // lookup however deep the scopes), each variable keeping the one it
+    // shadows; the variables the open scopes bind, in order, and per open
+    // scope where its own start in scope_bindings.
+    NameSlots bound_names;
+    std::vector<int32_t> scope_bindings;
     std::vector<std::size_t> scope_starts;
     std::vector<const AstBlockStmt*> pre_blocks;
     std::vector<const AstExpr*> pre_chain;  // chains being pre-walked, outermost first

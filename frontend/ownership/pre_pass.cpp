@@ -14,12 +14,16 @@ namespace kest::frontend {
 
 int32_t OwnershipChecker::declare_var(const std::string& name, const std::string& type_text, const void* node,
                                       int32_t line, int32_t column) {
-    VarInfo info;
-    if (!spare_vars.empty()) {
-        info = std::move(spare_vars.back());
+    const auto number = static_cast<int32_t>(vars.size());
+    if (spare_vars.empty()) {
+        vars.emplace_back();
+    } else {
+        vars.push_back(std::move(spare_vars.back()));
         spare_vars.pop_back();
-        info.reuse();
+        vars.back().reuse();
     }
+    // Nothing below adds a variable, so the reference stays good.
+    VarInfo& info = vars.back();
     info.name = name;
     const std::string* type = &type_text;
     if (node && node_types) {
@@ -42,12 +46,12 @@ int32_t OwnershipChecker::declare_var(const std::string& name, const std::string
     info.decl_point = take_point();
     info.line = line;
     info.col = column;
-    const auto number = static_cast<int32_t>(vars.size());
-    vars.push_back(std::move(info));
     if (!scope_starts.empty()) {
-        std::vector<int32_t>& binding = bound_names[name];
-        binding.push_back(number);
-        scope_bindings.push_back(&binding);
+        info.name_entry = bound_names.entry_of(name);
+        int32_t& innermost = bound_names.value(info.name_entry);
+        info.shadowed = innermost;
+        innermost = number;
+        scope_bindings.push_back(number);
     }
     if (node) decl_vars.set(node, number);
     if (!pre_blocks.empty()) open_block_vars.push_back(number);
@@ -55,15 +59,15 @@ int32_t OwnershipChecker::declare_var(const std::string& name, const std::string
 }
 
 int32_t OwnershipChecker::lookup_var(const std::string& name) const {
-    auto found = bound_names.find(name);
-    return found == bound_names.end() || found->second.empty() ? -1 : found->second.back();
+    return bound_names.find(name);
 }
 
 void OwnershipChecker::close_scope() {
     const std::size_t start = scope_starts.back();
     scope_starts.pop_back();
     while (scope_bindings.size() > start) {
-        scope_bindings.back()->pop_back();
+        const VarInfo& info = vars[static_cast<std::size_t>(scope_bindings.back())];
+        bound_names.value(info.name_entry) = info.shadowed;
         scope_bindings.pop_back();
     }
 }
