@@ -112,6 +112,7 @@ public:
     std::vector<std::vector<std::size_t>> struct_stops;
     int32_t lowest_depth = 0;
     const TokenList* bracket_tables_of = nullptr;
+    const TokenList* struct_stops_of = nullptr;
 
     // ---- cursor (parser_core.cpp) ----
     const Token& peek() const { return (*token_list)[pos]; }
@@ -348,6 +349,8 @@ private:
     // Bracket tables of token_list, built once per list: the matching ']' of a
     // '[' and the first ']' at or after an index (npos when there is none).
     void build_bracket_tables();
+    // The struct-literal look-ahead's tables (depth_before, struct_stops), once per list.
+    void build_struct_stops();
     std::size_t matching_bracket(std::size_t open_index);
     std::size_t next_close_bracket(std::size_t from);
     // Whether the struct literal whose entries start at `from` names its fields.
