@@ -57,6 +57,9 @@ public:
     std::unique_ptr<AstModule> parse_module();
 
     // ---- state (order as designed; see parser_core.cpp) ----
+    // Where parse_module puts the nodes; shared with the module, and with a
+    // sub-parser made during the parse. First, so that it goes last.
+    std::shared_ptr<AstArena> arena;
     std::vector<std::unique_ptr<AstDecl>> pending_decls;  // extern-block members after the first
     bool allow_top_level_statements = true;
     // Names the macro expansion made unique -> as written; handed to the module.

@@ -27,6 +27,7 @@ Parser::Parser(const TokenList& input, DiagnosticEngine* engine) : Parser(TokenL
 
 Parser::Parser(TokenList&& input, DiagnosticEngine* engine)
     : tokens(expand_macros(std::move(input), engine, &macro_locals)), token_list(&tokens), diagnostics(engine) {
+    if (AstArena* outer = AstArena::current()) arena = outer->shared_from_this();
     // Every cursor operation relies on a final EndOfFile; a list without one
     // (only possible from a faulty producer) gets one rather than an overrun.
     if (tokens.empty() || tokens.back().kind != TokenKind::EndOfFile) {
@@ -511,6 +512,8 @@ bool is_unconverted_prefixed_literal(const Token& token) {
 }  // namespace
 
 std::unique_ptr<AstModule> Parser::parse_module() {
+    if (!arena) arena = std::make_shared<AstArena>();
+    const AstArena::Scope nodes_in_arena(arena.get());
     const int errors_before_parse = diagnostics->error_count();
     std::set<std::pair<int32_t, int32_t>> reported_literals;
     for (const Token& token : *token_list) {
@@ -541,6 +544,7 @@ std::unique_ptr<AstModule> Parser::parse_module() {
     }
 
     auto module = std::make_unique<AstModule>(line, column);
+    module->arena = arena;
     module->name = name;
     module->macro_locals = macro_locals;
 
@@ -552,7 +556,7 @@ std::unique_ptr<AstModule> Parser::parse_module() {
         element_start = pos;
         if (allow_top_level_statements && !at_item_start()) {
             const std::size_t start = pos;
-            const Token first = peek();
+            const Token& first = peek();
             AstStmtPtr stmt = parse_statement();
             if (stmt) {
                 if (!gathered) gathered = std::make_unique<AstBlockStmt>(first.line, first.column);
