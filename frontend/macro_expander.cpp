@@ -2,6 +2,7 @@
 // in one. Expansion of the calls is in macro_expansion.cpp.
 #include "frontend/macro_expander.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -24,8 +25,10 @@ void update_depth(int& depth, TokenKind k) {
 }
 
 bool starts_definition(const TokenList& tokens, std::size_t i) {
-    return i + 2 < tokens.size() && tokens[i].kind == TokenKind::Identifier && tokens[i].text == "macro" &&
-           tokens[i + 1].kind == TokenKind::Identifier && tokens[i + 2].kind == TokenKind::LParen;
+    // The kinds first: most names are followed by no name and parenthesis.
+    return i + 2 < tokens.size() && tokens[i].kind == TokenKind::Identifier &&
+           tokens[i + 1].kind == TokenKind::Identifier && tokens[i + 2].kind == TokenKind::LParen &&
+           tokens[i].text == "macro";
 }
 
 // Positions past the end read as an end token, so a list without one cannot be overrun.
@@ -62,30 +65,100 @@ TokenList expand_macros(TokenList tokens, DiagnosticEngine* diagnostics) {
     return expand_macros(std::move(tokens), diagnostics, nullptr);
 }
 
-TokenList expand_macros(TokenList tokens, DiagnosticEngine* diagnostics,
-                        std::unordered_map<std::string, std::string>* renamed) {
-    if (!has_macro_definitions(tokens)) return tokens;
+namespace {
+
+TokenList expand_with(TokenList tokens, DiagnosticEngine* diagnostics,
+                      std::unordered_map<std::string, std::string>* renamed, bool in_place) {
     DiagnosticEngine scratch;  // a caller without an engine still gets the expansion
     MacroExpander expander(diagnostics != nullptr ? diagnostics : &scratch);
     expander.renamed = renamed;
+    expander.in_place = in_place;
     return expander.run(std::move(tokens));
 }
 
+}  // namespace
+
+TokenList expand_macros(TokenList tokens, DiagnosticEngine* diagnostics,
+                        std::unordered_map<std::string, std::string>* renamed) {
+    return expand_with(std::move(tokens), diagnostics, renamed, true);
+}
+
+TokenList expand_macros_into_new_list(TokenList tokens, DiagnosticEngine* diagnostics,
+                                      std::unordered_map<std::string, std::string>* renamed) {
+    return expand_with(std::move(tokens), diagnostics, renamed, false);
+}
+
 TokenList MacroExpander::run(TokenList input) {
-    // The definitions are taken out in place: collection only reads at or after `i`,
-    // and `kept` never passes `i`, so no token is read after it was moved.
+    // One reading pass: the definitions are collected (collection only reads) and their
+    // spans noted, with every place outside them shaped like a call.
+    std::vector<Span> definitions;
+    std::vector<std::size_t> shapes;
+    // Taking a definition out joins the tokens around it: when they could start a call
+    // together, the list without definitions is built first (the general path).
+    bool joins_call = false;
+    bool skipped = false;  // a definition lies between the last kept token and this one
+    TokenKind last_kept = TokenKind::EndOfFile;
     int depth = 0;
     std::size_t i = 0;
-    std::size_t kept = 0;
-    while (i < input.size()) {
+    const std::size_t n = input.size();
+    while (i < n) {
+        const Token& t = input[i];
         if (depth == 0 && starts_definition(input, i)) {
-            i = collect_definition(input, i);
+            const std::size_t after = collect_definition(input, i);
+            definitions.push_back({i, after});
+            skipped = true;
+            i = after;
             continue;
         }
-        update_depth(depth, input[i].kind);
-        if (kept != i) input[kept] = std::move(input[i]);
-        ++kept;
+        if (skipped) {
+            if ((last_kept == TokenKind::Identifier && t.kind == TokenKind::Bang) ||
+                (last_kept == TokenKind::Bang && t.kind == TokenKind::LParen))
+                joins_call = true;
+            skipped = false;
+        }
+        if (t.kind == TokenKind::Identifier && i + 2 < n && input[i + 1].kind == TokenKind::Bang &&
+            input[i + 2].kind == TokenKind::LParen)
+            shapes.push_back(i);
+        update_depth(depth, t.kind);
+        last_kept = t.kind;
         ++i;
+    }
+    if (definitions.empty()) return input;
+
+    // The calls at the top level, each with the span it takes, as the general path finds
+    // them; a call whose span holds a definition also needs the general path.
+    std::vector<Span> calls;
+    std::size_t resume = 0;
+    std::size_t d = 0;  // the first definition that may still start after a call
+    std::size_t grows = 0;  // the expansions' size, about
+    for (std::size_t at : shapes) {
+        if (joins_call || !in_place) break;
+        if (at < resume || macros.count(input[at].text) == 0) continue;
+        const std::size_t next = call_end(input, at);
+        while (d < definitions.size() && definitions[d].begin < at) ++d;
+        if (d < definitions.size() && definitions[d].begin < next) joins_call = true;
+        calls.push_back({at, next});
+        grows += macros.find(input[at].text)->second.body.size() + 2;
+        resume = next;
+    }
+    // Expansions larger than the room left in the list would move it whole once more.
+    if (joins_call || !in_place || input.size() + grows > input.capacity())
+        return expand_in_new_list(std::move(input), definitions);
+    return expand_in_place(std::move(input), definitions, calls);
+}
+
+TokenList MacroExpander::expand_in_new_list(TokenList input, const std::vector<Span>& definitions) {
+    // The definitions are taken out first; `kept` never passes the token read.
+    std::size_t kept = 0;
+    std::size_t i = 0;
+    for (const Span& def : definitions) {
+        for (; i < def.begin; ++i, ++kept) {
+            if (kept != i) input[kept] = std::move(input[i]);
+        }
+        i = def.end;
+    }
+    for (; i < input.size(); ++i, ++kept) {
+        if (kept != i) input[kept] = std::move(input[i]);
     }
     input.erase(input.begin() + static_cast<std::ptrdiff_t>(kept), input.end());
 
@@ -112,6 +185,65 @@ TokenList MacroExpander::run(TokenList input) {
         }
     }
     return output;
+}
+
+TokenList MacroExpander::expand_in_place(TokenList input, const std::vector<Span>& definitions,
+                                         const std::vector<Span>& calls) {
+    // Every expansion is made before a token moves: expansion reads the list as lexed.
+    struct Hole {
+        Span taken;       // the definition or call taken out
+        Span expansion;   // what replaces it, in `expansions`
+    };
+    TokenList expansions;
+    std::vector<Hole> holes;
+    holes.reserve(definitions.size() + calls.size());
+    std::size_t d = 0;
+    for (const Span& call : calls) {
+        for (; d < definitions.size() && definitions[d].begin < call.begin; ++d) holes.push_back({definitions[d], {0, 0}});
+        const std::size_t from = expansions.size();
+        std::size_t next = call.begin;
+        expand_call(input, call.begin, 0, next, expansions);
+        holes.push_back({call, {from, expansions.size()}});
+    }
+    for (; d < definitions.size(); ++d) holes.push_back({definitions[d], {0, 0}});
+
+    // The kept runs between the holes move by what the holes before them add or take
+    // away. Runs that move towards the front are moved front to back, the others back
+    // to front: no run then overwrites a run not yet moved.
+    struct Run {
+        std::size_t from, to, dest;
+    };
+    std::vector<Run> runs;
+    runs.reserve(holes.size());
+    std::size_t at = holes.front().taken.begin;
+    std::size_t dest = at;
+    for (std::size_t h = 0; h < holes.size(); ++h) {
+        dest += holes[h].expansion.end - holes[h].expansion.begin;
+        at = holes[h].taken.end;
+        const std::size_t to = h + 1 < holes.size() ? holes[h + 1].taken.begin : input.size();
+        runs.push_back({at, to, dest});
+        dest += to - at;
+    }
+    const std::size_t final_size = dest;
+    if (final_size > input.size()) input.resize(final_size);
+    auto begin = input.begin();
+    auto it = [&](std::size_t k) { return begin + static_cast<std::ptrdiff_t>(k); };
+    for (const Run& r : runs) {
+        if (r.dest < r.from) std::move(it(r.from), it(r.to), it(r.dest));
+    }
+    for (std::size_t k = runs.size(); k-- > 0;) {
+        const Run& r = runs[k];
+        if (r.dest > r.from) std::move_backward(it(r.from), it(r.to), it(r.dest + (r.to - r.from)));
+    }
+    for (std::size_t h = 0; h < holes.size(); ++h) {
+        const Span& e = holes[h].expansion;
+        if (e.begin == e.end) continue;
+        const std::size_t place = runs[h].dest - (e.end - e.begin);
+        std::move(expansions.begin() + static_cast<std::ptrdiff_t>(e.begin),
+                  expansions.begin() + static_cast<std::ptrdiff_t>(e.end), it(place));
+    }
+    input.resize(final_size);
+    return input;
 }
 
 std::size_t MacroExpander::definition_error(const std::string& message, int32_t line, int32_t column,

@@ -45,6 +45,12 @@ public:
     // Collects the definitions, then expands the calls in the remaining tokens.
     TokenList run(TokenList input);
 
+    // A stretch of a token list: [begin, end).
+    struct Span {
+        std::size_t begin;
+        std::size_t end;
+    };
+
     // Reports a fault in a definition's parameters or head, then skips the tokens that
     // follow `from` the way the fault most likely continues; answers where collection
     // goes on.
@@ -61,12 +67,22 @@ public:
     int32_t expansion_count = 0;
     // When set: each name the expansion made unique ("tmp__m1") -> as written ("tmp").
     std::unordered_map<std::string, std::string>* renamed = nullptr;
+    // Expansion in the lexed list itself where the result is the same (nearly always);
+    // off, the list without definitions is built first and the calls expanded into a
+    // new list.
+    bool in_place = true;
 
 private:
     // Parses the definition whose `macro` word is tokens[at]; answers where collection
     // goes on.
     std::size_t collect_definition(const TokenList& tokens, std::size_t at);
     bool is_call(const TokenList& tokens, std::size_t i) const;
+    // Just after the call whose name is tokens[at]: the index expansion goes on at.
+    static std::size_t call_end(const TokenList& tokens, std::size_t at);
+    TokenList expand_in_new_list(TokenList input, const std::vector<Span>& definitions);
+    // Each kept token moves at most once, and the tokens before the first definition
+    // or call not at all.
+    TokenList expand_in_place(TokenList input, const std::vector<Span>& definitions, const std::vector<Span>& calls);
     std::size_t produced_tokens_ = 0;  // tokens built by this run's expansions
 };
 
@@ -83,6 +99,10 @@ TokenList expand_macros(TokenList tokens, DiagnosticEngine* diagnostics);
 // The same, also filling `renamed` with each name made unique -> as written.
 TokenList expand_macros(TokenList tokens, DiagnosticEngine* diagnostics,
                         std::unordered_map<std::string, std::string>* renamed);
+// The same result by the general path alone (definitions taken out, then the calls
+// expanded into a new list); exposed for the test that the in-place expansion agrees.
+TokenList expand_macros_into_new_list(TokenList tokens, DiagnosticEngine* diagnostics,
+                                      std::unordered_map<std::string, std::string>* renamed);
 
 // Appends one argument to an expansion: an expression of several tokens is wrapped in
 // parentheses at the call's position, so `sq!(a + 1)` keeps its meaning.

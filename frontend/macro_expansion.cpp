@@ -67,7 +67,42 @@ struct Argument {
     std::size_t end;  // one past the last token
 };
 
+// The index of the ')' that closes the call whose name is tokens[at], or of the end of
+// the list (its EndOfFile, or its size) when none does. `args`, when given, receives the
+// arguments, split at commas outside brackets.
+std::size_t scan_arguments(const TokenList& tokens, std::size_t at, std::vector<Argument>* args) {
+    std::size_t k = at + 3;
+    std::size_t arg_begin = k;
+    bool comma_seen = false;
+    int brackets = 0;
+    for (;; ++k) {
+        if (k >= tokens.size() || tokens[k].kind == TokenKind::EndOfFile) return k;
+        TokenKind kind = tokens[k].kind;
+        if (brackets == 0 && kind == TokenKind::RParen) {
+            if (args && (k > arg_begin || comma_seen)) args->push_back({arg_begin, k});
+            return k;
+        }
+        if (brackets == 0 && kind == TokenKind::Comma) {
+            if (args) args->push_back({arg_begin, k});
+            arg_begin = k + 1;
+            comma_seen = true;
+            continue;
+        }
+        if (is_open(kind)) ++brackets;
+        if (is_close(kind)) --brackets;
+    }
+}
+
+bool closes_call(const TokenList& tokens, std::size_t k) {
+    return k < tokens.size() && tokens[k].kind != TokenKind::EndOfFile;
+}
+
 }  // namespace
+
+std::size_t MacroExpander::call_end(const TokenList& tokens, std::size_t at) {
+    const std::size_t k = scan_arguments(tokens, at, nullptr);
+    return closes_call(tokens, k) ? k + 1 : k;
+}
 
 void wrap_macro_argument(const Token& call_name, MacroParamKind kind, const Token* begin, const Token* end,
                          TokenList& expansion) {
@@ -91,29 +126,11 @@ bool MacroExpander::expand_call(const TokenList& tokens, std::size_t at, int dep
 
     // 1. Arguments, split at commas outside brackets.
     std::vector<Argument> args;
-    std::size_t k = at + 3;
-    std::size_t arg_begin = k;
-    bool comma_seen = false;
-    int brackets = 0;
-    for (;; ++k) {
-        if (k >= tokens.size() || tokens[k].kind == TokenKind::EndOfFile) {
-            engine->error("unclosed call of macro '" + name + "': expected ')'", call.line, call.column);
-            next = k;
-            return false;
-        }
-        TokenKind kind = tokens[k].kind;
-        if (brackets == 0 && kind == TokenKind::RParen) {
-            if (k > arg_begin || comma_seen) args.push_back({arg_begin, k});
-            break;
-        }
-        if (brackets == 0 && kind == TokenKind::Comma) {
-            args.push_back({arg_begin, k});
-            arg_begin = k + 1;
-            comma_seen = true;
-            continue;
-        }
-        if (is_open(kind)) ++brackets;
-        if (is_close(kind)) --brackets;
+    const std::size_t k = scan_arguments(tokens, at, &args);
+    if (!closes_call(tokens, k)) {
+        engine->error("unclosed call of macro '" + name + "': expected ')'", call.line, call.column);
+        next = k;
+        return false;
     }
     next = k + 1;
 

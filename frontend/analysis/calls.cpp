@@ -56,11 +56,14 @@ Type SemanticAnalyzer::visit_call(AstCallExpr* call) {
     if (tuple_struct != structs.end() && tuple_struct->second->is_tuple && is_unshadowed_type_name(call->callee)) {
         return visit_tuple_struct_ctor(call, *tuple_struct->second);
     }
-    if (is_drawing_function(call->callee)) warn_drawing_call(call);
+    // The callee stays as it is from here on: its catalogue row is found once.
+    const BuiltinFunction* builtin = find_builtin_function(call->callee);
+    if (builtin != nullptr && (builtin->flags & kDrawing) != 0) warn_drawing_call(call);
     if (std::optional<Type> built = visit_builtin_constructor(call)) return std::move(*built);
 
     CallSite site;
     site.call = call;
+    site.builtin = builtin;
     if (!resolve_callee(site)) return visit_unresolved_call(call);
     // The ownership checker treats `area(c)` of an imported `area` as it treats `shapes::area(c)`.
     if (site.decl == nullptr && imported_names.count(site.key) != 0 && scope_level_of(site.key) < module_scope_count) {
@@ -80,7 +83,7 @@ void SemanticAnalyzer::record_builtin_call(const CallSite& site) {
     if (builtin == scopes.front().end() || site.symbol != &builtin->second) return;
     // `Vec::with_capacity` and the other path calls keep the checker's reading
     // of a path callee without a declaration.
-    if (const BuiltinFunction* row = find_builtin_function(call->callee)) {
+    if (const BuiltinFunction* row = site.builtin) {
         call->builtin_row = true;
         call->argument_uses = row->arguments.letters();
     }
@@ -185,18 +188,20 @@ bool SemanticAnalyzer::resolve_callee(CallSite& site) {
             check_function_visible(method->second, call->callee.substr(cut + 2), true, call->line, call->column);
         }
     }
-    site.symbol = find_symbol(site.key);
-    const auto declared = functions.find(site.key);
-    if (declared != functions.end() && scope_level_of(site.key) < module_scope_count) note_name_use(site.key);
+    const HashedText key(site.key);  // one hash for the tables searched below
+    std::size_t level;
+    site.symbol = find_symbol(key, level);
+    const auto declared = functions.find(key);
+    if (declared != functions.end() && level < module_scope_count) note_name_use(site.key);
     if (site.symbol == nullptr) return false;
 
     check_symbol_visible(site.symbol, call->line, call->column);
     if (site.symbol->type.kind == TypeKind::Fn) {
         local_used[site.key] = true;
-        check_mutable_global_use(site.key, call->line, call->column);
+        check_mutable_global_use(site.key, level, call->line, call->column);
     } else if (declared != functions.end()) {
         site.decl = declared->second;
-    } else if (scope_level_of(site.key) >= module_scope_count) {
+    } else if (level >= module_scope_count) {
         // A local called as a function is used, whatever Type it was given
         // (`let f = twice` gives f the result Type of twice).
         local_used[site.key] = true;
@@ -270,7 +275,7 @@ std::size_t SemanticAnalyzer::find_param(const std::vector<Param>& params, const
 void SemanticAnalyzer::type_call_arguments(CallSite& site) {
     AstCallExpr* call = site.call;
     site.arg_types.assign(call->args.size(), Type());
-    const BuiltinFunction* row = find_builtin_function(call->callee);
+    const BuiltinFunction* row = site.builtin;
     const bool frame_code = row != nullptr && (row->flags & kFrameCode) != 0;
     if (frame_code) ++frame_depth;
     std::unordered_map<std::string, std::string> bindings;

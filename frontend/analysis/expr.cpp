@@ -48,7 +48,12 @@ bool is_numeric_literal(const AstExpr* expr) {
 }
 
 int numeric_bits(const Type& type) {
-    const std::string text = type.to_string();
+    // A number's width is its own text: nothing to print. Views compare the length first.
+    const bool number = type.kind == TypeKind::Int || type.kind == TypeKind::Float;
+    const std::string printed = number ? std::string() : type.to_string();
+    const std::string_view text = !number ? std::string_view(printed)
+                                  : !type.num_name.empty() ? std::string_view(type.num_name)
+                                  : type.kind == TypeKind::Int ? "i32" : "f32";
     if (text == "i8" || text == "u8") return 8;
     if (text == "i16" || text == "u16") return 16;
     if (text == "i64" || text == "u64" || text == "isize" || text == "usize" || text == "f64") return 64;
@@ -201,7 +206,8 @@ Type SemanticAnalyzer::visit_literal(const AstLiteralExpr* expr) {
 Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
     const std::string& name = expr->name;
     const HashedText key(name);  // one hash for the tables searched below
-    Symbol* symbol = find_symbol(key);
+    std::size_t level;
+    Symbol* symbol = find_symbol(key, level);
     if (!symbol && name == "none") {
         expr->is_none_literal = true;
         return Type::make_struct("None");
@@ -219,7 +225,7 @@ Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
         used->second = true;
     else
         local_used.emplace(name, true);
-    check_mutable_global_use(name, key, expr->line, expr->column);
+    check_mutable_global_use(name, level, expr->line, expr->column);
     // Views compare the length first; a string compared with a literal walks both texts.
     const std::string_view word = name;
     if (word == "height" || word == "width" || word == "time" || word == "frame" || word == "mouse") {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/diagnostics.h"
@@ -236,4 +240,91 @@ TEST(MacroExpansion, UnknownCallsAreReported) {
         kf::report_unknown_macro_calls(expanded, &engine);
         EXPECT_EQ(c.expected, messages(engine)) << c.text;
     }
+}
+
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The in-place expansion against the general path: the same tokens at the same
+// positions, the same diagnostics in the same order, the same renamed names.
+void expect_same_expansion(const kf::TokenList& tokens, const std::string& label) {
+    kf::DiagnosticEngine fast_engine, slow_engine;
+    std::unordered_map<std::string, std::string> fast_renamed, slow_renamed;
+    const kf::TokenList fast = kf::expand_macros(tokens, &fast_engine, &fast_renamed);
+    const kf::TokenList slow = kf::expand_macros_into_new_list(tokens, &slow_engine, &slow_renamed);
+    SCOPED_TRACE(label);
+    ASSERT_EQ(fast.size(), slow.size());
+    for (std::size_t k = 0; k < fast.size(); ++k) {
+        EXPECT_EQ(fast[k].kind, slow[k].kind) << "token " << k;
+        EXPECT_EQ(fast[k].text, slow[k].text) << "token " << k;
+        EXPECT_EQ(fast[k].line, slow[k].line) << "token " << k;
+        EXPECT_EQ(fast[k].column, slow[k].column) << "token " << k;
+    }
+    EXPECT_EQ(messages(fast_engine), messages(slow_engine));
+    EXPECT_EQ(fast_renamed, slow_renamed);
+}
+
+}  // namespace
+
+TEST(MacroExpansion, InPlaceAgreesOnEveryFixture) {
+    std::size_t seen = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(KEST_FIXTURES_DIR)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".kest") continue;
+        const std::string text = read_file(entry.path());
+        expect_same_expansion(kf::Lexer(text, true).tokenize(), entry.path().string());
+        ++seen;
+    }
+    EXPECT_GT(seen, 0u);
+}
+
+// Definitions and calls in every order, growing and shrinking the list, failing calls,
+// and definitions whose removal joins the tokens around them into a call (or takes a
+// part of a call's arguments), which the in-place expansion leaves to the general path.
+TEST(MacroExpansion, InPlaceAgreesOnMacroPrograms) {
+    const std::vector<std::string> texts = {
+        "macro sq($x: expr) => $x * $x\nlet a = sq!(1 + 2)\n",
+        "let a = sq!(1 + 2)\nmacro sq($x: expr) => $x * $x\nlet b = sq!(b)\n",
+        "let a = big!(1)\nlet b = big!(2)\nlet c = big!(3)\nmacro big($x: expr) {\n    let t = $x\n    t + t\n}\n",
+        "macro a() => 1\nmacro b() => 2\nmacro c() => 3\nlet x = a!() + b!() + c!()\n",
+        "macro long($x: expr, $y: expr, $z: expr) => 1\nlet x = long!(aaa + bbb, ccc * ddd, f(eee, fff))\n",
+        "macro m($x: expr) => $x\nlet a = m!(1, 2)\nlet b = m!()\nlet c = m!(\nmacro n() => 2\n",
+        "macro m($x: ident) => $x\nlet a = m!(1 + 2)\nlet b = m!(q)\n",
+        "macro call($f: ident, $rest: expr...) => $f($rest...)\nlet a = call!(f)\nlet b = call!(g, 1, sq!(2))\n"
+        "macro sq($x: expr) => $x * $x\n",
+        "macro self_call($x: expr) => self_call!($x)\nlet a = self_call!(1)\n",
+        "macro bad($x) => 1\nmacro empty() =>\nmacro open() {\n let a = 1\n",
+        "macro m() => 1\nmacro m() => 2\nlet a = m!()\n",
+        // Removal joins a name and `!(`, or a name and `!` and `(`, into a call.
+        "macro m() => 1\nlet a = m\nmacro n() => 2\n!()\n",
+        "macro m() => 1\nlet a = m!\nmacro n() => 2\n()\n",
+        "macro m() => 1\nlet a = m\nmacro n() => 2\nmacro o() => 3\n!()\n",
+        // A call's arguments that run over a definition: brackets left unbalanced.
+        "macro m($x: tokens) => 1\nlet a = m!( }\nmacro n() => 2\n[ )\nlet b = m!(1)\n",
+        // Unclosed, over a later definition.
+        "macro m($x: expr) => $x\nlet a = m!(1\n}\nmacro n() => 2\nlet b = n!()\n",
+        "m!(1)\n",
+        "",
+    };
+    for (const std::string& text : texts) {
+        expect_same_expansion(lex(text), text);
+        expect_same_expansion(kf::Lexer(text, true).tokenize(), text + " (rewritten)");
+    }
+    // Lists that do not end in an end token.
+    kf::TokenList open = lex("macro m($x: expr) => $x\nlet a = m!(1");
+    open.pop_back();
+    expect_same_expansion(open, "without an end token");
+    // Many copies: runs that move up and runs that move down.
+    std::string many;
+    for (int k = 0; k < 50; ++k) {
+        many += "macro d" + std::to_string(k) + "($x: expr) => $x\n";
+        many += "let a" + std::to_string(k) + " = d" + std::to_string(k) + "!(1 + " + std::to_string(k) + ")\n";
+        if (k % 3 == 0) many += "let b" + std::to_string(k) + " = d0!(x) + d0!(y) + d0!(z)\n";
+    }
+    expect_same_expansion(lex(many), "many");
 }
