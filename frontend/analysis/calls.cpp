@@ -185,18 +185,20 @@ bool SemanticAnalyzer::resolve_callee(CallSite& site) {
             check_function_visible(method->second, call->callee.substr(cut + 2), true, call->line, call->column);
         }
     }
-    site.symbol = find_symbol(site.key);
-    const auto declared = functions.find(site.key);
-    if (declared != functions.end() && scope_level_of(site.key) < module_scope_count) note_name_use(site.key);
+    const HashedText key(site.key);  // one hash for the tables searched below
+    std::size_t level;
+    site.symbol = find_symbol(key, level);
+    const auto declared = functions.find(key);
+    if (declared != functions.end() && level < module_scope_count) note_name_use(site.key);
     if (site.symbol == nullptr) return false;
 
     check_symbol_visible(site.symbol, call->line, call->column);
     if (site.symbol->type.kind == TypeKind::Fn) {
         local_used[site.key] = true;
-        check_mutable_global_use(site.key, call->line, call->column);
+        check_mutable_global_use(site.key, level, call->line, call->column);
     } else if (declared != functions.end()) {
         site.decl = declared->second;
-    } else if (scope_level_of(site.key) >= module_scope_count) {
+    } else if (level >= module_scope_count) {
         // A local called as a function is used, whatever Type it was given
         // (`let f = twice` gives f the result Type of twice).
         local_used[site.key] = true;

@@ -201,7 +201,8 @@ Type SemanticAnalyzer::visit_literal(const AstLiteralExpr* expr) {
 Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
     const std::string& name = expr->name;
     const HashedText key(name);  // one hash for the tables searched below
-    Symbol* symbol = find_symbol(key);
+    std::size_t level;
+    Symbol* symbol = find_symbol(key, level);
     if (!symbol && name == "none") {
         expr->is_none_literal = true;
         return Type::make_struct("None");
@@ -219,7 +220,7 @@ Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
         used->second = true;
     else
         local_used.emplace(name, true);
-    check_mutable_global_use(name, key, expr->line, expr->column);
+    check_mutable_global_use(name, level, expr->line, expr->column);
     // Views compare the length first; a string compared with a literal walks both texts.
     const std::string_view word = name;
     if (word == "height" || word == "width" || word == "time" || word == "frame" || word == "mouse") {

@@ -318,14 +318,14 @@ void SemanticAnalyzer::fold_const_stmt(AstStmt* stmt) {
     }
 }
 
-void SemanticAnalyzer::fold_constants(AstModule* module) {
-    for (auto& decl : module->decls) {
-        if (auto* fn = dynamic_cast<AstFuncDecl*>(decl.get())) {
-            if (fn->body) fold_const_stmt(fn->body.get());
-        } else if (auto* impl = dynamic_cast<AstImplDecl*>(decl.get())) {
-            for (auto& m : impl->methods)
-                if (m->body) fold_const_stmt(m->body.get());
-        }
+// Called for each declaration right after its check, while its body is still in
+// the cache: nothing checked later reads another declaration's body.
+void SemanticAnalyzer::fold_constants(AstDecl* decl) {
+    if (auto* fn = dynamic_cast<AstFuncDecl*>(decl)) {
+        if (fn->body) fold_const_stmt(fn->body.get());
+    } else if (auto* impl = dynamic_cast<AstImplDecl*>(decl)) {
+        for (auto& m : impl->methods)
+            if (m->body) fold_const_stmt(m->body.get());
     }
 }
 

@@ -14,7 +14,8 @@ void SemanticAnalyzer::push_scope() { scopes.emplace_back(); }
 
 void SemanticAnalyzer::pop_scope() {
     if (scopes.empty()) return;
-    for (const auto& entry : scopes.back()) reported_immutable.erase(&entry.second);
+    if (!reported_immutable.empty())
+        for (const auto& entry : scopes.back()) reported_immutable.erase(&entry.second);
     scopes.pop_back();
 }
 
@@ -32,12 +33,22 @@ bool SemanticAnalyzer::declare(const std::string& name, Symbol&& symbol) {
 Symbol* SemanticAnalyzer::find_symbol(const std::string& name) { return find_symbol(HashedText(name)); }
 
 Symbol* SemanticAnalyzer::find_symbol(const HashedText& key) {
-    for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
-        auto found = it->find(key);
-        if (found == it->end()) continue;
+    std::size_t level;
+    return find_symbol(key, level);
+}
+
+// `level` is scope_level_of's answer, found by the same search: the innermost
+// scope holding the name, even where the symbol is hidden.
+Symbol* SemanticAnalyzer::find_symbol(const HashedText& key, std::size_t& level) {
+    for (std::size_t i = scopes.size(); i > 0; --i) {
+        auto& scope = scopes[i - 1];
+        auto found = scope.find(key);
+        if (found == scope.end()) continue;
+        level = i - 1;
         if (in_global_initializer && hidden_global(found->first, &found->second)) return nullptr;
         return &found->second;
     }
+    level = scopes.size();
     return nullptr;
 }
 
@@ -50,12 +61,8 @@ bool SemanticAnalyzer::hidden_global(const std::string& name, const Symbol* symb
 }
 
 bool SemanticAnalyzer::is_declared_later(const std::string& name) const {
-    const HashedText key(name);
-    for (auto it = pending_lets.rbegin(); it != pending_lets.rend(); ++it) {
-        auto found = it->find(key);
-        if (found != it->end() && found->second > 0) return true;
-    }
-    return false;
+    const auto found = pending_let_counts.find(HashedText(name));
+    return found != pending_let_counts.end() && found->second > 0;
 }
 
 // Published by position, so the order never depends on the hash map.

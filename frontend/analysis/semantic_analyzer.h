@@ -100,11 +100,19 @@ public:
     // ---- State. Every table starts empty, every counter at 0, every Type unknown.
     DiagnosticEngine* engine = nullptr;
     std::deque<TextMap<Symbol>> scopes;  // front: global scope
-    std::vector<TextMap<int>> pending_lets;
+    // The lets of the open blocks not reached yet: a count per name over all of
+    // them, and each let in block order with its name's count, so that reaching
+    // a let or closing its block touches the count without a search.
+    struct PendingLet {
+        const AstStmt* let;
+        int* count;
+    };
+    TextMap<int> pending_let_counts;
+    std::vector<PendingLet> pending_lets;
     TextMap<const AstStructDecl*> structs;
     TextMap<const AstEnumDecl*> enums;
     std::unordered_map<std::string, const AstTraitDecl*> traits;
-    std::unordered_map<std::string, const AstFuncDecl*> functions;
+    TextMap<const AstFuncDecl*> functions;
     TextMap<std::string> type_aliases;
     TextMap<std::vector<std::string>> generic_alias_params;
     Type current_return_type;
@@ -180,6 +188,7 @@ public:
     bool declare(const std::string& name, Symbol&& symbol);
     Symbol* find_symbol(const std::string& name);
     Symbol* find_symbol(const HashedText& key);
+    Symbol* find_symbol(const HashedText& key, std::size_t& level);
     bool is_declared_later(const std::string& name) const;
     void warn_unused_variables();
     void register_builtins();
@@ -231,7 +240,7 @@ public:
     bool holds_drop_value(const std::string& type_text, int depth);
     bool holds_resource(const std::string& type_text, int depth);
     bool holds_resource_uncached(const std::string& type_text, int depth);
-    void fold_constants(AstModule* module);
+    void fold_constants(AstDecl* decl);
     void fold_const_stmt(AstStmt* stmt);
     void fold_const_expr(AstExprPtr& slot);
     bool eval_const_expr(const AstExpr* expr, ConstValue& out);
@@ -345,7 +354,8 @@ public:
     void note_some_argument(AstCallExpr* call);
     void keep_some_argument_type(const AstExpr* expr, const Type& type);
     void count_pending_lets(const AstBlockStmt* block);
-    void reach_pending_let(const AstStmt* stmt);
+    void reach_pending_let(const AstStmt* stmt, std::size_t& next);
+    void forget_pending_lets(std::size_t first, std::size_t next);
     void finish_let(AstVarDeclStmt* stmt, Type& declared, Type value, bool annotated);
     void report_let_cstr(const AstVarDeclStmt* stmt);
     Type for_in_element(AstForInStmt* stmt, Type& iterable_seen);
@@ -397,7 +407,7 @@ public:
     }
     // Members of the thread rules (library owner: threads.cpp, spawn.cpp) that these walks call.
     void check_mutable_global_use(const std::string& name, int line, int column);
-    void check_mutable_global_use(const std::string& name, const HashedText& key, int line, int column);
+    void check_mutable_global_use(const std::string& name, std::size_t level, int line, int column);
     std::size_t scope_level_of(const std::string& name) const;
     std::size_t scope_level_of(const HashedText& key) const;
     bool is_task_capture(const std::string& name) const;

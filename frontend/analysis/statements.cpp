@@ -90,7 +90,9 @@ void SemanticAnalyzer::visit_scope(AstScopeStmt* stmt) {
 
 void SemanticAnalyzer::visit_block(AstBlockStmt* block) {
     push_scope();
+    const std::size_t first_let = pending_lets.size();
     count_pending_lets(block);
+    std::size_t next_let = first_let;
 
     const AstStmt* previous_jump = nullptr;
     for (auto& stmt : block->stmts) {
@@ -101,29 +103,40 @@ void SemanticAnalyzer::visit_block(AstBlockStmt* block) {
         }
         if (block == loose_body) declare_loose_variable(stmt);
         visit_stmt(stmt.get());
-        if (stmt->kind == AstNodeKind::VarDeclStmt) reach_pending_let(stmt.get());
+        if (stmt->kind == AstNodeKind::VarDeclStmt) reach_pending_let(stmt.get(), next_let);
         if (is_jump(stmt.get())) previous_jump = stmt.get();
     }
-    pending_lets.pop_back();
+    forget_pending_lets(first_let, next_let);
     pop_scope();
 }
 
 // The lets standing directly in the block, not reached yet.
 [[gnu::noinline]] void SemanticAnalyzer::count_pending_lets(const AstBlockStmt* block) {
-    pending_lets.emplace_back();
     // The kind is shared with destructuring; the cast tells the two apart, and is
     // only paid for that kind.
     for (const auto& stmt : block->stmts)
         if (stmt && stmt->kind == AstNodeKind::VarDeclStmt)
-            if (auto* let = dynamic_cast<const AstVarDeclStmt*>(stmt.get())) ++pending_lets.back()[let->name];
+            if (auto* let = dynamic_cast<const AstVarDeclStmt*>(stmt.get())) {
+                int& count = pending_let_counts[let->name];
+                ++count;
+                pending_lets.push_back(PendingLet{let, &count});
+            }
 }
 
-[[gnu::noinline]] void SemanticAnalyzer::reach_pending_let(const AstStmt* stmt) {
-    const auto* let = stmt->kind == AstNodeKind::VarDeclStmt ? dynamic_cast<const AstVarDeclStmt*>(stmt) : nullptr;
-    if (!let || pending_lets.empty()) return;
-    auto& pending = pending_lets.back();
-    auto count = pending.find(let->name);
-    if (count != pending.end() && --count->second <= 0) pending.erase(count);
+// The block's lets are reached in their order, so the one reached is the next
+// of the list. A let that was not counted (a loose assignment made a let) has no
+// entry; its name is declared from here on, so the count is not asked about it.
+void SemanticAnalyzer::reach_pending_let(const AstStmt* stmt, std::size_t& next) {
+    if (next < pending_lets.size() && pending_lets[next].let == stmt) {
+        --*pending_lets[next].count;
+        ++next;
+    }
+}
+
+// The lets a jump left unreached leave with their block.
+void SemanticAnalyzer::forget_pending_lets(std::size_t first, std::size_t next) {
+    for (std::size_t i = next; i < pending_lets.size(); ++i) --*pending_lets[i].count;
+    pending_lets.resize(first);
 }
 
 [[gnu::noinline]] void SemanticAnalyzer::warn_unreachable(const AstStmt* jump, const AstStmt* next) {

@@ -216,12 +216,11 @@ void SemanticAnalyzer::note_name_use(const std::string& name) {
 }
 
 void SemanticAnalyzer::check_mutable_global_use(const std::string& name, int line, int column) {
-    check_mutable_global_use(name, HashedText(name), line, column);
+    check_mutable_global_use(name, scope_level_of(name), line, column);
 }
 
-void SemanticAnalyzer::check_mutable_global_use(const std::string& name, const HashedText& key, int line,
-                                                int column) {
-    const std::size_t level = scope_level_of(key);
+// `level`: the scope the name was found in, as scope_level_of gives it.
+void SemanticAnalyzer::check_mutable_global_use(const std::string& name, std::size_t level, int line, int column) {
     if (level == scopes.size()) return;
     const bool module_level = level < module_scope_count;
     const bool mutable_global = module_level && mutable_globals.count(name) != 0;

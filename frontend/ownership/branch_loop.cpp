@@ -128,7 +128,8 @@ void OwnershipChecker::walk_loop_uncached(const AstExpr* cond, const AstStmt* bo
             end = snapshot();
         }
         if (end.diverged) break;
-        CheckerState merged = join_states({top, end});
+        const CheckerState* both[] = {&top, &end};
+        CheckerState merged = join_states(both);
         if (loop_state_stable(merged, top)) break;
         top = std::move(merged);
         // Past the budget the second walk is left out: it could only find more.

@@ -1,7 +1,9 @@
 // Borrows taken with & and &mut, the arguments of a call (which move into the
 // callee, one variable lent twice in one call), and what a call's result borrows.
-#include <set>
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/ast.h"
@@ -11,11 +13,11 @@
 namespace kest::frontend {
 
 bool is_mutating_method(const std::string& method) {
-    static const std::set<std::string> names = {"push",   "pop",     "insert",     "remove",    "clear",     "sort",
-                                                "sort_by", "reverse", "append",     "extend",    "truncate",  "push_back",
-                                                "push_front", "pop_back", "pop_front", "set", "swap", "retain",
-                                                "drain",  "resize",  "fill",       "dedup"};
-    return names.count(method) > 0;
+    static constexpr auto names = std::to_array<std::string_view>({
+        "push", "pop", "insert", "remove", "clear", "sort", "sort_by", "reverse", "append", "extend", "truncate",
+        "push_back", "push_front", "pop_back", "pop_front", "set", "swap", "retain", "drain", "resize", "fill",
+        "dedup"});
+    return std::find(names.begin(), names.end(), method) != names.end();
 }
 
 OwnershipChecker::Origins OwnershipChecker::walk_borrow(const AstExpr* operand, bool mut) {
@@ -31,9 +33,8 @@ OwnershipChecker::Origins OwnershipChecker::walk_borrow(const AstExpr* operand, 
     if (through_reference) {
         check_access(v, AccessKind::Use, point_of_node(root), root->line, root->column, "");
         Origins out;
-        auto it = origins.find(v);
-        if (it != origins.end()) {
-            for (Origin o : it->second) {
+        if (const Origins* held = origins.find(v)) {
+            for (Origin o : *held) {
                 o.mut = mut && o.mut;
                 out.push_back(o);
             }
@@ -79,7 +80,7 @@ std::vector<OwnershipChecker::Origins> OwnershipChecker::walk_call_args(const st
         } else if (argument_use_at(arg_uses, i) == ArgumentUse::Moves) {
             if (arg->kind == AstNodeKind::IdentifierExpr) {
                 const int32_t v = var_of_node(arg);
-                if (v >= 0 && v < static_cast<int32_t>(vars.size()) && has_destructor(vars[v].type)) ctx = Ctx::Move;
+                if (v >= 0 && v < static_cast<int32_t>(vars.size()) && var_has_destructor(v)) ctx = Ctx::Move;
             } else if (drop_places && drop_places->count(arg)) {
                 ctx = Ctx::Move;
             }
@@ -146,6 +147,12 @@ OwnershipChecker::Origins OwnershipChecker::returned_origins(const AstFuncDecl* 
         }
     }
     return out;
+}
+
+bool OwnershipChecker::var_has_destructor(int32_t var) {
+    VarInfo& info = vars[var];
+    if (info.destructor < 0) info.destructor = has_destructor(info.type) ? 1 : 0;
+    return info.destructor != 0;
 }
 
 bool OwnershipChecker::binding_holds_drop(const std::string* name) const {

@@ -2,6 +2,7 @@
 // that every rule of the checker asks.
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "frontend/ast.h"
 #include "frontend/analysis/type_text.h"
@@ -37,12 +38,13 @@ bool all_digits(const std::string& s) {
 
 }  // namespace
 
-bool OwnershipChecker::is_copy(const std::string& type_text) {
-    auto it = copy_answers.find(type_text);
-    if (it != copy_answers.end()) return it->second;
+bool OwnershipChecker::is_copy(const std::string& type_text) { return copy_answer(type_answers[type_text], type_text); }
+
+bool OwnershipChecker::copy_answer(TypeAnswers& answers, const std::string& type_text) {
+    if (answers.copy >= 0) return answers.copy != 0;
     bool depth_limited = false;
     const bool answer = is_copy_at(type_text, 0, depth_limited);
-    if (!depth_limited) copy_answers.emplace(type_text, answer);
+    if (!depth_limited) answers.copy = answer ? 1 : 0;
     return answer;
 }
 
@@ -97,11 +99,18 @@ bool OwnershipChecker::is_copy_at(const std::string& type_text, int depth, bool&
 }
 
 bool OwnershipChecker::has_destructor(const std::string& type_text) const {
-    const std::string t = trim_spaces(strip_lifetimes(type_text));
-    if (t.empty() || t[0] == '&' || t[0] == '*') return false;
-    if (!holds_drop) return false;
-    if (holds_drop(t)) return true;
+    return holds_drop && destructor_answer(type_answers[type_text], type_text);
+}
+
+bool OwnershipChecker::destructor_answer(TypeAnswers& answers, const std::string& type_text) const {
+    if (answers.drop < 0) {
+        const std::string t = trim_spaces(strip_lifetimes(type_text));
+        answers.drop = !t.empty() && t[0] != '&' && t[0] != '*' && holds_drop(t) ? 1 : 0;
+    }
+    if (answers.drop) return true;
     if (current_fn && !current_fn->type_params.empty()) {
+        const std::string t = trim_spaces(strip_lifetimes(type_text));
+        if (t.empty() || t[0] == '&' || t[0] == '*') return false;
         std::size_t i = 0;
         while (i < t.size()) {
             const char c = t[i];
@@ -127,9 +136,16 @@ bool OwnershipChecker::has_destructor(const std::string& type_text) const {
 }
 
 bool OwnershipChecker::type_holds_borrow(const std::string& type_text) const {
-    if (is_reference_type(type_text)) return true;
-    auto it = structs.find(base_type_name(strip_lifetimes(type_text)));
-    return it != structs.end() && !it->second->lifetimes.empty();
+    TypeAnswers& answers = type_answers[type_text];
+    if (answers.borrow < 0) {
+        bool holds = is_reference_type(type_text);
+        if (!holds) {
+            auto it = structs.find(base_type_name(strip_lifetimes(type_text)));
+            holds = it != structs.end() && !it->second->lifetimes.empty();
+        }
+        answers.borrow = holds ? 1 : 0;
+    }
+    return answers.borrow != 0;
 }
 
 const AstFuncDecl* OwnershipChecker::resolve_call(const AstCallExpr* call) const {
@@ -137,7 +153,10 @@ const AstFuncDecl* OwnershipChecker::resolve_call(const AstCallExpr* call) const
     const std::string& c = call->callee;
     const std::size_t sep = c.find("::");
     if (c.size() > 1 && sep != std::string::npos) {
-        auto it = methods.find(c.substr(0, sep) + "_" + c.substr(sep + 2));
+        method_key.assign(c, 0, sep);
+        method_key += '_';
+        method_key.append(c, sep + 2);
+        auto it = methods.find(method_key);
         return it == methods.end() ? nullptr : it->second;
     }
     auto it = functions.find(c);
@@ -148,7 +167,14 @@ const AstFuncDecl* OwnershipChecker::resolve_method_call(const AstMethodCallExpr
     if (!call) return nullptr;
     for (const std::string* text : {&call->lookup_type, &call->receiver_type}) {
         if (text->empty()) continue;
-        auto it = methods.find(base_type_name(*text) + "_" + call->method);
+        // The key as base_type_name makes it, without a string of its own.
+        const std::string_view base = std::string_view(*text).substr(0, text->find('<'));
+        const std::size_t first = base.find_first_not_of(' ');
+        method_key.clear();
+        if (first != std::string_view::npos) method_key.assign(base.substr(first, base.find_last_not_of(' ') - first + 1));
+        method_key += '_';
+        method_key += call->method;
+        auto it = methods.find(method_key);
         if (it != methods.end()) return it->second;
     }
     return nullptr;

@@ -10,26 +10,34 @@
 namespace kest::frontend {
 
 void OwnershipChecker::VarStateTable::assign(std::size_t n) {
-    groups.clear();
+    first_group.reset();
+    more_groups.clear();
     count = n;
     chunks = 0;
     // Full chunks start equal, so they share one until written; the last one
     // holds only what is left.
     std::shared_ptr<Chunk> fresh;
     for (std::size_t first = 0; first < n; first += kChunk) {
-        if (chunks % kGroup == 0) groups.push_back(std::make_shared<Group>());
+        if (chunks % kGroup == 0) {
+            if (first_group) {
+                more_groups.push_back(std::make_shared<Group>());
+            } else {
+                first_group = std::make_shared<Group>();
+            }
+        }
+        Group& last = *group_slot(chunks / kGroup);
         if (n - first < kChunk) {
-            groups.back()->push_back(std::make_shared<Chunk>(n - first));
+            last.push_back(std::make_shared<Chunk>(n - first));
         } else {
             if (!fresh) fresh = std::make_shared<Chunk>(kChunk);
-            groups.back()->push_back(fresh);
+            last.push_back(fresh);
         }
         ++chunks;
     }
 }
 
 OwnershipChecker::VarStateTable::Group& OwnershipChecker::VarStateTable::own_group(std::size_t g) {
-    std::shared_ptr<Group>& group = groups[g];
+    std::shared_ptr<Group>& group = group_slot(g);
     if (group.use_count() > 1) group = std::make_shared<Group>(*group);
     return *group;
 }
@@ -42,11 +50,11 @@ OwnershipChecker::VarState& OwnershipChecker::VarStateTable::mut(std::size_t i) 
 
 bool OwnershipChecker::VarStateTable::operator==(const VarStateTable& other) const {
     if (count != other.count || chunks != other.chunks) return false;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (groups[g] == other.groups[g]) continue;
-        for (std::size_t k = 0; k < groups[g]->size(); ++k) {
-            const auto& mine = (*groups[g])[k];
-            const auto& theirs = (*other.groups[g])[k];
+    for (std::size_t g = 0; g < group_count(); ++g) {
+        if (group(g) == other.group(g)) continue;
+        for (std::size_t k = 0; k < group(g)->size(); ++k) {
+            const auto& mine = (*group(g))[k];
+            const auto& theirs = (*other.group(g))[k];
             if (mine != theirs && *mine != *theirs) return false;
         }
     }
@@ -128,12 +136,20 @@ std::shared_ptr<OwnershipChecker::VarStateTable::Chunk> OwnershipChecker::join_c
 }
 
 OwnershipChecker::CheckerState OwnershipChecker::join_states(const std::vector<CheckerState>& exits) const {
-    std::vector<const CheckerState*> live;
-    for (const CheckerState& e : exits) {
-        if (!e.diverged) live.push_back(&e);
+    std::vector<const CheckerState*>& all = join_scratch.all;
+    all.clear();
+    for (const CheckerState& e : exits) all.push_back(&e);
+    return join_states(all);
+}
+
+OwnershipChecker::CheckerState OwnershipChecker::join_states(std::span<const CheckerState* const> exits) const {
+    std::vector<const CheckerState*>& live = join_scratch.live;
+    live.clear();
+    for (const CheckerState* e : exits) {
+        if (!e->diverged) live.push_back(e);
     }
     if (live.empty()) {
-        CheckerState result = exits.empty() ? snapshot() : exits.front();
+        CheckerState result = exits.empty() ? snapshot() : *exits.front();
         result.diverged = true;
         return result;
     }
@@ -206,8 +222,8 @@ OwnershipChecker::CheckerState OwnershipChecker::join_states(const std::vector<C
     }
     for (std::size_t k = 1; k < live.size(); ++k) {
         if (live[k]->origins == front.origins) continue;
-        for (const auto& [holder, list] : live[k]->origins) {
-            Origins& target = result.origins[holder];
+        for (const auto& [holder, list] : live[k]->origins.all()) {
+            Origins& target = result.origins.mut()[holder];
             if (target == list) continue;
             std::set<Origin> seen(target.begin(), target.end());
             for (const Origin& o : list) {
@@ -225,7 +241,7 @@ void OwnershipChecker::clear_origins(int32_t var) {
 }
 
 void OwnershipChecker::add_origins(int32_t holder, const Origins& new_origins, int32_t line, int32_t column) {
-    Origins& list = origins[holder];
+    Origins& list = origins.mut()[holder];
     for (const Origin& o : new_origins) {
         if (o.var < 0) continue;
         bool present = false;

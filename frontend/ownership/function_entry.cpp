@@ -18,14 +18,21 @@ constexpr int64_t kLoopWalkBudget = 200000;
 }  // namespace
 
 void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& owner) {
+    // The last function's scopes are closed while its variables still tell the names they hid.
+    while (!scope_starts.empty()) close_scope();
+    // The variables of the last function give their buffers to the next one's.
+    if (spare_vars.size() < vars.size()) std::swap(spare_vars, vars);
+    for (VarInfo& v : vars) spare_vars.push_back(std::move(v));
     vars.clear();
     node_points.clear();
     block_end_points.clear();
     node_vars.clear();
     decl_vars.clear();
-    block_vars.clear();
+    block_var_range.clear();
+    block_var_ranges.clear();
+    block_var_list.clear();
+    open_block_vars.clear();
     loop_ranges.clear();
-    while (!scope_starts.empty()) close_scope();
     pre_blocks.clear();
     pre_loop_depths.clear();
     jumps.clear();
@@ -67,10 +74,10 @@ void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& 
 
     var_states.assign(vars.size());
     for (std::size_t i = 0; i < vars.size(); ++i) {
-        if (!vars[i].is_param || !is_reference_type(vars[i].type)) continue;
+        if (!vars[i].is_param || !vars[i].is_ref) continue;
         const std::string t = trim_spaces(strip_lifetimes(vars[i].type));
         const bool mut = t.size() > 4 && t.compare(0, 5, "&mut ") == 0;
-        origins[static_cast<int32_t>(i)] = {Origin{static_cast<int32_t>(i), mut}};
+        origins.mut()[static_cast<int32_t>(i)] = {Origin{static_cast<int32_t>(i), mut}};
     }
 
     walk_block(fn->body.get());

@@ -1,6 +1,8 @@
 // The place a for-in loop iterates, protected while its body is walked.
-#include <set>
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "frontend/ast.h"
 #include "frontend/ownership/ownership_checker.h"
@@ -12,10 +14,10 @@ namespace {
 // Methods through which a loop still iterates its receiver's own storage, when
 // no catalogue row tells (the receiver's type is not known).
 bool is_iteration_adapter(const std::string& method) {
-    static const std::set<std::string> names = {"iter", "iter_mut", "into_iter", "enumerate", "keys",
-                                                "values", "values_mut", "chars", "bytes", "rev",
-                                                "windows", "chunks", "skip", "take", "step_by"};
-    return names.count(method) > 0;
+    static constexpr auto names = std::to_array<std::string_view>({
+        "iter", "iter_mut", "into_iter", "enumerate", "keys", "values", "values_mut", "chars", "bytes", "rev",
+        "windows", "chunks", "skip", "take", "step_by"});
+    return std::find(names.begin(), names.end(), method) != names.end();
 }
 
 // A builtin the analysis found in the catalogue says whether its result still
@@ -49,9 +51,9 @@ void OwnershipChecker::register_iteration(const AstExpr* iterable) {
     borrow.is_match = false;
     const int32_t root = borrow.var;
     active_borrows.push_back(borrow);
-    auto it = origins.find(root);
-    if (it == origins.end()) return;
-    for (const Origin& o : it->second) {
+    const Origins* held = origins.find(root);
+    if (!held) return;
+    for (const Origin& o : *held) {
         if (o.var < 0 || o.var == root || o.var >= static_cast<int32_t>(vars.size())) continue;
         active_borrows.push_back(ActiveBorrow{o.var, {}, vars[o.var].name, iterable->line, iterable->column, false});
     }

@@ -4,6 +4,7 @@
 
 #include "frontend/ast.h"
 #include "frontend/diagnostics.h"
+#include "frontend/ownership/node_cast.h"
 
 namespace kest::frontend {
 
@@ -17,21 +18,21 @@ void OwnershipChecker::check_module(const AstModule* module) {
 
     // Indexes; a later declaration of the same key replaces the earlier one.
     for (const auto& decl : module->decls) {
-        if (const auto* s = dynamic_cast<const AstStructDecl*>(decl.get())) {
+        if (const auto* s = of_kind<AstStructDecl>(decl.get(), AstNodeKind::StructDecl)) {
             structs[s->name] = s;
-        } else if (const auto* e = dynamic_cast<const AstEnumDecl*>(decl.get())) {
+        } else if (const auto* e = of_kind<AstEnumDecl>(decl.get(), AstNodeKind::EnumDecl)) {
             bool carries_data = false;
             for (const EnumVariant& v : e->variants) {
                 if (!v.tuple_types.empty() || !v.fields.empty()) carries_data = true;
             }
             enums[e->name] = carries_data;
-        } else if (const auto* f = dynamic_cast<const AstFuncDecl*>(decl.get())) {
+        } else if (const auto* f = of_kind<AstFuncDecl>(decl.get(), AstNodeKind::FuncDecl)) {
             if (f->receiver.empty()) {
                 functions[f->name] = f;
             } else {
                 methods[base_type_name(f->receiver) + "_" + f->name] = f;
             }
-        } else if (const auto* impl = dynamic_cast<const AstImplDecl*>(decl.get())) {
+        } else if (const auto* impl = of_kind<AstImplDecl>(decl.get(), AstNodeKind::ImplDecl)) {
             const std::string owner = base_type_name(impl->type_name);
             for (const auto& m : impl->methods) {
                 if (m) methods[owner + "_" + m->name] = m.get();
@@ -43,7 +44,7 @@ void OwnershipChecker::check_module(const AstModule* module) {
     // A Copy impl needs every field to be Copy; copy_types is complete here, so
     // the order of the impl blocks does not matter.
     for (const auto& decl : module->decls) {
-        const auto* impl = dynamic_cast<const AstImplDecl*>(decl.get());
+        const auto* impl = of_kind<AstImplDecl>(decl.get(), AstNodeKind::ImplDecl);
         if (!impl || impl->trait_name != "Copy") continue;
         auto it = structs.find(base_type_name(impl->type_name));
         if (it == structs.end()) continue;
@@ -62,16 +63,16 @@ void OwnershipChecker::check_module(const AstModule* module) {
     // Struct fields, in module order (the index would give hash order); a
     // struct declared twice is checked as its last declaration.
     for (const auto& decl : module->decls) {
-        const auto* s = dynamic_cast<const AstStructDecl*>(decl.get());
+        const auto* s = of_kind<AstStructDecl>(decl.get(), AstNodeKind::StructDecl);
         if (s && structs[s->name] == s) check_struct_fields(s);
     }
 
     const std::string remembered_file = engine->current_file;
     for (const auto& decl : module->decls) {
         engine->current_file = decl->source_file.empty() ? remembered_file : decl->source_file;
-        if (const auto* f = dynamic_cast<const AstFuncDecl*>(decl.get())) {
+        if (const auto* f = of_kind<AstFuncDecl>(decl.get(), AstNodeKind::FuncDecl)) {
             if (f->body && !f->is_extern) check_function(f, base_type_name(f->receiver));
-        } else if (const auto* impl = dynamic_cast<const AstImplDecl*>(decl.get())) {
+        } else if (const auto* impl = of_kind<AstImplDecl>(decl.get(), AstNodeKind::ImplDecl)) {
             const std::string owner = base_type_name(impl->type_name);
             for (const auto& m : impl->methods) {
                 if (m && m->body) check_function(m.get(), owner);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/ownership/name_slots.h"
 #include "frontend/ownership/node_numbers.h"
 
 namespace kest::frontend {
@@ -117,7 +119,8 @@ public:
 
         std::size_t size() const { return count; }
         void clear() {
-            groups.clear();
+            first_group.reset();
+            more_groups.clear();
             count = 0;
             chunks = 0;
         }
@@ -131,15 +134,19 @@ public:
             if (!((*this)[i] == VarState{})) mut(i) = VarState{};
         }
         std::size_t chunk_count() const { return chunks; }
-        const std::shared_ptr<Chunk>& chunk(std::size_t c) const { return (*groups[c / kGroup])[c % kGroup]; }
+        const std::shared_ptr<Chunk>& chunk(std::size_t c) const { return (*group(c / kGroup))[c % kGroup]; }
         void set_chunk(std::size_t c, std::shared_ptr<Chunk> chunk) { own_group(c / kGroup)[c % kGroup] = std::move(chunk); }
-        std::size_t group_count() const { return groups.size(); }
-        const std::shared_ptr<Group>& group(std::size_t g) const { return groups[g]; }
+        std::size_t group_count() const { return first_group ? 1 + more_groups.size() : 0; }
+        const std::shared_ptr<Group>& group(std::size_t g) const { return g == 0 ? first_group : more_groups[g - 1]; }
         bool operator==(const VarStateTable& other) const;
 
     private:
         Group& own_group(std::size_t g);
-        std::vector<std::shared_ptr<Group>> groups;
+        std::shared_ptr<Group>& group_slot(std::size_t g) { return g == 0 ? first_group : more_groups[g - 1]; }
+        // The first group apart: most functions have one, and a copy of the
+        // table then allocates nothing.
+        std::shared_ptr<Group> first_group;
+        std::vector<std::shared_ptr<Group>> more_groups;
         std::size_t count = 0;
         std::size_t chunks = 0;
     };
@@ -156,10 +163,47 @@ public:
         }
     };
 
+    // Per variable, what it borrows from. Copies share one map until one of
+    // them changes it: the flow state is copied at every branch and loop, and
+    // mostly changed nowhere between two copies.
+    class OriginTable {
+    public:
+        using Map = std::map<int32_t, Origins>;
+        bool empty() const { return !map || map->empty(); }
+        // The origins of holder, or null when it has no entry.
+        const Origins* find(int32_t holder) const {
+            if (!map) return nullptr;
+            auto it = map->find(holder);
+            return it == map->end() ? nullptr : &it->second;
+        }
+        const Map& all() const { return map ? *map : empty_map(); }
+        // The map to change; what another table shares with this one is copied first.
+        Map& mut() {
+            if (!map) {
+                map = std::make_shared<Map>();
+            } else if (map.use_count() > 1) {
+                map = std::make_shared<Map>(*map);
+            }
+            return *map;
+        }
+        void erase(int32_t holder) {
+            if (find(holder)) mut().erase(holder);
+        }
+        void clear() { map.reset(); }
+        bool operator==(const OriginTable& other) const { return map == other.map || all() == other.all(); }
+
+    private:
+        static const Map& empty_map() {
+            static const Map none;
+            return none;
+        }
+        std::shared_ptr<Map> map;
+    };
+
     struct CheckerState {
         VarStateTable var_states;
         std::vector<Loan> loans;
-        std::map<int32_t, Origins> origins;
+        OriginTable origins;
         bool diverged = false;
         bool operator==(const CheckerState&) const = default;
     };
@@ -177,15 +221,32 @@ public:
         std::string name;
         std::string type;
         bool moves = false;
+        bool is_ref = false;      // the type is a reference
+        int8_t destructor = -1;   // has_destructor(type); -1 while not yet asked
         bool is_param = false;
         bool is_self = false;
         int32_t deferred_depth = 0;
         int32_t decl_point = 0;
+        int32_t name_entry = -1;  // its name in bound_names, while a scope binds it
+        int32_t shadowed = -1;    // the variable of the same name it hides there
         int32_t line = 0;
         int32_t col = 0;
         std::vector<int32_t> use_points;  // ascending: points are handed out in order
         std::vector<std::pair<int32_t, int32_t>> use_positions;
         std::vector<Reassignment> reassignments;  // ascending points
+
+        // Empty again, keeping what its strings and lists hold, for the next function's variables.
+        void reuse() {
+            name.clear();
+            type.clear();
+            moves = is_ref = is_param = is_self = false;
+            destructor = -1;
+            deferred_depth = decl_point = line = col = 0;
+            name_entry = shadowed = -1;
+            use_points.clear();
+            use_positions.clear();
+            reassignments.clear();
+        }
     };
 
     struct LoopContext {
@@ -239,6 +300,9 @@ private:
 
     // ---- classification (classification.cpp)
     bool is_copy_at(const std::string& type_text, int depth, bool& depth_limited);
+    struct TypeAnswers;
+    bool copy_answer(TypeAnswers& answers, const std::string& type_text);
+    bool destructor_answer(TypeAnswers& answers, const std::string& type_text) const;
 
     // ---- pre-pass (pre_pass.cpp, pre_pass_scoped.cpp)
     int32_t declare_var(const std::string& name, const std::string& type_text, const void* node, int32_t line,
@@ -249,7 +313,12 @@ private:
     int32_t decl_var_of(const void* node) const;
     void open_scope() { scope_starts.push_back(scope_bindings.size()); }
     void close_scope();
-    void with_scope(const std::function<void()>& body);
+    template <typename Body>
+    void with_scope(const Body& body) {
+        open_scope();
+        body();
+        close_scope();
+    }
     void pre_block(const AstBlockStmt* block);
     void pre_stmt(const AstStmt* stmt);
     void pre_expr(const AstExpr* expr);
@@ -279,6 +348,7 @@ private:
     CheckerState snapshot() const;
     void restore(const CheckerState& state);
     CheckerState join_states(const std::vector<CheckerState>& exits) const;
+    CheckerState join_states(std::span<const CheckerState* const> exits) const;
     static std::shared_ptr<VarStateTable::Chunk> join_chunk(const std::vector<const VarStateTable::Chunk*>& paths);
     static std::map<std::string, MoveInfo> join_parts(const std::vector<const VarStateTable::Chunk*>& paths,
                                                       std::size_t k);
@@ -357,6 +427,7 @@ private:
     Origins returned_origins(const AstFuncDecl* callee, const Origins& receiver,
                              const std::vector<Origins>& per_argument) const;
     bool binding_holds_drop(const std::string* name) const;
+    bool var_has_destructor(int32_t var);
     bool binding_takes_ownership(const std::string* name);
 
     // ---- returned references (returned_refs.cpp)
@@ -376,20 +447,31 @@ private:
     std::set<std::string> copy_types;
 
     std::vector<VarInfo> vars;
+    // The variables of earlier functions, their buffers kept for the next ones.
+    std::vector<VarInfo> spare_vars;
     NodeNumbers node_points;
     NodeNumbers block_end_points;
     NodeNumbers node_vars;
     NodeNumbers decl_vars;
-    std::unordered_map<const void*, std::vector<int32_t>> block_vars;
+    // The variables each block declares, ascending: a range of block_var_list
+    // per block that declares any (block_var_ranges, numbered in block_var_range).
+    NodeNumbers block_var_range;
+    std::vector<std::pair<int32_t, int32_t>> block_var_ranges;  // first, end
+    std::vector<int32_t> block_var_list;
+    // Per block being pre-passed, the variables declared in it so far,
+    // innermost block's last.
+    std::vector<int32_t> open_block_vars;
     std::vector<std::pair<int32_t, int32_t>> loop_ranges;
-    // Names in scope: per name the variables binding it, innermost last (one
-    // hash per lookup however deep the scopes); per open scope, where its
-    // bindings start in scope_bindings.
-    std::unordered_map<std::string, std::vector<int32_t>> bound_names;
-    std::vector<std::vector<int32_t>*> scope_bindings;
+    // Names in scope: per name the innermost variable binding it (one hash per
+    // lookup however deep the scopes), each variable keeping the one it
+    // shadows; the variables the open scopes bind, in order, and per open
+    // scope where its own start in scope_bindings.
+    NameSlots bound_names;
+    std::vector<int32_t> scope_bindings;
     std::vector<std::size_t> scope_starts;
     std::vector<const AstBlockStmt*> pre_blocks;
     std::vector<const AstExpr*> pre_chain;  // chains being pre-walked, outermost first
+    std::vector<const AstExpr*> walk_chain;  // chains being walked, outermost first
     int32_t next_point = 0;
     // Per loop being pre-passed, innermost last: the number of blocks around it
     // (-1 for a closure or defer body, which no jump leaves).
@@ -403,7 +485,7 @@ private:
 
     VarStateTable var_states;
     std::vector<Loan> loans;
-    std::map<int32_t, Origins> origins;
+    OriginTable origins;
     bool diverged = false;
 
     std::vector<LoopContext> loop_stack;
@@ -432,12 +514,21 @@ private:
         std::vector<std::vector<const CheckerState*>> changed;  // per group: the paths whose group differs
         std::vector<Copy> copies;
         std::vector<const VarStateTable::Chunk*> paths;
+        std::vector<const CheckerState*> all;   // the paths joined
+        std::vector<const CheckerState*> live;  // those of them that did not diverge
     };
     mutable JoinScratch join_scratch;
 
-    // Answers of is_copy per type text for this module (the indexes it reads
-    // do not change once built).
-    std::unordered_map<std::string, bool> copy_answers;
+    // Answers about a type text for this module (the indexes and holds_drop
+    // they read do not change once built): -1 while not yet asked.
+    struct TypeAnswers {
+        int8_t copy = -1;  // is_copy
+        int8_t drop = -1;  // a value of it holds a destructor, leaving the function's type parameters aside
+        int8_t borrow = -1;  // type_holds_borrow
+    };
+    mutable std::unordered_map<std::string, TypeAnswers> type_answers;
+    // The key of a method looked up in methods, made in place.
+    mutable std::string method_key;
 
     // Nested loops would be walked up to 2^depth times: a loop entered again in
     // the same situation as an earlier walk ends in the state that walk ended

@@ -22,7 +22,7 @@ const AstExpr* OwnershipChecker::place_root(const AstExpr* place, bool& through_
             case AstNodeKind::IdentifierExpr:
             case AstNodeKind::SelfExpr: {
                 const int32_t v = var_of_node(e);
-                through_reference = v >= 0 && v < static_cast<int32_t>(vars.size()) && is_reference_type(vars[v].type);
+                through_reference = v >= 0 && v < static_cast<int32_t>(vars.size()) && vars[v].is_ref;
                 return e;
             }
             case AstNodeKind::MemberAccessExpr: e = static_cast<const AstMemberAccessExpr*>(e)->object.get(); break;
@@ -135,7 +135,7 @@ std::string OwnershipChecker::place_text(const AstExpr* place, int32_t var, std:
         }
     }
     if (!e || e->kind != AstNodeKind::IdentifierExpr) return "";
-    if (is_reference_type(vars[var].type)) return "";
+    if (vars[var].is_ref) return "";
     std::string path;
     for (const std::string& c : components) {
         if (!path.empty()) path += ".";

@@ -7,13 +7,23 @@
 
 #include "frontend/ast.h"
 #include "frontend/limits.h"
+#include "frontend/ownership/node_cast.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
 
 int32_t OwnershipChecker::declare_var(const std::string& name, const std::string& type_text, const void* node,
                                       int32_t line, int32_t column) {
-    VarInfo info;
+    const auto number = static_cast<int32_t>(vars.size());
+    if (spare_vars.empty()) {
+        vars.emplace_back();
+    } else {
+        vars.push_back(std::move(spare_vars.back()));
+        spare_vars.pop_back();
+        vars.back().reuse();
+    }
+    // Nothing below adds a variable, so the reference stays good.
+    VarInfo& info = vars.back();
     info.name = name;
     const std::string* type = &type_text;
     if (node && node_types) {
@@ -24,33 +34,40 @@ int32_t OwnershipChecker::declare_var(const std::string& name, const std::string
     if (bind_as_borrow && holds_drop && !info.type.empty() && info.type[0] != '&' && holds_drop(info.type)) {
         info.type = "&" + info.type;
     }
-    info.moves = !is_copy(info.type) || (holds_drop && has_destructor(info.type));
+    info.is_ref = is_reference_type(info.type);
+    // One look-up of the text for both answers.
+    TypeAnswers& answers = type_answers[info.type];
+    info.moves = !copy_answer(answers, info.type);
+    if (!info.moves && holds_drop) {
+        info.destructor = destructor_answer(answers, info.type);
+        info.moves = info.destructor != 0;
+    }
     info.deferred_depth = deferred_depth;
     info.decl_point = take_point();
     info.line = line;
     info.col = column;
-    const auto number = static_cast<int32_t>(vars.size());
-    vars.push_back(std::move(info));
     if (!scope_starts.empty()) {
-        std::vector<int32_t>& binding = bound_names[name];
-        binding.push_back(number);
-        scope_bindings.push_back(&binding);
+        info.name_entry = bound_names.entry_of(name);
+        int32_t& innermost = bound_names.value(info.name_entry);
+        info.shadowed = innermost;
+        innermost = number;
+        scope_bindings.push_back(number);
     }
     if (node) decl_vars.set(node, number);
-    if (!pre_blocks.empty()) block_vars[pre_blocks.back()].push_back(number);
+    if (!pre_blocks.empty()) open_block_vars.push_back(number);
     return number;
 }
 
 int32_t OwnershipChecker::lookup_var(const std::string& name) const {
-    auto found = bound_names.find(name);
-    return found == bound_names.end() || found->second.empty() ? -1 : found->second.back();
+    return bound_names.find(name);
 }
 
 void OwnershipChecker::close_scope() {
     const std::size_t start = scope_starts.back();
     scope_starts.pop_back();
     while (scope_bindings.size() > start) {
-        scope_bindings.back()->pop_back();
+        const VarInfo& info = vars[static_cast<std::size_t>(scope_bindings.back())];
+        bound_names.value(info.name_entry) = info.shadowed;
         scope_bindings.pop_back();
     }
 }
@@ -70,16 +87,11 @@ int32_t OwnershipChecker::decl_var_of(const void* node) const {
     return found ? *found : -1;
 }
 
-void OwnershipChecker::with_scope(const std::function<void()>& body) {
-    open_scope();
-    body();
-    close_scope();
-}
-
 void OwnershipChecker::pre_block(const AstBlockStmt* block) {
     if (!block) return;
     open_scope();
     pre_blocks.push_back(block);
+    const std::size_t first_var = open_block_vars.size();
     const int32_t start = next_point;
     const auto depth = static_cast<int32_t>(pre_blocks.size()) - 1;
     for (const auto& stmt : block->stmts) {
@@ -90,6 +102,14 @@ void OwnershipChecker::pre_block(const AstBlockStmt* block) {
         }
     }
     block_end_points.set(block, take_point());
+    if (open_block_vars.size() > first_var) {
+        block_var_range.set(block, static_cast<int32_t>(block_var_ranges.size()));
+        const auto list_start = static_cast<int32_t>(block_var_list.size());
+        block_var_list.insert(block_var_list.end(), open_block_vars.begin() + static_cast<std::ptrdiff_t>(first_var),
+                              open_block_vars.end());
+        block_var_ranges.emplace_back(list_start, static_cast<int32_t>(block_var_list.size()));
+        open_block_vars.resize(first_var);
+    }
     pre_blocks.pop_back();
     close_scope();
 }
@@ -154,11 +174,11 @@ void OwnershipChecker::pre_stmt(const AstStmt* stmt) {
         }
         case AstNodeKind::VarDeclStmt:
             // Variable declarations and destructuring share their kind.
-            if (const auto* s = dynamic_cast<const AstVarDeclStmt*>(stmt)) {
+            if (const auto* s = as_var_decl(stmt)) {
                 pre_expr(s->init.get());
                 check_no_ref_in_generic(s->type_text, s->line, s->column);
                 declare_var(s->name, s->type_text, s, s->line, s->column);
-            } else if (const auto* d = dynamic_cast<const AstDestructureStmt*>(stmt)) {
+            } else if (const auto* d = as_destructure(stmt)) {
                 pre_expr(d->init.get());
                 for (const Binding& b : d->bindings) declare_var(b.name, "", &b, b.line, b.column);
             }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/ast.h"
+#include "frontend/ownership/node_cast.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
@@ -140,9 +141,9 @@ void OwnershipChecker::pre_match(const AstMatchExpr* match) {
                 }
             }
             for (const auto& pattern : arm.patterns) {
-                if (const auto* opt = dynamic_cast<const AstOptionPattern*>(pattern.get())) {
+                if (const auto* opt = as_option_pattern(pattern.get())) {
                     if (!opt->binding.empty()) declare_var(opt->binding, "", &opt->binding, opt->line, opt->column);
-                } else if (const auto* en = dynamic_cast<const AstEnumPattern*>(pattern.get())) {
+                } else if (const auto* en = as_enum_pattern(pattern.get())) {
                     for (const std::string& b : en->tuple_bindings) declare_var(b, "", &b, en->line, en->column);
                     for (const auto& fb : en->field_bindings) {
                         declare_var(fb.second, "", &fb.second, en->line, en->column);

@@ -18,7 +18,7 @@ void OwnershipChecker::check_return(const Origins& returned, int32_t line, int32
         if (o.var < 0 || o.var >= static_cast<int32_t>(vars.size()) || !handled.insert(o.var).second) continue;
         const VarInfo& v = vars[o.var];
         const std::string q = "'" + v.name + "'";
-        if (!v.is_param || !is_reference_type(v.type)) {
+        if (!v.is_param || !v.is_ref) {
             const std::string message = !v.is_param
                                             ? "cannot return a reference to local variable " + q
                                             : "cannot return a reference to parameter " + q + ", which this function owns";

@@ -1,8 +1,10 @@
 // The expression walk: every access an expression makes to a variable, the
 // moves it implies, the rules on values with destructors, and the variables
 // the expression's value borrows from.
-#include <set>
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "frontend/ast.h"
 #include "frontend/analysis/type_text.h"
@@ -14,27 +16,27 @@ namespace {
 
 // Callees that take their arguments by value although no declaration says so.
 bool is_consuming_call(const std::string& callee) {
-    static const std::set<std::string> names = {"drop",     "Some",       "Ok",        "Err",
-                                                "Box::new", "Arc::new",   "Rc::new",   "Mutex::new",
-                                                "RwLock::new", "Cell::new", "RefCell::new"};
-    return names.count(callee) > 0;
+    static constexpr auto names = std::to_array<std::string_view>({
+        "drop", "Some", "Ok", "Err", "Box::new", "Arc::new", "Rc::new", "Mutex::new", "RwLock::new", "Cell::new",
+        "RefCell::new"});
+    return std::find(names.begin(), names.end(), callee) != names.end();
 }
 
 // Methods that consume an Option or Result receiver, when no catalogue row
 // tells (the receiver's type is not known).
 bool is_unwrap_method(const std::string& method) {
-    static const std::set<std::string> names = {"unwrap",   "expect",     "unwrap_or", "unwrap_or_default",
-                                                "unwrap_or_else", "unwrap_err", "expect_err", "ok_or",
-                                                "ok",       "err",        "map_err",   "filter"};
-    return names.count(method) > 0;
+    static constexpr auto names = std::to_array<std::string_view>({
+        "unwrap", "expect", "unwrap_or", "unwrap_or_default", "unwrap_or_else", "unwrap_err", "expect_err", "ok_or",
+        "ok", "err", "map_err", "filter"});
+    return std::find(names.begin(), names.end(), method) != names.end();
 }
 
 // Methods that take their arguments by value although no declaration says so.
 bool is_insert_method(const std::string& method) {
-    static const std::set<std::string> names = {"push", "push_back", "push_front", "insert", "append",
-                                                "extend", "send",    "set",        "add",    "put",
-                                                "enqueue", "replace", "entry",     "or_insert"};
-    return names.count(method) > 0;
+    static constexpr auto names = std::to_array<std::string_view>({
+        "push", "push_back", "push_front", "insert", "append", "extend", "send", "set", "add", "put", "enqueue",
+        "replace", "entry", "or_insert"});
+    return std::find(names.begin(), names.end(), method) != names.end();
 }
 
 // A builtin the analysis found in the catalogue says whether it takes its
@@ -86,11 +88,9 @@ bool OwnershipChecker::receiver_walked_as_value(const AstMethodCallExpr* call, C
 // does what comes before its first operand on the way down, and the rest with
 // that operand's result on the way back.
 OwnershipChecker::Origins OwnershipChecker::walk_expr(const AstExpr* expr, Ctx ctx) {
-    struct Pending {
-        const AstExpr* node;
-        Ctx ctx;
-    };
-    std::vector<Pending> chain;
+    // The chain goes on a stack shared with the nested walks, each of which
+    // takes its own part off again.
+    const std::size_t base = walk_chain.size();
     const AstExpr* e = expr;
     bool rootless_place = false;  // an outer place had no root, so this one has none either
     while (e) {
@@ -152,7 +152,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_expr(const AstExpr* expr, Ctx c
         }
         if (!is_chain) break;
         rootless_place = is_place_kind(e->kind);
-        chain.push_back(Pending{e, ctx});
+        walk_chain.push_back(e);
         e = child;
         ctx = child_ctx;
         if (e && !is_place_kind(e->kind)) rootless_place = false;
@@ -160,8 +160,9 @@ OwnershipChecker::Origins OwnershipChecker::walk_expr(const AstExpr* expr, Ctx c
 
     Origins result = e ? walk_expr_node(e, ctx) : Origins{};
 
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const AstExpr* n = it->node;
+    // By index: the nested walks below grow the stack.
+    for (std::size_t k = walk_chain.size(); k-- > base;) {
+        const AstExpr* n = walk_chain[k];
         switch (n->kind) {
             case AstNodeKind::BinaryExpr:
                 walk_expr(static_cast<const AstBinaryExpr*>(n)->rhs.get(), Ctx::Read);
@@ -196,6 +197,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_expr(const AstExpr* expr, Ctx c
             default: result.clear(); break;
         }
     }
+    walk_chain.resize(base);
     return result;
 }
 
@@ -254,15 +256,15 @@ OwnershipChecker::Origins OwnershipChecker::walk_name(const AstExpr* expr, Ctx c
     const int32_t point = point_of_node(expr);
     const bool is_self = expr->kind == AstNodeKind::SelfExpr;
     auto own_origins = [this, v]() -> Origins {
-        auto it = origins.find(v);
-        return it == origins.end() ? Origins{} : it->second;
+        const Origins* held = origins.find(v);
+        return held ? *held : Origins{};
     };
     if (ctx == Ctx::Read) {
         check_access(v, AccessKind::Use, point, expr->line, expr->column, "");
         return own_origins();
     }
     const VarInfo& info = vars[v];
-    if (!is_self && holds_drop && is_reference_type(info.type) && info.type.find('(') == std::string::npos &&
+    if (!is_self && holds_drop && info.is_ref && info.type.find('(') == std::string::npos &&
         holds_drop(trim_spaces(without_reference(info.type)))) {
         error("cannot move '" + info.name + "': it is a borrow of a value with a destructor",
               "only the owner can give the value away; match or loop over the owned value to take it, or pass a "
@@ -287,7 +289,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_name(const AstExpr* expr, Ctx c
         check_access(v, AccessKind::Use, point, expr->line, expr->column, "");
         return own_origins();
     }
-    if (!is_self && has_destructor(info.type) && info.deferred_depth < deferred_depth && holds_drop &&
+    if (!is_self && var_has_destructor(v) && info.deferred_depth < deferred_depth && holds_drop &&
         holds_drop(info.type)) {
         error("cannot move '" + info.name + "' inside a closure or defer: it has a destructor",
               "the closure may run more than once, or not at all; move it in with [move " + info.name +
@@ -343,10 +345,10 @@ OwnershipChecker::Origins OwnershipChecker::walk_place(const AstExpr* expr, Ctx 
                 t = t.substr(1);
             }
             auto s = structs.find(base_type_name(trim_spaces(t)));
-            auto held = origins.find(v);
-            if (s != structs.end() && held != origins.end()) {
+            const Origins* held = origins.find(v);
+            if (s != structs.end() && held) {
                 for (const FieldDecl& f : s->second->fields) {
-                    if (f.name == m->member && type_holds_borrow(f.type_text)) return held->second;
+                    if (f.name == m->member && type_holds_borrow(f.type_text)) return *held;
                 }
             }
         }
@@ -366,7 +368,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_struct_literal(const AstExpr* e
     const bool named = base->kind == AstNodeKind::IdentifierExpr || base->kind == AstNodeKind::SelfExpr;
     const int32_t v = named ? var_of_node(base) : -1;
     const bool known = v >= 0 && v < static_cast<int32_t>(vars.size());
-    if (named && holds_drop && known && is_reference_type(vars[v].type) &&
+    if (named && holds_drop && known && vars[v].is_ref &&
         holds_drop(without_reference(vars[v].type))) {
         const std::string& x = vars[v].name;
         error("cannot build a value from '.." + x + "': it is borrowed, and its type has a destructor",
@@ -388,7 +390,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_call(const AstCallExpr* call) {
     if (call->callee == "drop" && call->args.size() == 1 && call->args[0] &&
         call->args[0]->kind == AstNodeKind::IdentifierExpr) {
         const int32_t v = var_of_node(call->args[0].get());
-        if (v >= 0 && v < static_cast<int32_t>(vars.size()) && is_reference_type(vars[v].type)) {
+        if (v >= 0 && v < static_cast<int32_t>(vars.size()) && vars[v].is_ref) {
             error("drop() takes ownership of a value; '" + vars[v].name + "' is a borrow",
                   "only the owner can end a value", call->line, call->column);
         }
@@ -423,7 +425,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_method_call(const AstMethodCall
             const int32_t v = var_of_node(receiver);
             if (v >= 0 && v < static_cast<int32_t>(vars.size())) {
                 const std::string& t = vars[v].type;
-                if (!is_reference_type(t) && holds_drop(t) &&
+                if (!vars[v].is_ref && holds_drop(t) &&
                     (t.compare(0, 7, "Option<") == 0 || t.compare(0, 7, "Result<") == 0)) {
                     walk_receiver(Ctx::Move);
                     handled = true;
@@ -445,12 +447,11 @@ OwnershipChecker::Origins OwnershipChecker::walk_method_call(const AstMethodCall
         const int32_t v = var_of_node(root);
         if (v >= 0 && v < static_cast<int32_t>(vars.size())) {
             const int32_t point = point_of_node(root);
-            const bool through = through_reference || is_reference_type(vars[v].type);
+            const bool through = through_reference || vars[v].is_ref;
             auto through_case = [&] {
                 check_access(v, AccessKind::Use, point, root->line, root->column, "");
-                auto it = origins.find(v);
-                if (it != origins.end()) {
-                    receiver_origins.insert(receiver_origins.end(), it->second.begin(), it->second.end());
+                if (const Origins* held = origins.find(v)) {
+                    receiver_origins.insert(receiver_origins.end(), held->begin(), held->end());
                 }
             };
             // A builtin the analysis found in the catalogue says what it does; an
@@ -459,7 +460,10 @@ OwnershipChecker::Origins OwnershipChecker::walk_method_call(const AstMethodCall
                                   : call->builtin_row ? call->mutates_receiver
                                                       : is_mutating_method(call->method);
             if (mutating) {
-                check_place_write(receiver, "call '" + call->method + "' on", call->line, call->column);
+                // The verb is made only when a borrow could be in the way.
+                if (!active_borrows.empty()) {
+                    check_place_write(receiver, "call '" + call->method + "' on", call->line, call->column);
+                }
                 if (through) {
                     through_case();
                 } else {
@@ -486,7 +490,8 @@ OwnershipChecker::Origins OwnershipChecker::walk_method_call(const AstMethodCall
     // A catalogue row says per argument; an unknown receiver falls back on the name.
     const std::string_view saved = arg_uses;
     arg_uses = !callee && call->builtin_row ? call->argument_uses : is_insert_method(call->method) ? "m" : "";
-    const std::vector<Origins> per_argument = walk_call_args(call->args, call->arg_names, callee, call_borrows);
+    const std::vector<Origins> per_argument =
+        walk_call_args(call->args, call->arg_names, callee, std::move(call_borrows));
     arg_uses = saved;
     return returned_origins(callee, receiver_origins, per_argument);
 }

@@ -7,6 +7,7 @@
 
 #include "frontend/ast.h"
 #include "frontend/diagnostics.h"
+#include "frontend/ownership/node_cast.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
@@ -23,7 +24,7 @@ bool OwnershipChecker::arm_takes_ownership(const AstMatchExpr* match, std::size_
         if (!arm.body) return false;
         const std::size_t n = std::min(arm.binding_count, arm.body->stmts.size());
         for (std::size_t i = 0; i < n; ++i) {
-            const auto* let = dynamic_cast<const AstVarDeclStmt*>(arm.body->stmts[i].get());
+            const auto* let = as_var_decl(arm.body->stmts[i].get());
             if (!let || is_generated_subject(let->name) || let->name == "_") continue;
             const int32_t v = decl_var_of(let);
             if (v >= 0 && vars[v].moves) return true;
@@ -32,9 +33,9 @@ bool OwnershipChecker::arm_takes_ownership(const AstMatchExpr* match, std::size_
     }
     if (binding_takes_ownership(&arm.subject_name)) return true;
     for (const auto& pattern : arm.patterns) {
-        if (const auto* opt = dynamic_cast<const AstOptionPattern*>(pattern.get())) {
+        if (const auto* opt = as_option_pattern(pattern.get())) {
             if (binding_takes_ownership(&opt->binding)) return true;
-        } else if (const auto* en = dynamic_cast<const AstEnumPattern*>(pattern.get())) {
+        } else if (const auto* en = as_enum_pattern(pattern.get())) {
             for (const std::string& b : en->tuple_bindings) {
                 if (binding_takes_ownership(&b)) return true;
             }
@@ -58,7 +59,7 @@ bool OwnershipChecker::arm_moves_parts(const AstMatchExpr* match, std::size_t ar
     if (!is_generated_subject(arm.subject_name) || !arm.body) return false;
     const std::size_t n = std::min(arm.binding_count, arm.body->stmts.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const auto* let = dynamic_cast<const AstVarDeclStmt*>(arm.body->stmts[i].get());
+        const auto* let = as_var_decl(arm.body->stmts[i].get());
         if (!let || is_generated_subject(let->name) || let->name == "_") continue;
         const int32_t v = decl_var_of(let);
         if (v < 0 || !vars[v].moves) continue;
@@ -98,9 +99,9 @@ void OwnershipChecker::rebind_arm_names(const MatchArm& arm) {
     };
     if (!arm.subject_name.empty()) rebind(&arm.subject_name);
     for (const auto& pattern : arm.patterns) {
-        if (const auto* opt = dynamic_cast<const AstOptionPattern*>(pattern.get())) {
+        if (const auto* opt = as_option_pattern(pattern.get())) {
             if (!opt->binding.empty()) rebind(&opt->binding);
-        } else if (const auto* en = dynamic_cast<const AstEnumPattern*>(pattern.get())) {
+        } else if (const auto* en = as_enum_pattern(pattern.get())) {
             for (const std::string& b : en->tuple_bindings) rebind(&b);
             for (const auto& fb : en->field_bindings) rebind(&fb.second);
         }
@@ -116,7 +117,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_match(const AstMatchExpr* match
                 if (arm.body) {
                     const std::size_t n = std::min(arm.binding_count, arm.body->stmts.size());
                     for (std::size_t i = 0; i < n; ++i) {
-                        const auto* let = dynamic_cast<const AstVarDeclStmt*>(arm.body->stmts[i].get());
+                        const auto* let = as_var_decl(arm.body->stmts[i].get());
                         if (let && let->holds_drop && !is_generated_subject(let->name)) takes_drop_value = true;
                     }
                 }
@@ -124,9 +125,9 @@ OwnershipChecker::Origins OwnershipChecker::walk_match(const AstMatchExpr* match
                 takes_drop_value = true;
             }
             for (const auto& pattern : arm.patterns) {
-                if (const auto* opt = dynamic_cast<const AstOptionPattern*>(pattern.get())) {
+                if (const auto* opt = as_option_pattern(pattern.get())) {
                     if (binding_holds_drop(&opt->binding)) takes_drop_value = true;
-                } else if (const auto* en = dynamic_cast<const AstEnumPattern*>(pattern.get())) {
+                } else if (const auto* en = as_enum_pattern(pattern.get())) {
                     for (const std::string& b : en->tuple_bindings) takes_drop_value |= binding_holds_drop(&b);
                     for (const auto& fb : en->field_bindings) takes_drop_value |= binding_holds_drop(&fb.second);
                 }
@@ -155,7 +156,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_match(const AstMatchExpr* match
     int32_t scrutinee = -1;
     if (!takes_drop_value && match->subject && match->subject->kind == AstNodeKind::IdentifierExpr) {
         const int32_t v = var_of_node(match->subject.get());
-        if (v >= 0 && v < static_cast<int32_t>(vars.size()) && vars[v].moves && !is_reference_type(vars[v].type)) {
+        if (v >= 0 && v < static_cast<int32_t>(vars.size()) && vars[v].moves && !vars[v].is_ref) {
             scrutinee = v;
         }
     }

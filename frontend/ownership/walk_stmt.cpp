@@ -3,11 +3,13 @@
 // each block's end the borrows that outlive what they borrow from.
 #include <algorithm>
 #include <set>
+#include <span>
 #include <string>
 
 #include "frontend/ast.h"
 #include "frontend/diagnostics.h"
 #include "frontend/analysis/type_text.h"
+#include "frontend/ownership/node_cast.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
@@ -65,10 +67,10 @@ void OwnershipChecker::walk_stmt(const AstStmt* stmt) {
         }
         case AstNodeKind::VarDeclStmt:
             // Variable declarations and destructuring share their kind.
-            if (const auto* d = dynamic_cast<const AstDestructureStmt*>(stmt)) {
-                walk_destructure(d);
-            } else if (const auto* v = dynamic_cast<const AstVarDeclStmt*>(stmt)) {
+            if (const auto* v = as_var_decl(stmt)) {
                 walk_var_decl(v);
+            } else if (const auto* d = as_destructure(stmt)) {
+                walk_destructure(d);
             }
             return;
         case AstNodeKind::AssignStmt: walk_assign(static_cast<const AstAssignStmt*>(stmt)); return;
@@ -92,7 +94,7 @@ void OwnershipChecker::walk_if_stmt(const AstIfStmt* stmt) {
         if (!stmt->moves_subject && stmt->is_if_let && !stmt->binding.empty() && node_types && stmt->subject &&
             stmt->subject->kind == AstNodeKind::IdentifierExpr) {
             const int32_t v = var_of_node(stmt->subject.get());
-            if (v >= 0 && vars[v].moves && !is_reference_type(vars[v].type)) {
+            if (v >= 0 && vars[v].moves && !vars[v].is_ref) {
                 auto it = node_types->find(&stmt->binding);
                 if (it != node_types->end() && !is_copy(it->second)) moved = v;
             }
@@ -199,7 +201,7 @@ void OwnershipChecker::walk_destructure(const AstDestructureStmt* stmt) {
     const int32_t v = init && init->kind == AstNodeKind::IdentifierExpr && (stmt->is_tuple || stmt->is_field_pattern)
                           ? var_of_node(init)
                           : -1;
-    if (v < 0 || v >= static_cast<int32_t>(vars.size()) || !vars[v].moves || is_reference_type(vars[v].type) ||
+    if (v < 0 || v >= static_cast<int32_t>(vars.size()) || !vars[v].moves || vars[v].is_ref ||
         (holds_drop && holds_drop(trim_spaces(strip_lifetimes(vars[v].type))))) {
         walk_expr(init, Ctx::Move);
         return;
@@ -297,10 +299,11 @@ void OwnershipChecker::walk_defer(const AstDeferStmt* stmt) {
 }
 
 void OwnershipChecker::end_block(const AstBlockStmt* block) {
-    auto found = block_vars.find(block);
-    if (found == block_vars.end()) return;
+    const int32_t* range = block_var_range.find(block);
+    if (!range) return;
     // Ascending and without repeats: variables are numbered in declaration order.
-    const std::vector<int32_t>& declared = found->second;
+    const auto [first, last] = block_var_ranges[static_cast<std::size_t>(*range)];
+    const std::span<const int32_t> declared(block_var_list.data() + first, block_var_list.data() + last);
     const auto is_declared = [&declared](int32_t v) { return std::binary_search(declared.begin(), declared.end(), v); };
     const int32_t* end_found = block_end_points.find(block);
     const int32_t end = end_found ? *end_found : next_point;
@@ -330,9 +333,18 @@ void OwnershipChecker::end_block(const AstBlockStmt* block) {
         }
     }
     std::erase_if(loans, [&is_declared](const Loan& l) { return is_declared(l.owner) || is_declared(l.holder); });
-    for (int32_t v : declared) origins.erase(v);
-    for (auto& [holder, list] : origins) {
-        std::erase_if(list, [&is_declared](const Origin& o) { return is_declared(o.var); });
+    // Only a block whose variables the origins name unshares them.
+    const auto names_declared = [&is_declared](const Origins& list) {
+        return std::any_of(list.begin(), list.end(), [&is_declared](const Origin& o) { return is_declared(o.var); });
+    };
+    bool touched = false;
+    for (const auto& [holder, list] : origins.all()) touched = touched || is_declared(holder) || names_declared(list);
+    if (touched) {
+        OriginTable::Map& map = origins.mut();
+        for (int32_t v : declared) map.erase(v);
+        for (auto& [holder, list] : map) {
+            std::erase_if(list, [&is_declared](const Origin& o) { return is_declared(o.var); });
+        }
     }
 }
 

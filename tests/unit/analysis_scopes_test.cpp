@@ -39,15 +39,24 @@ TEST(AnalysisScopes, DeclareShadowFindPop) {
     EXPECT_TRUE(a.scopes.empty());
 }
 
+// A name used ahead of its let, in the block of the let or in one nested in it,
+// is used before its definition; a let its block never reached (after a jump) or
+// one of a block already closed does not count.
 TEST(AnalysisScopes, DeclaredLaterSearchesEveryOpenBlock) {
-    DiagnosticEngine engine;
-    SemanticAnalyzer a(&engine);
-    EXPECT_FALSE(a.is_declared_later("x"));
-    a.pending_lets.push_back({{"x", 1}});
-    a.pending_lets.push_back({});
-    EXPECT_TRUE(a.is_declared_later("x"));
-    a.pending_lets.front()["x"] = 0;
-    EXPECT_FALSE(a.is_declared_later("x"));
+    const struct {
+        const char* source;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"fn main() {\n    {\n        print(x)\n    }\n    let x = 1\n    print(x)\n}\n",
+         {"error 3:15 use of identifier 'x' before its definition"}},
+        {"fn main() {\n    let x = 1\n    {\n        print(y)\n        let y = x\n        print(y)\n    }\n}\n",
+         {"error 4:15 use of identifier 'y' before its definition"}},
+        {"fn f() {\n    {\n        return\n        let late_name = 1\n    }\n    print(late_name)\n}\nfn main() { f() }\n",
+         {"error 6:11 use of undeclared identifier 'late_name'", "warning 4:13 unreachable code after line 3"}},
+        {"fn main() {\n    {\n        let late_name = 1\n        print(late_name)\n    }\n    print(late_name)\n}\n",
+         {"error 6:11 use of undeclared identifier 'late_name'"}},
+    };
+    for (const auto& r : rows) EXPECT_EQ(testing::published_diagnostics(r.source), r.expected) << r.source;
 }
 
 TEST(AnalysisScopes, UnusedVariables) {
