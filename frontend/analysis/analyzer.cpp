@@ -143,12 +143,12 @@ void SemanticAnalyzer::analyze(AstModule* module) {
         current_module = decl->module_name;
         engine->current_file = decl->source_file.empty() ? saved_file : decl->source_file;
         check_decl(decl.get());
-        fold_constants(decl.get());
     }
     current_module.clear();
     engine->current_file = saved_file;
 
     check_thread_entries();
+    for (const auto& decl : module->decls) fold_constants(decl.get());
     warn_unused_variables();
 
     if (!engine->has_errors()) {

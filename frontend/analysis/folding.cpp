@@ -265,9 +265,12 @@ void replace_by_literal(AstExprPtr& slot, const ConstValue& v) {
 // A binary chain leans left and can be thousands of operators long, so its
 // left spine is collected and folded bottom-up without recursion; the right
 // operands and unary operands recurse once per nesting level.
+// The spine goes on one stack shared by the nested folds, each leaving it as it
+// found it, instead of a vector per expression.
 void SemanticAnalyzer::fold_const_expr(AstExprPtr& slot) {
     if (!slot) return;
-    std::vector<AstExprPtr*> spine;
+    std::vector<AstExprPtr*>& spine = fold_spines;
+    const std::size_t first = spine.size();
     AstExprPtr* cur = &slot;
     while (*cur && (*cur)->kind == AstNodeKind::BinaryExpr) {
         spine.push_back(cur);
@@ -278,12 +281,13 @@ void SemanticAnalyzer::fold_const_expr(AstExprPtr& slot) {
         ConstValue v;
         if (eval_const_expr(cur->get(), v)) replace_by_literal(*cur, v);
     }
-    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        AstExprPtr& node = **it;
+    for (std::size_t i = spine.size(); i > first; --i) {
+        AstExprPtr& node = *spine[i - 1];
         fold_const_expr(static_cast<AstBinaryExpr*>(node.get())->rhs);
         ConstValue v;
         if (eval_const_expr(node.get(), v)) replace_by_literal(node, v);
     }
+    spine.resize(first);
 }
 
 void SemanticAnalyzer::fold_const_stmt(AstStmt* stmt) {
@@ -318,8 +322,8 @@ void SemanticAnalyzer::fold_const_stmt(AstStmt* stmt) {
     }
 }
 
-// Called for each declaration right after its check, while its body is still in
-// the cache: nothing checked later reads another declaration's body.
+// After every check: folding a body between checks scatters the new literals
+// among the checks' own short-lived blocks, which later passes pay for.
 void SemanticAnalyzer::fold_constants(AstDecl* decl) {
     if (auto* fn = decl_of_kind<AstFuncDecl>(decl, AstNodeKind::FuncDecl)) {
         if (fn->body) fold_const_stmt(fn->body.get());

@@ -243,6 +243,7 @@ public:
     void fold_constants(AstDecl* decl);
     void fold_const_stmt(AstStmt* stmt);
     void fold_const_expr(AstExprPtr& slot);
+    std::vector<AstExprPtr*> fold_spines;  // fold_const_expr's, one above the other
     bool eval_const_expr(const AstExpr* expr, ConstValue& out);
 
     // frame: memo of holds_drop_value by (type text, remaining depth); an answer
