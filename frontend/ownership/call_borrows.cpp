@@ -64,7 +64,8 @@ std::vector<OwnershipChecker::Origins> OwnershipChecker::walk_call_args(const st
         Ctx ctx = Ctx::Read;
         if (callee) {
             // The label list may be shorter than the arguments.
-            const std::string label = i < arg_names.size() ? arg_names[i] : std::string();
+            static const std::string no_label;
+            const std::string& label = i < arg_names.size() ? arg_names[i] : no_label;
             const Param* param = nullptr;
             if (!label.empty()) {
                 for (const Param& p : callee->params) {
