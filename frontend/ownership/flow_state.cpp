@@ -16,7 +16,9 @@ void OwnershipChecker::VarStateTable::assign(std::size_t n) {
     std::shared_ptr<Chunk> spare_chunk;
     if (first_group && first_group.use_count() == 1) {
         spare_group = std::move(first_group);
-        if (!spare_group->empty() && spare_group->front().use_count() == 1) spare_chunk = std::move(spare_group->front());
+        if (!spare_group->empty() && spare_group->front().use_count() == 1) {
+            spare_chunk = std::move(spare_group->front());
+        }
         spare_group->clear();
     }
     const auto fresh_chunk = [&spare_chunk](std::size_t size) {

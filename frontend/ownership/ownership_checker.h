@@ -169,7 +169,6 @@ public:
     class OriginTable {
     public:
         using Map = std::map<int32_t, Origins>;
-        bool empty() const { return !map || map->empty(); }
         // The origins of holder, or null when it has no entry.
         const Origins* find(int32_t holder) const {
             if (!map) return nullptr;
