@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/ast_arena.h"
 #include "frontend/ast_expr.h"
 #include "frontend/ast_node.h"
 #include "frontend/ast_stmt.h"
@@ -217,6 +218,9 @@ struct MemberUse {
 
 // One parsed file.
 struct AstModule : AstNode {
+    // The arena of the nodes below; first, so that it goes last. The module itself
+    // lives on the heap.
+    std::shared_ptr<AstArena> arena;
     std::string name = "main";  // from the `module` line, parts joined with "::"
     std::vector<std::unique_ptr<AstDecl>> decls;
     std::vector<MemberUse> member_uses;  // analysis: every member typed, in the order typed
@@ -225,6 +229,9 @@ struct AstModule : AstNode {
     std::unordered_map<std::string, std::string> macro_locals;
 
     AstModule(int32_t line, int32_t column) : AstNode(AstNodeKind::Module, line, column) {}
+
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* module, std::size_t size) noexcept { ::operator delete(module, size); }
 };
 
 }  // namespace kest::frontend

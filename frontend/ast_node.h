@@ -1,6 +1,7 @@
 // Root of the syntax tree: node kinds and the abstract bases.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,6 +81,10 @@ struct AstNode {
     AstNode(const AstNode&) = delete;
     AstNode& operator=(const AstNode&) = delete;
     virtual ~AstNode() = default;
+
+    // In the arena a parse installed, else on the heap (see ast_arena.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size) noexcept;
 };
 
 struct AstExpr : AstNode {

@@ -1,5 +1,7 @@
 #include "frontend/lexer.h"
 
+#include <array>
+
 #include "frontend/desugar.h"
 #include "frontend/limits.h"
 
@@ -60,6 +62,16 @@ int digit_value(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return 99;
 }
+
+// is_ident_char as a table, for the loop that reads names.
+constexpr auto kIdentChar = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = is_ident_char(static_cast<char>(c));
+    return table;
+}();
+
+// The bytes that may start white space or a comment.
+bool may_skip(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '/' || c == '\\'; }
 
 bool is_beginner_word(TokenKind kind) {
     const auto k = static_cast<int32_t>(kind);
@@ -193,8 +205,11 @@ void Lexer::run() {
     interpolate_ = desugar && interpolation_depth_ < kMaxInterpolationDepth;
     tokens.reserve(source.size() / 3 + 16);  // ordinary code has a token every 3 to 5 bytes
     while (!is_at_end()) {
-        skip_whitespace_and_comments();
-        if (is_at_end()) break;
+        // Most tokens follow another directly or after one blank.
+        if (may_skip(source[pos])) {
+            skip_whitespace_and_comments();
+            if (is_at_end()) break;
+        }
         const int32_t at_line = line;
         const int32_t at_column = column;
         const char c = advance();
@@ -426,7 +441,7 @@ void Lexer::scan_number(char first, int32_t at_line, int32_t at_column) {
 
 void Lexer::scan_identifier(std::size_t start, int32_t at_line, int32_t at_column) {
     std::size_t end = pos;
-    while (end < source.size() && is_ident_char(source[end])) ++end;
+    while (end < source.size() && kIdentChar[static_cast<unsigned char>(source[end])]) ++end;
     advance_same_line(end - pos);
     const std::string_view word = std::string_view(source).substr(start, end - start);
     TokenKind kind = TokenKind::Identifier;

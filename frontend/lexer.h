@@ -15,9 +15,9 @@
 
 namespace kest::frontend {
 
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-inline bool is_ident_char(char c) { return is_ident_start(c) || is_digit(c); }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+constexpr bool is_ident_char(char c) { return is_ident_start(c) || is_digit(c); }
 
 // Whether `word` is one of the 51 keywords (the ten beginner words included), and its kind.
 bool lookup_keyword(std::string_view word, TokenKind* kind);

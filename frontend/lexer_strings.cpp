@@ -43,6 +43,14 @@ std::string Lexer::joined_text(const std::vector<StringSegment>& segments) const
 }
 
 void Lexer::scan_string(int32_t at_line, int32_t at_column) {
+    // Most strings hold no escape and no brace: their text is the bytes up to the quote.
+    std::size_t end = pos;
+    while (end < source.size() && !plain_string_special(source[end])) ++end;
+    if (end < source.size() && source[end] == '"') {
+        add_token_copy(TokenKind::StringLiteral, std::string_view(source).substr(pos, end - pos), at_line, at_column);
+        advance_same_line(end + 1 - pos);
+        return;
+    }
     std::vector<StringSegment> segments;
     segments.push_back(literal_segment(line, column));
     while (!is_at_end()) {

@@ -276,7 +276,8 @@ bool is_macro_call_shape(const TokenList& tokens, std::size_t i) {
 
 void report_unknown_macro_calls(const TokenList& expanded, DiagnosticEngine* engine) {
     for (std::size_t i = 0; i + 2 < expanded.size(); ++i) {
-        if (!is_macro_call_shape(expanded, i)) continue;
+        // A '!' is rarer than a name: it is looked at first.
+        if (expanded[i + 1].kind != TokenKind::Bang || !is_macro_call_shape(expanded, i)) continue;
         const Token& name = expanded[i];
         if (is_builtin_function_name(name.text)) {
             engine->error("'" + name.text + "' is a function: call it as '" + name.text + "(...)'", name.line,

@@ -57,6 +57,9 @@ public:
     std::unique_ptr<AstModule> parse_module();
 
     // ---- state (order as designed; see parser_core.cpp) ----
+    // Where parse_module puts the nodes; shared with the module, and with a
+    // sub-parser made during the parse. First, so that it goes last.
+    std::shared_ptr<AstArena> arena;
     std::vector<std::unique_ptr<AstDecl>> pending_decls;  // extern-block members after the first
     bool allow_top_level_statements = true;
     // Names the macro expansion made unique -> as written; handed to the module.
@@ -112,6 +115,7 @@ public:
     std::vector<std::vector<std::size_t>> struct_stops;
     int32_t lowest_depth = 0;
     const TokenList* bracket_tables_of = nullptr;
+    const TokenList* struct_stops_of = nullptr;
 
     // ---- cursor (parser_core.cpp) ----
     const Token& peek() const { return (*token_list)[pos]; }
@@ -348,6 +352,8 @@ private:
     // Bracket tables of token_list, built once per list: the matching ']' of a
     // '[' and the first ']' at or after an index (npos when there is none).
     void build_bracket_tables();
+    // The struct-literal look-ahead's tables (depth_before, struct_stops), once per list.
+    void build_struct_stops();
     std::size_t matching_bracket(std::size_t open_index);
     std::size_t next_close_bracket(std::size_t from);
     // Whether the struct literal whose entries start at `from` names its fields.

@@ -27,6 +27,7 @@ Parser::Parser(const TokenList& input, DiagnosticEngine* engine) : Parser(TokenL
 
 Parser::Parser(TokenList&& input, DiagnosticEngine* engine)
     : tokens(expand_macros(std::move(input), engine, &macro_locals)), token_list(&tokens), diagnostics(engine) {
+    if (AstArena* outer = AstArena::current()) arena = outer->shared_from_this();
     // Every cursor operation relies on a final EndOfFile; a list without one
     // (only possible from a faulty producer) gets one rather than an overrun.
     if (tokens.empty() || tokens.back().kind != TokenKind::EndOfFile) {
@@ -374,27 +375,22 @@ void Parser::take_nesting_state_from(const Parser& sub) {
     split_greater = false;
 }
 
-// One pass over the tokens fills every table (the token list is large and read from
-// memory; the struct stops are sorted into their depths once the lowest depth is known).
+// Two tables of token_list, each built on its first use (most documents need
+// neither: a struct literal whose first entry is named asks for nothing).
+
+// The matching ']' of each '[' and the first ']' at or after each index.
 void Parser::build_bracket_tables() {
     const std::size_t none = static_cast<std::size_t>(-1);
     const TokenList& list = *token_list;
     const std::size_t count = list.size();
     bracket_partner.assign(count, none);
     next_rbracket.assign(count + 1, none);
-    depth_before.assign(count, 0);
     std::vector<std::size_t> open;
-    std::vector<std::pair<int32_t, std::size_t>> stops;  // depth before, index
     std::size_t no_rbracket_yet = 0;  // next_rbracket is filled below this index
-    int32_t depth = 0;
-    int32_t lowest = 0;
-    int32_t highest = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        depth_before[i] = depth;
         switch (list[i].kind) {
             case TokenKind::LBracket:
                 open.push_back(i);
-                ++depth;
                 break;
             case TokenKind::RBracket:
                 if (!open.empty()) {
@@ -402,12 +398,33 @@ void Parser::build_bracket_tables() {
                     open.pop_back();
                 }
                 for (; no_rbracket_yet <= i; ++no_rbracket_yet) next_rbracket[no_rbracket_yet] = i;
-                --depth;
                 break;
+            default:
+                break;
+        }
+    }
+    bracket_tables_of = token_list;
+}
+
+// The bracket depth before each token, and per depth the stops of the struct-literal
+// look-ahead (the stops are sorted into their depths once the lowest depth is known).
+void Parser::build_struct_stops() {
+    const TokenList& list = *token_list;
+    const std::size_t count = list.size();
+    depth_before.assign(count, 0);
+    std::vector<std::pair<int32_t, std::size_t>> stops;  // depth before, index
+    int32_t depth = 0;
+    int32_t lowest = 0;
+    int32_t highest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        depth_before[i] = depth;
+        switch (list[i].kind) {
+            case TokenKind::LBracket:
             case TokenKind::LParen:
             case TokenKind::LBrace:
                 ++depth;
                 break;
+            case TokenKind::RBracket:
             case TokenKind::RParen:
                 --depth;
                 break;
@@ -434,18 +451,18 @@ void Parser::build_bracket_tables() {
     lowest_depth = lowest;
     struct_stops.assign(static_cast<std::size_t>(highest - lowest + 1), {});
     for (const auto& [before, i] : stops) struct_stops[static_cast<std::size_t>(before - lowest)].push_back(i);
-    bracket_tables_of = token_list;
+    struct_stops_of = token_list;
 }
 
 bool Parser::struct_literal_names_fields(std::size_t from) {
     // How far the look-ahead reads before it gives up.
     constexpr std::size_t kLookaheadTokens = 4096;
-    if (bracket_tables_of != token_list) build_bracket_tables();
     const std::size_t count = token_list->size();
     if (from + 1 >= count) return false;
     if ((*token_list)[from].kind == TokenKind::Identifier && (*token_list)[from + 1].kind == TokenKind::Colon) {
         return true;
     }
+    if (struct_stops_of != token_list) build_struct_stops();
     const auto& stops = struct_stops[static_cast<std::size_t>(depth_before[from] - lowest_depth)];
     const auto it = std::lower_bound(stops.begin(), stops.end(), from);
     if (it == stops.end() || *it - from > kLookaheadTokens) return false;
@@ -495,6 +512,8 @@ bool is_unconverted_prefixed_literal(const Token& token) {
 }  // namespace
 
 std::unique_ptr<AstModule> Parser::parse_module() {
+    if (!arena) arena = std::make_shared<AstArena>();
+    const AstArena::Scope nodes_in_arena(arena.get());
     const int errors_before_parse = diagnostics->error_count();
     std::set<std::pair<int32_t, int32_t>> reported_literals;
     for (const Token& token : *token_list) {
@@ -525,6 +544,7 @@ std::unique_ptr<AstModule> Parser::parse_module() {
     }
 
     auto module = std::make_unique<AstModule>(line, column);
+    module->arena = arena;
     module->name = name;
     module->macro_locals = macro_locals;
 
@@ -536,7 +556,7 @@ std::unique_ptr<AstModule> Parser::parse_module() {
         element_start = pos;
         if (allow_top_level_statements && !at_item_start()) {
             const std::size_t start = pos;
-            const Token first = peek();
+            const Token& first = peek();
             AstStmtPtr stmt = parse_statement();
             if (stmt) {
                 if (!gathered) gathered = std::make_unique<AstBlockStmt>(first.line, first.column);

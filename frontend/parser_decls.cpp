@@ -46,10 +46,10 @@ void read_where_clause(Parser& p, std::vector<TypeParam>& bounds) {
 
 // 'import' ( string | name ( '::' name )* ) ';'?
 std::unique_ptr<AstImportDecl> Parser::parse_import() {
-    const Token start = peek();
+    const Token& start = peek();
     std::unique_ptr<AstImportDecl> decl;
     if (check(TokenKind::StringLiteral)) {
-        const Token file = advance();
+        const Token& file = advance();
         decl = std::make_unique<AstImportDecl>(file.text, start.line, start.column);
         decl->file = file.text;
         decl->is_file = true;
@@ -68,7 +68,7 @@ std::unique_ptr<AstImportDecl> Parser::parse_import() {
 
 // 'use' name ( '::' name )* ( 'as' name | '::' '{' name ( ',' name )* '}' | '::' '*' )? ';'?
 std::unique_ptr<AstUseDecl> Parser::parse_use(bool is_pub) {
-    const Token start = peek();
+    const Token& start = peek();
     expect(TokenKind::Identifier, "expected module path");
     auto decl = std::make_unique<AstUseDecl>(previous().text, start.line, start.column);
     decl->is_pub = is_pub;
@@ -192,7 +192,7 @@ std::unique_ptr<AstFuncDecl> Parser::parse_function(bool is_pub, bool is_async, 
                 break;
             }
             if (check(TokenKind::DotDot) && check_next(TokenKind::Dot)) {
-                const Token dots = advance();
+                const Token& dots = advance();
                 advance();
                 if (is_extern && params.empty()) {
                     diagnostics->error("a variadic C function needs at least one parameter before '...'", dots.line,
@@ -341,7 +341,7 @@ std::unique_ptr<AstStructDecl> Parser::parse_struct(bool is_pub) {
 // ( 'enum' | 'variant' ) name generics? '{' ( name ( '=' int | '(' types ')' | '{' fields '}' )? ',' )* '}'
 std::unique_ptr<AstEnumDecl> Parser::parse_enum(bool is_pub, bool is_variant_keyword) {
     expect(TokenKind::Identifier, "expected enum name");
-    const Token name_token = previous();
+    const Token& name_token = previous();
 
     std::vector<std::string> type_params;
     if (check(TokenKind::Less)) {
@@ -503,7 +503,7 @@ std::unique_ptr<AstTraitDecl> Parser::parse_trait(bool is_pub) {
 // name ( ':' trait ( '+' trait )* )?  — one generic parameter of a function or impl
 void Parser::parse_bounded_type_param(std::vector<std::string>& names, std::vector<TypeParam>& bounds) {
     expect(TokenKind::Identifier, "expected type parameter name");
-    const Token param_token = previous();
+    const Token& param_token = previous();
     names.push_back(param_token.text);
     if (!match(TokenKind::Colon)) return;
     TypeParam param;
@@ -530,7 +530,7 @@ std::unique_ptr<AstImplDecl> Parser::parse_impl() {
     }
 
     expect(TokenKind::Identifier, "expected trait or type name");
-    const Token first = previous();
+    const Token& first = previous();
     const std::string first_args = parse_type_args();
 
     auto decl = std::make_unique<AstImplDecl>(first.line, first.column);
@@ -607,7 +607,7 @@ std::unique_ptr<AstImplDecl> Parser::parse_impl() {
 
 // 'type' name ( '<' names? '>' )? '=' type ';'?
 std::unique_ptr<AstTypeAliasDecl> Parser::parse_type_alias(bool is_pub) {
-    const Token start = peek();
+    const Token& start = peek();
     expect(TokenKind::Identifier, "expected type alias name");
     const std::string name = previous().text;
 
@@ -634,7 +634,7 @@ std::unique_ptr<AstTypeAliasDecl> Parser::parse_type_alias(bool is_pub) {
 // 'const' name ( ':' type )? '=' expr ';'?
 std::unique_ptr<AstVarDeclStmt> Parser::parse_const() {
     expect(TokenKind::Identifier, "expected variable name after 'const'");
-    const Token name = previous();
+    const Token& name = previous();
     std::string type_text = "auto";
     if (match(TokenKind::Colon)) type_text = parse_type();
     expect(TokenKind::Assign, "expected '='");

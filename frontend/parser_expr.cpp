@@ -28,11 +28,11 @@ AstExprPtr Parser::parse_expression() {
     }
     AstExprPtr value = parse_null_coalesce();
     if (!check(TokenKind::KwOr)) return value;
-    const Token or_token = advance();
+    const Token& or_token = advance();
     auto node = std::make_unique<AstOrExpr>(or_token.line, or_token.column);
     node->value = std::move(value);
     if (check(TokenKind::KwReturn)) {
-        const Token ret = advance();
+        const Token& ret = advance();
         auto stmt = std::make_unique<AstReturnStmt>(ret.line, ret.column);
         const Token& next = peek();
         const bool bare = next.kind == TokenKind::EndOfFile || next.kind == TokenKind::RBrace ||
@@ -41,10 +41,10 @@ AstExprPtr Parser::parse_expression() {
         if (!bare) stmt->value = parse_expression();
         node->fallback_stmt = std::move(stmt);
     } else if (check(TokenKind::KwBreak)) {
-        const Token brk = advance();
+        const Token& brk = advance();
         node->fallback_stmt = std::make_unique<AstBreakStmt>(brk.line, brk.column);
     } else if (check(TokenKind::KwContinue)) {
-        const Token cont = advance();
+        const Token& cont = advance();
         node->fallback_stmt = std::make_unique<AstContinueStmt>(cont.line, cont.column);
     } else if (check(TokenKind::LBrace)) {
         node->fallback_block = parse_block();
@@ -63,7 +63,7 @@ AstExprPtr Parser::parse_binary_level(AstExprPtr (Parser::*operand)(), std::init
     while (is_one_of(peek().kind, ops)) {
         // A '*' that begins a new line starts a statement of its own (`*p = 5`).
         if (star_line_rule && peek().kind == TokenKind::Star && peek().line > previous().line) break;
-        const Token op = advance();
+        const Token& op = advance();
         auto node = std::make_unique<AstBinaryExpr>(op.text, op.line, op.column);
         node->lhs = std::move(lhs);
         node->rhs = (this->*operand)();
@@ -77,7 +77,7 @@ AstExprPtr Parser::parse_null_coalesce() {
     AstExprPtr lhs = parse_logical_or();
     int32_t chain = 0;
     while (check(TokenKind::QuestionQuestion)) {
-        const Token op = advance();
+        const Token& op = advance();
         if (!deepen_chain(chain)) break;
         auto node = std::make_unique<AstNullCoalesceExpr>(op.line, op.column);
         node->lhs = std::move(lhs);
@@ -142,7 +142,7 @@ bool Parser::value_ends_here(const Token& anchor) const {
 
 // The part of a range after its start: ('..' | '..=') [additive]
 AstExprPtr Parser::parse_range_rest(AstExprPtr start) {
-    const Token op = advance();
+    const Token& op = advance();
     auto range = std::make_unique<AstRangeExpr>(op.line, op.column);
     range->start = std::move(start);
     range->inclusive = op.kind == TokenKind::DotDotEqual;
@@ -157,7 +157,7 @@ AstExprPtr Parser::parse_shift_or_range() {
     AstExprPtr lhs = parse_additive();
     if (check(TokenKind::DotDot) || check(TokenKind::DotDotEqual)) return parse_range_rest(std::move(lhs));
     while (check(TokenKind::LessLess) || check(TokenKind::GreaterGreater)) {
-        const Token op = advance();
+        const Token& op = advance();
         auto node = std::make_unique<AstBinaryExpr>(op.text, op.line, op.column);
         node->lhs = std::move(lhs);
         node->rhs = parse_additive();
@@ -180,7 +180,7 @@ AstExprPtr Parser::parse_multiplicative() {
 AstExprPtr Parser::parse_power() {
     AstExprPtr base = parse_unary();
     if (!check(TokenKind::StarStar)) return base;
-    const Token op = advance();
+    const Token& op = advance();
     NestingGuard guard(*this);
     auto node = std::make_unique<AstBinaryExpr>("**", op.line, op.column);
     node->lhs = std::move(base);
@@ -197,7 +197,7 @@ AstExprPtr Parser::parse_unary() {
     if (!prefix) return parse_postfix();
     NestingGuard guard(*this);
     if (!guard.ok()) return error_literal(peek());
-    const Token op = advance();
+    const Token& op = advance();
     if (kind == TokenKind::StarStar) {
         auto inner = std::make_unique<AstUnaryExpr>("*", parse_unary(), op.line, op.column + 1);
         return std::make_unique<AstUnaryExpr>("*", std::move(inner), op.line, op.column);
@@ -260,7 +260,7 @@ AstExprPtr Parser::parse_postfix() {
                           (kind == TokenKind::Dot && peek_at(1).kind == TokenKind::Identifier &&
                            peek_at(2).kind == TokenKind::LParen && peek_at(2).line == peek_at(1).line);
         if (!call && !deepen_chain(chain)) break;
-        const Token op = advance();
+        const Token& op = advance();
         switch (kind) {
             case TokenKind::KwAs: {
                 auto cast = std::make_unique<AstCastExpr>(op.line, op.column);
@@ -287,7 +287,7 @@ AstExprPtr Parser::parse_postfix() {
                 StructLiteralFlag literals(no_struct_literal, false);
                 AstExprPtr index;
                 if (check(TokenKind::DotDot) || check(TokenKind::DotDotEqual)) {
-                    const Token range_op = advance();
+                    const Token& range_op = advance();
                     auto range = std::make_unique<AstRangeExpr>(range_op.line, range_op.column);
                     range->inclusive = range_op.kind == TokenKind::DotDotEqual;
                     if (!(check(TokenKind::RBracket) && !range->inclusive)) range->end = parse_additive();
@@ -320,7 +320,7 @@ AstExprPtr Parser::parse_postfix() {
                     break;
                 }
                 if (check(TokenKind::IntLiteral)) {
-                    const Token literal = advance();
+                    const Token& literal = advance();
                     expr = make_tuple_index(std::move(expr), literal.text, literal, op.line, op.column);
                     break;
                 }
@@ -328,7 +328,7 @@ AstExprPtr Parser::parse_postfix() {
                 if (check(TokenKind::FloatLiteral)) {
                     const std::size_t dot = two_index_split(peek().text);
                     if (dot != std::string::npos) {
-                        const Token literal = advance();
+                        const Token& literal = advance();
                         expr = make_tuple_index(std::move(expr), literal.text.substr(0, dot), literal, op.line,
                                                 op.column);
                         if (!deepen_chain(chain)) break;
@@ -339,7 +339,7 @@ AstExprPtr Parser::parse_postfix() {
                     }
                 }
                 expect(TokenKind::Identifier, "expected member name after '.'");
-                const Token name = previous();
+                const Token& name = previous();
                 if (check(TokenKind::LParen) && peek().line == name.line) {
                     advance();
                     auto call = std::make_unique<AstMethodCallExpr>(op.line, op.column);

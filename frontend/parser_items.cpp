@@ -76,7 +76,7 @@ std::unique_ptr<AstDecl> Parser::parse_item() {
             global->var = std::move(var);
             decl = std::move(global);
         } else if (check(TokenKind::KwExtern)) {
-            const Token extern_token = advance();
+            const Token& extern_token = advance();
             if (match(TokenKind::KwStruct)) {
                 decl = parse_extern_struct(is_pub);
                 apply_attributes(decl.get(), attrs);
@@ -119,7 +119,7 @@ bool errors_since(const DiagnosticEngine& engine, std::size_t from) {
 
 // '#' '[' name ( '(' args ')' | '=' string )? ']'
 void read_attribute(Parser& p, ItemAttributes& attrs) {
-    const Token hash = p.advance();
+    const Token& hash = p.advance();
     if (attrs.attr_line == 0) {
         attrs.attr_line = hash.line;
         attrs.attr_column = hash.column;
@@ -128,7 +128,7 @@ void read_attribute(Parser& p, ItemAttributes& attrs) {
 
     p.expect(TokenKind::LBracket, "expected '[' after '#'");
     p.expect(TokenKind::Identifier, "expected attribute name");
-    const Token name_token = p.previous();
+    const Token& name_token = p.previous();
     const std::string& name = name_token.text;
 
     if (name == "test") {

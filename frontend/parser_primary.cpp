@@ -27,7 +27,7 @@ constexpr std::size_t kNoPartner = static_cast<std::size_t>(-1);
 AstExprPtr Parser::parse_primary() {
     NestingGuard guard(*this);
     if (!guard.ok()) return error_literal(peek());
-    const Token token = peek();
+    const Token& token = peek();
     switch (token.kind) {
         case TokenKind::IntLiteral:
         case TokenKind::FloatLiteral:
@@ -99,14 +99,14 @@ AstExprPtr Parser::parse_primary() {
 
 // 'move' ('|' closure | '||' body)
 AstExprPtr Parser::parse_move_closure() {
-    const Token move = advance();
+    const Token& move = advance();
     if (check(TokenKind::Or)) {
         AstExprPtr closure = parse_closure();
         if (closure && closure->kind == AstNodeKind::ClosureExpr) static_cast<AstClosureExpr*>(closure.get())->by_ref = false;
         return closure;
     }
     if (check(TokenKind::OrOr)) {
-        const Token bars = advance();
+        const Token& bars = advance();
         return parse_parameterless_closure(bars, false);
     }
     error_at(move, "expected '|' after 'move' for closure");
@@ -121,11 +121,11 @@ AstExprPtr Parser::parse_other_primary(bool by_ref) {
     }
     if (check(TokenKind::Or) && peek_at(1).kind == TokenKind::Or) {
         advance();
-        const Token second = advance();
+        const Token& second = advance();
         return parse_parameterless_closure(second, by_ref);
     }
     if (check(TokenKind::OrOr)) {
-        const Token bars = advance();
+        const Token& bars = advance();
         return parse_parameterless_closure(bars, by_ref);
     }
     bool is_vec = false;
@@ -138,7 +138,7 @@ AstExprPtr Parser::parse_other_primary(bool by_ref) {
     if (!is_vec && check(TokenKind::Or)) return parse_closure();
     if (!is_vec && check(TokenKind::Identifier)) return parse_name_expression();
     if (check(TokenKind::LBracket)) return parse_array_literal(is_vec);
-    const Token at = peek();
+    const Token& at = peek();
     error_at(at, "expected expression");
     if (!is_at_end()) advance();
     return error_literal(at);
@@ -174,10 +174,10 @@ AstExprPtr Parser::parse_if_expression() {
     AstExprPtr head;
     AstExprPtr* slot = &head;
     while (true) {
-        const Token if_token = advance();
+        const Token& if_token = advance();
         auto node = std::make_unique<AstIfExpr>(if_token.line, if_token.column);
         if (check(TokenKind::Identifier) && check_next(TokenKind::LBrace)) {
-            const Token name = advance();
+            const Token& name = advance();
             node->cond = std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
         } else {
             StructLiteralFlag flag(no_struct_literal, true);
@@ -205,7 +205,7 @@ AstExprPtr Parser::parse_if_expression() {
 
 // '(' ')' | '(' expr ',' [expr (',' expr)* [',']] ')' | '(' expr ')'
 AstExprPtr Parser::parse_paren_expression() {
-    const Token open = advance();
+    const Token& open = advance();
     if (match(TokenKind::RParen)) return std::make_unique<AstTupleExpr>(open.line, open.column);
     // Inside brackets `Name {` is a struct literal again, also in a condition or a loop head.
     StructLiteralFlag literals(no_struct_literal, false);
@@ -237,7 +237,7 @@ AstExprPtr Parser::parse_brace_expression() {
 
 // json: '{' [string ':' expr (',' string ':' expr)* [',']] '}'
 AstExprPtr Parser::parse_json_object() {
-    const Token open = advance();
+    const Token& open = advance();
     auto object = std::make_unique<AstJsonObjectExpr>(open.line, open.column);
     StructLiteralFlag literals(no_struct_literal, false);
     while (!check(TokenKind::RBrace)) {
@@ -280,7 +280,7 @@ std::string Parser::parse_expression_type_args() {
 
 // name-expr: name '(' args ')' | name '::' path ... | Name ['<' types '>'] '{' entries '}' | name
 AstExprPtr Parser::parse_name_expression() {
-    const Token name_token = advance();
+    const Token& name_token = advance();
     std::string name = name_token.text;
     const int32_t line = name_token.line;
     const int32_t column = name_token.column;
@@ -412,7 +412,7 @@ AstExprPtr Parser::parse_struct_literal_body(std::string type_name, const Token&
             field.column = peek().column;
             if (literal->named_fields) {
                 expect(TokenKind::Identifier, "expected field name");
-                const Token name = previous();
+                const Token& name = previous();
                 field.name = name.text;
                 if (match(TokenKind::Colon)) {
                     field.value = parse_expression();
@@ -433,7 +433,7 @@ AstExprPtr Parser::parse_struct_literal_body(std::string type_name, const Token&
 
 // array: '[' [expr (';' expr | (',' expr)* [','])] ']'
 AstExprPtr Parser::parse_array_literal(bool is_vec) {
-    const Token open = advance();
+    const Token& open = advance();
     auto array = std::make_unique<AstArrayLiteralExpr>(open.line, open.column);
     array->is_vec = is_vec;
     StructLiteralFlag literals(no_struct_literal, false);

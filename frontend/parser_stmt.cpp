@@ -75,7 +75,7 @@ AstBlockPtr Parser::parse_block() {
 AstStmtPtr Parser::parse_statement() {
     NestingGuard guard(*this);
     if (!guard.ok()) return std::make_unique<AstExprStmt>(peek().line, peek().column);
-    const Token token = peek();
+    const Token& token = peek();
     switch (token.kind) {
         case TokenKind::Identifier: {
             const TokenKind next = peek_at(1).kind;
@@ -168,7 +168,7 @@ bool Parser::at_bracket_destructure() {
 
 // expression-statement: expr [';']
 std::unique_ptr<AstExprStmt> Parser::parse_expression_statement() {
-    const Token first = peek();
+    const Token& first = peek();
     auto stmt = std::make_unique<AstExprStmt>(first.line, first.column);
     stmt->expr = parse_expression();
     skip_semicolon();
@@ -178,7 +178,7 @@ std::unique_ptr<AstExprStmt> Parser::parse_expression_statement() {
 // assign-target: '*' postfix | postfix
 AstExprPtr Parser::parse_assign_target() {
     if (check(TokenKind::Star)) {
-        const Token star = advance();
+        const Token& star = advance();
         return std::make_unique<AstUnaryExpr>("*", parse_postfix(), star.line, star.column);
     }
     return parse_postfix();
@@ -191,7 +191,7 @@ AstExprPtr Parser::parse_assign_target() {
 // statements nested in call arguments (closures, blocks) are parsed once each
 // and their errors reported once.
 AstStmtPtr Parser::parse_target_statement() {
-    const Token first = peek();
+    const Token& first = peek();
     // `*-x`, `*&x`, ...: the target form would stop at the second operator, so
     // this can only be an expression.
     if (first.kind == TokenKind::Star && is_prefix_operator(peek_at(1).kind)) return parse_expression_statement();
@@ -252,8 +252,8 @@ AstStmtPtr Parser::parse_target_statement() {
 
 // increment: name ('++' | '--') [';']
 std::unique_ptr<AstAssignStmt> Parser::parse_increment(bool take_semicolon) {
-    const Token name = advance();
-    const Token op = advance();
+    const Token& name = advance();
+    const Token& op = advance();
     if (take_semicolon) skip_semicolon();
     auto binary = std::make_unique<AstBinaryExpr>(op.kind == TokenKind::PlusPlus ? "+" : "-", name.line, name.column);
     binary->lhs = std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
@@ -266,8 +266,8 @@ std::unique_ptr<AstAssignStmt> Parser::parse_increment(bool take_semicolon) {
 
 // compound-assignment: name compound-op expr [';']
 std::unique_ptr<AstAssignStmt> Parser::parse_compound_assignment(bool take_semicolon) {
-    const Token name = advance();
-    const Token op = advance();
+    const Token& name = advance();
+    const Token& op = advance();
     const char* text = compound_operator_text(op.kind);
     auto binary = std::make_unique<AstBinaryExpr>(text ? text : op.text, name.line, name.column);
     binary->lhs = std::make_unique<AstIdentifierExpr>(name.text, name.line, name.column);
@@ -281,9 +281,9 @@ std::unique_ptr<AstAssignStmt> Parser::parse_compound_assignment(bool take_semic
 
 // local-fn: 'fn' name '(' [name ':' type (',' name ':' type)*] ')' ['->' type] block
 AstStmtPtr Parser::parse_local_function() {
-    const Token fn = previous();
+    const Token& fn = previous();
     expect(TokenKind::Identifier, "expected local function name");
-    const Token name = previous();
+    const Token& name = previous();
     expect(TokenKind::LParen, "expected '(' after local function name");
     auto closure = std::make_unique<AstClosureExpr>(fn.line, fn.column);
     if (!check(TokenKind::RParen)) {
@@ -307,7 +307,7 @@ AstStmtPtr Parser::parse_local_function() {
 
 // typed-decl: name ':' type '=' expr [';']
 std::unique_ptr<AstVarDeclStmt> Parser::parse_typed_var_decl() {
-    const Token name = advance();
+    const Token& name = advance();
     advance();  // ':'
     std::string type = parse_type();
     expect(TokenKind::Assign, "expected '='");
@@ -320,7 +320,7 @@ std::unique_ptr<AstVarDeclStmt> Parser::parse_typed_var_decl() {
 
 // assignment: name '=' expr [';']
 std::unique_ptr<AstAssignStmt> Parser::parse_assignment() {
-    const Token name = advance();
+    const Token& name = advance();
     advance();  // '='
     auto assign = std::make_unique<AstAssignStmt>(name.line, name.column);
     assign->target_name = name.text;
@@ -334,7 +334,7 @@ AstStmtPtr Parser::parse_let_statement() {
     const bool is_mut = match(TokenKind::KwMut);
 
     if (check(TokenKind::LParen)) {
-        const Token open = advance();
+        const Token& open = advance();
         auto stmt = std::make_unique<AstDestructureStmt>(open.line, open.column);
         stmt->is_tuple = true;
         if (!check(TokenKind::RParen)) {
@@ -359,7 +359,7 @@ AstStmtPtr Parser::parse_let_statement() {
 
     if (check(TokenKind::Identifier) && !peek().text.empty() &&
         std::isupper(static_cast<unsigned char>(peek().text[0])) != 0 && check_next(TokenKind::LBrace)) {
-        const Token type_name = advance();
+        const Token& type_name = advance();
         advance();  // '{'
         auto stmt = std::make_unique<AstDestructureStmt>(type_name.line, type_name.column);
         stmt->type_text = type_name.text;
@@ -384,7 +384,7 @@ AstStmtPtr Parser::parse_let_statement() {
 
     // `let _ = f()` evaluates and drops: `_` lexes as its own token and binds nothing.
     if (!match(TokenKind::Underscore)) expect(TokenKind::Identifier, "expected variable name after 'let'");
-    const Token name = previous();
+    const Token& name = previous();
     std::string type = match(TokenKind::Colon) ? parse_type() : "auto";
     expect(TokenKind::Assign, "expected '='");
     AstExprPtr init = parse_expression();
@@ -400,7 +400,7 @@ std::unique_ptr<AstDestructureStmt> Parser::parse_destructure_statement(bool is_
     if (is_brace) {
         advance();  // '{'
         while (!is_at_end() && !check(TokenKind::RBrace)) {
-            const Token name = advance();
+            const Token& name = advance();
             stmt->bindings.push_back(Binding{name.text, name.text, name.line, name.column});
             if (!match(TokenKind::Comma)) break;
         }
@@ -425,7 +425,7 @@ std::unique_ptr<AstDestructureStmt> Parser::parse_destructure_statement(bool is_
 
 // return: 'return' [expr on the same line] [';']
 std::unique_ptr<AstReturnStmt> Parser::parse_return_statement() {
-    const Token keyword = previous();
+    const Token& keyword = previous();
     auto stmt = std::make_unique<AstReturnStmt>(keyword.line, keyword.column);
     const Token& next = peek();
     // A ',' ends a match arm (`None => return,`), so the return has no value there.
@@ -439,7 +439,7 @@ std::unique_ptr<AstReturnStmt> Parser::parse_return_statement() {
 
 // break: 'break' [expr on the same line] [';']
 std::unique_ptr<AstBreakStmt> Parser::parse_break_statement() {
-    const Token keyword = previous();
+    const Token& keyword = previous();
     auto stmt = std::make_unique<AstBreakStmt>(keyword.line, keyword.column);
     bool bare = peek().line != keyword.line;
     switch (peek().kind) {
@@ -466,14 +466,14 @@ std::unique_ptr<AstBreakStmt> Parser::parse_break_statement() {
 
 // continue: 'continue' [';']
 std::unique_ptr<AstContinueStmt> Parser::parse_continue_statement() {
-    const Token keyword = previous();
+    const Token& keyword = previous();
     skip_semicolon();
     return std::make_unique<AstContinueStmt>(keyword.line, keyword.column);
 }
 
 // loop: 'loop' block
 std::unique_ptr<AstLoopStmt> Parser::parse_loop_statement() {
-    const Token keyword = previous();
+    const Token& keyword = previous();
     auto stmt = std::make_unique<AstLoopStmt>(keyword.line, keyword.column);
     stmt->body = parse_block();
     return stmt;
@@ -481,7 +481,7 @@ std::unique_ptr<AstLoopStmt> Parser::parse_loop_statement() {
 
 // defer: 'defer' (block | statement)
 std::unique_ptr<AstDeferStmt> Parser::parse_defer_statement() {
-    const Token first = peek();
+    const Token& first = peek();
     if (check(TokenKind::LBrace)) {
         auto stmt = std::make_unique<AstDeferStmt>(first.line, first.column);
         stmt->body = parse_block();
@@ -501,7 +501,7 @@ std::unique_ptr<AstDeferStmt> Parser::parse_defer_statement() {
 // scope: 'scope' name '=' expr [';']
 std::unique_ptr<AstScopeStmt> Parser::parse_scope_statement() {
     expect(TokenKind::Identifier, "expected scope name");
-    const Token name = previous();
+    const Token& name = previous();
     expect(TokenKind::Assign, "expected '='");
     auto stmt = std::make_unique<AstScopeStmt>(name.line, name.column);
     stmt->name = name.text;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,21 @@ public:
     bool interpolation_at(std::size_t open, std::size_t& close);
 
 private:
+    // Whether the walk's answer from byte `p` is known.
+    bool known(std::size_t p) const { return (known_[p >> 6] >> (p & 63)) & 1; }
+    // Remembers `answer` for the bytes [from, to).
+    void remember(std::size_t from, std::size_t to, std::size_t answer);
+
     const std::string& text_;
-    std::vector<std::size_t> walk_end_;                   // per byte: the walk's answer from there
+    // Per byte the walk passed: the walk's answer from there. Only those entries are ever
+    // written or read (the bits of `known_` tell which), so the array is left uninitialised
+    // and its pages untouched where no string is.
+    std::unique_ptr<std::size_t[]> walk_end_;
+    std::vector<uint64_t> known_;
     InterpolationScanner braces_;
-    std::vector<std::size_t> path_;
+    // The bytes one walk passed, as runs [first, second): a walk moves byte by byte but
+    // for escapes and interpolations, which it jumps over.
+    std::vector<std::pair<std::size_t, std::size_t>> runs_;
 };
 
 }  // namespace kest::frontend

@@ -24,7 +24,7 @@ namespace {
 // nothing unless it says so.
 void drop_implicit_main_results(AstModule* module) {
     for (const auto& decl : module->decls) {
-        auto* impl = dynamic_cast<AstImplDecl*>(decl.get());
+        auto* impl = decl_of_kind<AstImplDecl>(decl.get(), AstNodeKind::ImplDecl);
         if (!impl) continue;
         for (const auto& m : impl->methods)
             if (m->name == "main" && m->implicit_return_type && m->return_type == "i32") m->return_type = "void";
@@ -44,11 +44,6 @@ void show_unknown_parts_as_blanks(std::vector<Diagnostic>& diagnostics, std::siz
         blank(diagnostics[i].message);
         blank(diagnostics[i].help);
     }
-}
-
-// The declaration as an impl, known by its kind, which names one class.
-const AstImplDecl* as_impl(const AstDecl* decl) {
-    return decl->kind == AstNodeKind::ImplDecl ? static_cast<const AstImplDecl*>(decl) : nullptr;
 }
 
 bool is_name_byte(char c) {
@@ -118,16 +113,17 @@ void SemanticAnalyzer::analyze(AstModule* module) {
     // Every impl is registered before any default is inherited, so a default
     // only fills a method no impl of the type defines.
     for (const auto& decl : module->decls)
-        if (auto* impl = as_impl(decl.get())) register_impl(*impl);
+        if (auto* impl = decl_of_kind<const AstImplDecl>(decl.get(), AstNodeKind::ImplDecl)) register_impl(*impl);
     for (const auto& decl : module->decls)
-        if (auto* impl = as_impl(decl.get())) inherit_trait_defaults(*impl);
+        if (auto* impl = decl_of_kind<const AstImplDecl>(decl.get(), AstNodeKind::ImplDecl))
+            inherit_trait_defaults(*impl);
     // Associated functions and constants can be named (`T::f()`) before the impl
     // that declares them is checked.
     declare_impl_symbols(module);
     declare_globals_early(module);
 
     for (const auto& decl : module->decls) {
-        if (auto* impl = as_impl(decl.get())) {
+        if (auto* impl = decl_of_kind<const AstImplDecl>(decl.get(), AstNodeKind::ImplDecl)) {
             if (!impl->trait_name.empty()) type_traits[impl->type_name].insert(impl->trait_name);
         } else if (decl->kind == AstNodeKind::GlobalVarDecl) {
             const auto* global = static_cast<const AstGlobalVarDecl*>(decl.get());
@@ -135,7 +131,7 @@ void SemanticAnalyzer::analyze(AstModule* module) {
         }
     }
     for (const auto& decl : module->decls) {
-        auto* impl = as_impl(decl.get());
+        auto* impl = decl_of_kind<const AstImplDecl>(decl.get(), AstNodeKind::ImplDecl);
         if (impl && impl->trait_name == "Copy" && drop_types.count(impl->type_name))
             engine->error("'" + impl->type_name + "' implements Drop and cannot implement Copy", impl->line,
                           impl->column, 1);

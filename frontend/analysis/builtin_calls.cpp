@@ -63,8 +63,7 @@ const BuiltinParams* fixed_params(const std::string& callee) {
     return found == table.end() ? nullptr : &found->second;
 }
 
-bool has_flag(const std::string& callee, unsigned flag) {
-    const BuiltinFunction* row = find_builtin_function(callee);
+bool has_flag(const BuiltinFunction* row, unsigned flag) {
     return row != nullptr && (row->flags & flag) != 0;
 }
 
@@ -101,7 +100,7 @@ void SemanticAnalyzer::check_builtin_call_params(const CallSite& site) {
 // A user struct or enum prints only through its own to_string.
 void SemanticAnalyzer::check_printable_args(const CallSite& site) {
     const AstCallExpr* call = site.call;
-    if (!has_flag(call->callee, kPrints) || functions.count(call->callee) != 0) return;
+    if (!has_flag(site.builtin, kPrints) || functions.count(call->callee) != 0) return;
     const std::size_t shared = std::min(site.arg_types.size(), call->args.size());
     for (std::size_t i = 0; i < shared; ++i) {
         const Type& type = site.arg_types[i];
@@ -120,8 +119,8 @@ void SemanticAnalyzer::check_printable_args(const CallSite& site) {
 // first non-literal argument decides, or else the widest.
 std::optional<Type> SemanticAnalyzer::math_builtin_result(const CallSite& site) {
     const AstCallExpr* call = site.call;
-    const bool int_math = has_flag(call->callee, kIntMath);
-    const bool float_math = has_flag(call->callee, kFloatMath);
+    const bool int_math = has_flag(site.builtin, kIntMath);
+    const bool float_math = has_flag(site.builtin, kFloatMath);
     if (functions.count(site.key) != 0 || site.arg_types.empty() || !(int_math || float_math)) return std::nullopt;
     for (const Type& type : site.arg_types) {
         if (!is_number(type)) return std::nullopt;

@@ -56,11 +56,14 @@ Type SemanticAnalyzer::visit_call(AstCallExpr* call) {
     if (tuple_struct != structs.end() && tuple_struct->second->is_tuple && is_unshadowed_type_name(call->callee)) {
         return visit_tuple_struct_ctor(call, *tuple_struct->second);
     }
-    if (is_drawing_function(call->callee)) warn_drawing_call(call);
+    // The callee stays as it is from here on: its catalogue row is found once.
+    const BuiltinFunction* builtin = find_builtin_function(call->callee);
+    if (builtin != nullptr && (builtin->flags & kDrawing) != 0) warn_drawing_call(call);
     if (std::optional<Type> built = visit_builtin_constructor(call)) return std::move(*built);
 
     CallSite site;
     site.call = call;
+    site.builtin = builtin;
     if (!resolve_callee(site)) return visit_unresolved_call(call);
     // The ownership checker treats `area(c)` of an imported `area` as it treats `shapes::area(c)`.
     if (site.decl == nullptr && imported_names.count(site.key) != 0 && scope_level_of(site.key) < module_scope_count) {
@@ -80,7 +83,7 @@ void SemanticAnalyzer::record_builtin_call(const CallSite& site) {
     if (builtin == scopes.front().end() || site.symbol != &builtin->second) return;
     // `Vec::with_capacity` and the other path calls keep the checker's reading
     // of a path callee without a declaration.
-    if (const BuiltinFunction* row = find_builtin_function(call->callee)) {
+    if (const BuiltinFunction* row = site.builtin) {
         call->builtin_row = true;
         call->argument_uses = row->arguments.letters();
     }
@@ -272,7 +275,7 @@ std::size_t SemanticAnalyzer::find_param(const std::vector<Param>& params, const
 void SemanticAnalyzer::type_call_arguments(CallSite& site) {
     AstCallExpr* call = site.call;
     site.arg_types.assign(call->args.size(), Type());
-    const BuiltinFunction* row = find_builtin_function(call->callee);
+    const BuiltinFunction* row = site.builtin;
     const bool frame_code = row != nullptr && (row->flags & kFrameCode) != 0;
     if (frame_code) ++frame_depth;
     std::unordered_map<std::string, std::string> bindings;

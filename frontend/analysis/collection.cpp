@@ -29,7 +29,7 @@ bool alias_may_change(const Type& type, const std::string& text) {
 }  // namespace
 
 void SemanticAnalyzer::collect_decl(const AstDecl* decl) {
-    if (auto* fn = dynamic_cast<const AstFuncDecl*>(decl)) {
+    if (auto* fn = decl_of_kind<const AstFuncDecl>(decl, AstNodeKind::FuncDecl)) {
         Symbol s;
         s.name = fn->name;
         if (fn->is_async) {
@@ -71,13 +71,13 @@ void SemanticAnalyzer::collect_decl(const AstDecl* decl) {
                 unresolved_results[key] = {fn->return_type, fn->type_params};
             if (!functions.count(key)) functions[key] = fn;
         }
-    } else if (auto* st = dynamic_cast<const AstStructDecl*>(decl)) {
+    } else if (auto* st = decl_of_kind<const AstStructDecl>(decl, AstNodeKind::StructDecl)) {
         declare(st->name, type_symbol(st->name, Type::make_struct(st->name), st->is_pub, st->module_name));
         structs[st->name] = st;
-    } else if (auto* en = dynamic_cast<const AstEnumDecl*>(decl)) {
+    } else if (auto* en = decl_of_kind<const AstEnumDecl>(decl, AstNodeKind::EnumDecl)) {
         declare(en->name, type_symbol(en->name, Type::make_enum(en->name), en->is_pub, en->module_name));
         enums[en->name] = en;
-    } else if (auto* tr = dynamic_cast<const AstTraitDecl*>(decl)) {
+    } else if (auto* tr = decl_of_kind<const AstTraitDecl>(decl, AstNodeKind::TraitDecl)) {
         declare(tr->name, type_symbol(tr->name, Type(), tr->is_pub, tr->module_name));
         traits[tr->name] = tr;
     }
@@ -147,7 +147,7 @@ void SemanticAnalyzer::inherit_trait_defaults(const AstImplDecl& impl) {
 void SemanticAnalyzer::declare_impl_symbols(const AstModule* module) {
     const std::vector<std::string> saved_generics = generic_params;
     for (const auto& decl : module->decls) {
-        auto* impl = dynamic_cast<const AstImplDecl*>(decl.get());
+        auto* impl = decl_of_kind<const AstImplDecl>(decl.get(), AstNodeKind::ImplDecl);
         if (!impl) continue;
         if (!structs.count(impl->type_name) && !enums.count(impl->type_name)) continue;
         if (!impl->trait_name.empty() && !traits.count(impl->trait_name) && !is_builtin_trait(impl->trait_name))

@@ -201,7 +201,7 @@ void SemanticAnalyzer::check_func_decl(AstFuncDecl* fn) {
 // between counts as it always did.
 void SemanticAnalyzer::declare_globals_early(const AstModule* module) {
     for (const auto& decl : module->decls) {
-        const auto* global = dynamic_cast<const AstGlobalVarDecl*>(decl.get());
+        const auto* global = decl_of_kind<const AstGlobalVarDecl>(decl.get(), AstNodeKind::GlobalVarDecl);
         if (!global || !global->var) continue;
         const AstVarDeclStmt& var = *global->var;
         if (declare(var.name, local_symbol(var.name, resolve_type(var.type_text), var.is_mut)))

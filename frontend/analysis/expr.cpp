@@ -48,7 +48,12 @@ bool is_numeric_literal(const AstExpr* expr) {
 }
 
 int numeric_bits(const Type& type) {
-    const std::string text = type.to_string();
+    // A number's width is its own text: nothing to print. Views compare the length first.
+    const bool number = type.kind == TypeKind::Int || type.kind == TypeKind::Float;
+    const std::string printed = number ? std::string() : type.to_string();
+    const std::string_view text = !number ? std::string_view(printed)
+                                  : !type.num_name.empty() ? std::string_view(type.num_name)
+                                  : type.kind == TypeKind::Int ? "i32" : "f32";
     if (text == "i8" || text == "u8") return 8;
     if (text == "i16" || text == "u16") return 16;
     if (text == "i64" || text == "u64" || text == "isize" || text == "usize" || text == "f64") return 64;

@@ -1,5 +1,6 @@
 // Casts, binary operators and prefix operators.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,7 @@ const OperatorTrait* operator_trait_of(const std::string& op) {
     return nullptr;
 }
 
-bool is_comparison(const std::string& op) {
+bool is_comparison(std::string_view op) {
     return op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=";
 }
 
@@ -84,15 +85,21 @@ Type SemanticAnalyzer::visit_cast(AstCastExpr* expr) {
 // An operator chain `a + b + c + ...` nests to the left one level per operator,
 // and such chains can be very long; the left spine is walked with a loop and
 // typed bottom-up, so the depth of the recursion does not grow with the chain.
+// The left spine goes on the shared stack above the spines of the binaries
+// being typed around this one; each call leaves the stack as it found it.
 Type SemanticAnalyzer::visit_binary(AstBinaryExpr* expr) {
-    std::vector<AstBinaryExpr*> spine{expr};
+    std::vector<AstBinaryExpr*>& spine = binary_spines;
+    const std::size_t first = spine.size();
+    spine.push_back(expr);
     while (spine.back()->lhs && spine.back()->lhs->kind == AstNodeKind::BinaryExpr)
         spine.push_back(static_cast<AstBinaryExpr*>(spine.back()->lhs.get()));
     Type left = visit_expr(spine.back()->lhs.get());
-    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        Type right = visit_expr((*it)->rhs.get());
-        left = binary_result(*it, std::move(left), std::move(right));
+    for (std::size_t i = spine.size(); i > first; --i) {
+        AstBinaryExpr* node = spine[i - 1];
+        Type right = visit_expr(node->rhs.get());
+        left = binary_result(node, std::move(left), std::move(right));
     }
+    spine.resize(first);
     return left;
 }
 

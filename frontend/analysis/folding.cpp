@@ -321,9 +321,9 @@ void SemanticAnalyzer::fold_const_stmt(AstStmt* stmt) {
 // Called for each declaration right after its check, while its body is still in
 // the cache: nothing checked later reads another declaration's body.
 void SemanticAnalyzer::fold_constants(AstDecl* decl) {
-    if (auto* fn = dynamic_cast<AstFuncDecl*>(decl)) {
+    if (auto* fn = decl_of_kind<AstFuncDecl>(decl, AstNodeKind::FuncDecl)) {
         if (fn->body) fold_const_stmt(fn->body.get());
-    } else if (auto* impl = dynamic_cast<AstImplDecl*>(decl)) {
+    } else if (auto* impl = decl_of_kind<AstImplDecl>(decl, AstNodeKind::ImplDecl)) {
         for (auto& m : impl->methods)
             if (m->body) fold_const_stmt(m->body.get());
     }

@@ -18,7 +18,7 @@ void SemanticAnalyzer::note_builtins_for_loose_code(const AstModule* module) {
     loose_builtin_names.clear();
     bool has_loose_code = false;
     for (const auto& decl : module->decls) {
-        const auto* fn = dynamic_cast<const AstFuncDecl*>(decl.get());
+        const auto* fn = decl_of_kind<const AstFuncDecl>(decl.get(), AstNodeKind::FuncDecl);
         if (fn && fn->is_implicit_main) has_loose_code = true;
     }
     if (!has_loose_code || scopes.empty()) return;

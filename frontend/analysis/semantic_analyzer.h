@@ -335,6 +335,7 @@ public:
     Type visit_cast(AstCastExpr* expr);
     Type visit_binary(AstBinaryExpr* expr);
     Type binary_result(AstBinaryExpr* expr, Type left, Type right);
+    std::vector<AstBinaryExpr*> binary_spines;  // visit_binary's, one above the other
     Type visit_unary(AstUnaryExpr* expr);
     Type deref_type(Type type);
     // expr_access.cpp
@@ -427,6 +428,7 @@ public:
         std::string key;                    // the callee with its first "::" as "_"
         Symbol* symbol = nullptr;           // the callee's symbol
         const AstFuncDecl* decl = nullptr;  // the user function called, when it is one
+        const BuiltinFunction* builtin = nullptr;  // the catalogue row named like the callee, if any
         std::vector<Type> arg_types;        // one per entry of call->args
         bool named = false;                 // written with a named argument
     };
@@ -644,6 +646,12 @@ public:
 };
 
 // ---- frame: free functions of the declaration checks and trait queries
+// A declaration as its class, told by its kind (each kind names one class, and
+// the test costs less than a dynamic_cast); null for another kind.
+template <typename Decl, typename From>
+Decl* decl_of_kind(From* decl, AstNodeKind kind) {
+    return decl->kind == kind ? static_cast<Decl*>(decl) : nullptr;
+}
 bool is_builtin_trait(const std::string& name);
 bool is_operator_trait(const std::string& name);
 std::string missing_trait_impl_help(const std::string& expected, const std::string& actual);

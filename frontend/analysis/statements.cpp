@@ -170,17 +170,17 @@ void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
     const std::string& name = stmt->name;
     // `let _ = e` evaluates e and binds nothing.
     if (name == "_") return;
-    if (scopes.size() > 1 && name.compare(0, 2, "__") != 0 && scopes.back().count(name)) {
+    Symbol symbol;
+    symbol.name = name;
+    symbol.type = std::move(declared);
+    symbol.is_mutable = stmt->is_mut;
+    // One search: a name the scope holds already keeps its first symbol.
+    if (!declare(name, std::move(symbol)) && scopes.size() > 1 && name.compare(0, 2, "__") != 0) {
         engine->error_with_help("'" + name + "' is already declared in this scope",
                                 "give the new value another name, or declare it with 'let mut " + name +
                                     "' and assign: '" + name + " = ...'",
                                 stmt->line, stmt->column, 1);
     }
-    Symbol symbol;
-    symbol.name = name;
-    symbol.type = std::move(declared);
-    symbol.is_mutable = stmt->is_mut;
-    declare(name, std::move(symbol));
     // Pattern bindings made by the parser are not the user's own lets: no
     // unused-variable warning for them.
     if (stmt->is_generated) return;

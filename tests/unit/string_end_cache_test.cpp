@@ -1,6 +1,6 @@
 // The remembered string ends against find_string_end, asked at every quote of every
-// text built from a few pieces (in one order per text, so that earlier answers are
-// reused by later questions).
+// text built from a few pieces (in one order per text, then in the other, so that
+// earlier answers are reused by later questions).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +24,13 @@ TEST(StringEndCache, AgreesWithFindStringEnd) {
             for (std::size_t q = 0; q < text.size(); ++q) {
                 if (text[q] != '"') continue;
                 ASSERT_EQ(kf::find_string_end(text, q), cache.end_of(q)) << text << " at " << q;
+            }
+            // From the last quote back, later walks meet the bytes of earlier ones at
+            // other places.
+            kf::StringEndCache backwards(text);
+            for (std::size_t q = text.size(); q-- > 0;) {
+                if (text[q] != '"') continue;
+                ASSERT_EQ(kf::find_string_end(text, q), backwards.end_of(q)) << text << " from the end, at " << q;
             }
             int k = len - 1;
             while (k >= 0 && ++idx[k] == pieces.size()) idx[k--] = 0;

@@ -1,0 +1,53 @@
+// Storage of the syntax tree's nodes. A parse puts its nodes in one arena, which
+// the module (and the parser) share: a node costs a bump of a pointer instead of
+// a malloc, and tearing the tree down frees a few large blocks instead of every
+// node. Destructors still run node by node, so the members a node owns (strings,
+// vectors, shared shapes) are freed as before, and teardown recurses no deeper.
+//
+// A node made while no arena is installed (by a later pass, a test, a sub-parse
+// outside parse_module) lives on the heap; AstNode's operator delete tells the
+// two apart by a word before the node, so both kinds may sit in one tree.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace kest::frontend {
+
+struct AstNode;
+
+class AstArena : public std::enable_shared_from_this<AstArena> {
+public:
+    AstArena() = default;
+    ~AstArena();  // hands its blocks to the next parse
+    AstArena(const AstArena&) = delete;
+    AstArena& operator=(const AstArena&) = delete;
+
+    // The arena this thread's new nodes go to; null while none is installed.
+    static AstArena* current();
+
+    // Installs an arena for the scope's lifetime and puts the previous one back.
+    class Scope {
+    public:
+        explicit Scope(AstArena* arena);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        AstArena* saved_;
+    };
+
+private:
+    friend struct AstNode;
+    // `size` bytes (at most a block) aligned for any node; never null (throws as
+    // operator new does).
+    void* allocate(std::size_t size);
+
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::byte* next_ = nullptr;
+    std::byte* end_ = nullptr;
+};
+
+}  // namespace kest::frontend
