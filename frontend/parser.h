@@ -327,8 +327,8 @@ public:
 
 private:
     // parser-core's own helpers (operators, primaries, closures, statements).
-    AstExprPtr parse_binary_level(AstExprPtr (Parser::*operand)(), std::initializer_list<TokenKind> ops,
-                                  bool star_line_rule);
+    // The binary levels from `min_level` (0 = '||') to the tightest of its group.
+    AstExprPtr parse_binary_from(int min_level);
     AstExprPtr parse_range_rest(AstExprPtr start);
     AstExprPtr make_tuple_index(AstExprPtr object, const std::string& digits, const Token& literal, int32_t line,
                                 int32_t column);

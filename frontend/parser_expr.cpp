@@ -1,7 +1,6 @@
 // Operator expressions (one method per precedence level, lowest first) and the
 // postfix forms that bind tighter than every prefix operator.
 #include <charconv>
-#include <initializer_list>
 
 #include "frontend/diagnostics.h"
 #include "frontend/parser.h"
@@ -10,11 +9,34 @@ namespace kest::frontend {
 
 namespace {
 
-bool is_one_of(TokenKind kind, std::initializer_list<TokenKind> kinds) {
-    for (TokenKind k : kinds) {
-        if (k == kind) return true;
+// The left-associative binary levels, loosest first. Levels up to kComparisonLevel
+// take shift-or-range operands; the additive and multiplicative ones take power
+// operands (shift-or-range sits between the two groups).
+constexpr int kComparisonLevel = 6;
+constexpr int kAdditiveLevel = 7;
+constexpr int kMultiplicativeLevel = 8;
+
+// The level of a binary operator token, or -1.
+int binary_level(TokenKind kind) {
+    switch (kind) {
+        case TokenKind::OrOr: return 0;
+        case TokenKind::AndAnd: return 1;
+        case TokenKind::Or: return 2;
+        case TokenKind::Caret: return 3;
+        case TokenKind::And: return 4;
+        case TokenKind::EqualEqual:
+        case TokenKind::BangEqual: return 5;
+        case TokenKind::Less:
+        case TokenKind::LessEqual:
+        case TokenKind::Greater:
+        case TokenKind::GreaterEqual: return kComparisonLevel;
+        case TokenKind::Plus:
+        case TokenKind::Minus: return kAdditiveLevel;
+        case TokenKind::Star:
+        case TokenKind::Slash:
+        case TokenKind::Percent: return kMultiplicativeLevel;
+        default: return -1;
     }
-    return false;
 }
 
 }  // namespace
@@ -54,19 +76,29 @@ AstExprPtr Parser::parse_expression() {
     return node;
 }
 
-// Shared shape of the left-associative levels. A chain is read by this loop, not by
-// recursion, and its tree is left-deep: every later walk follows such a left spine
-// iteratively, so a long chain (a generated table, a long message) costs no nesting.
-AstExprPtr Parser::parse_binary_level(AstExprPtr (Parser::*operand)(), std::initializer_list<TokenKind> ops,
-                                      bool star_line_rule) {
-    AstExprPtr lhs = (this->*operand)();
-    while (is_one_of(peek().kind, ops)) {
+// Every left-associative level from `min_level` to the tightest of its group, by
+// precedence climbing: one call per operand instead of one per level, and the same
+// tree the levels' own loops would build. A chain is read by the loop, not by
+// recursion (which goes at most one call per level deeper), and its tree is
+// left-deep: every later walk follows such a left spine iteratively, so a long
+// chain (a generated table, a long message) costs no nesting.
+AstExprPtr Parser::parse_binary_from(int min_level) {
+    const int top = min_level <= kComparisonLevel ? kComparisonLevel : kMultiplicativeLevel;
+    AstExprPtr lhs = top == kComparisonLevel ? parse_shift_or_range() : parse_power();
+    while (true) {
+        const Token& next = peek();
+        const int level = binary_level(next.kind);
+        if (level < min_level || level > top) break;
         // A '*' that begins a new line starts a statement of its own (`*p = 5`).
-        if (star_line_rule && peek().kind == TokenKind::Star && peek().line > previous().line) break;
+        if (next.kind == TokenKind::Star && next.line > previous().line) break;
         const Token& op = advance();
         auto node = std::make_unique<AstBinaryExpr>(op.text, op.line, op.column);
         node->lhs = std::move(lhs);
-        node->rhs = (this->*operand)();
+        if (level < top) {
+            node->rhs = parse_binary_from(level + 1);
+        } else {
+            node->rhs = top == kComparisonLevel ? parse_shift_or_range() : parse_power();
+        }
         lhs = std::move(node);
     }
     return lhs;
@@ -89,39 +121,25 @@ AstExprPtr Parser::parse_null_coalesce() {
 }
 
 // logical-or: logical-and ('||' logical-and)*
-AstExprPtr Parser::parse_logical_or() {
-    return parse_binary_level(&Parser::parse_logical_and, {TokenKind::OrOr}, false);
-}
+AstExprPtr Parser::parse_logical_or() { return parse_binary_from(0); }
 
 // logical-and: bit-or ('&&' bit-or)*
-AstExprPtr Parser::parse_logical_and() {
-    return parse_binary_level(&Parser::parse_bit_or, {TokenKind::AndAnd}, false);
-}
+AstExprPtr Parser::parse_logical_and() { return parse_binary_from(1); }
 
 // bit-or: bit-xor ('|' bit-xor)*
-AstExprPtr Parser::parse_bit_or() { return parse_binary_level(&Parser::parse_bit_xor, {TokenKind::Or}, false); }
+AstExprPtr Parser::parse_bit_or() { return parse_binary_from(2); }
 
 // bit-xor: bit-and ('^' bit-and)*
-AstExprPtr Parser::parse_bit_xor() {
-    return parse_binary_level(&Parser::parse_bit_and, {TokenKind::Caret}, false);
-}
+AstExprPtr Parser::parse_bit_xor() { return parse_binary_from(3); }
 
 // bit-and: equality ('&' equality)*
-AstExprPtr Parser::parse_bit_and() {
-    return parse_binary_level(&Parser::parse_equality, {TokenKind::And}, false);
-}
+AstExprPtr Parser::parse_bit_and() { return parse_binary_from(4); }
 
 // equality: comparison (('==' | '!=') comparison)*
-AstExprPtr Parser::parse_equality() {
-    return parse_binary_level(&Parser::parse_comparison, {TokenKind::EqualEqual, TokenKind::BangEqual}, false);
-}
+AstExprPtr Parser::parse_equality() { return parse_binary_from(5); }
 
 // comparison: shift-or-range (('<' | '<=' | '>' | '>=') shift-or-range)*
-AstExprPtr Parser::parse_comparison() {
-    return parse_binary_level(
-        &Parser::parse_shift_or_range,
-        {TokenKind::Less, TokenKind::LessEqual, TokenKind::Greater, TokenKind::GreaterEqual}, false);
-}
+AstExprPtr Parser::parse_comparison() { return parse_binary_from(kComparisonLevel); }
 
 bool Parser::value_ends_here(const Token& anchor) const {
     const Token& current = peek();
@@ -167,14 +185,10 @@ AstExprPtr Parser::parse_shift_or_range() {
 }
 
 // additive: multiplicative (('+' | '-') multiplicative)*
-AstExprPtr Parser::parse_additive() {
-    return parse_binary_level(&Parser::parse_multiplicative, {TokenKind::Plus, TokenKind::Minus}, false);
-}
+AstExprPtr Parser::parse_additive() { return parse_binary_from(kAdditiveLevel); }
 
 // multiplicative: power (('*' | '/' | '%') power)*, a '*' only on the line of the token before it
-AstExprPtr Parser::parse_multiplicative() {
-    return parse_binary_level(&Parser::parse_power, {TokenKind::Star, TokenKind::Slash, TokenKind::Percent}, true);
-}
+AstExprPtr Parser::parse_multiplicative() { return parse_binary_from(kMultiplicativeLevel); }
 
 // power: unary ['**' power]
 AstExprPtr Parser::parse_power() {
