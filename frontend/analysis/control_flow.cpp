@@ -238,7 +238,7 @@ void SemanticAnalyzer::make_tail_return(AstStmt* stmt) {
             if (last->kind != AstNodeKind::ExprStmt) return;
             auto* es = static_cast<AstExprStmt*>(last.get());
             if (!es->expr) return;
-            if (auto* m = dynamic_cast<AstMatchExpr*>(es->expr.get()); m && m->match_origin == 1) {
+            if (const AstMatchExpr* m = as_match(es->expr.get()); m && m->match_origin == 1) {
                 if (m->arms.size() == 2 && m->arms[1].body && !m->arms[1].body->stmts.empty()) {
                     make_tail_return(m->arms[0].body.get());
                     make_tail_return(m->arms[1].body.get());

@@ -151,12 +151,14 @@ Type SemanticAnalyzer::method_call_result(AstMethodCallExpr* call, Type receiver
         check_function_visible(*user, method, false, call->line, call->column);
         note_name_use(key);
         decl = user->decl;
-        const Type seen = through_reference(*this, receiver);
-        std::string base;
-        std::vector<std::string> type_args;
-        split_generic_args(strip_ref_prefixes(seen.name), base, type_args);
-        for (std::size_t i = 0; i < user->impl_generics.size() && i < type_args.size(); ++i)
-            bindings[user->impl_generics[i]] = type_args[i];
+        if (!user->impl_generics.empty()) {
+            const Type seen = through_reference(*this, receiver);
+            std::string base;
+            std::vector<std::string> type_args;
+            split_generic_args(strip_ref_prefixes(seen.name), base, type_args);
+            for (std::size_t i = 0; i < user->impl_generics.size() && i < type_args.size(); ++i)
+                bindings[user->impl_generics[i]] = type_args[i];
+        }
     }
 
     std::vector<Type> arg_types;
@@ -388,12 +390,20 @@ void SemanticAnalyzer::give_closure_params(AstMethodCallExpr* call, const Type& 
 // default, which declares no parameter names of an impl.
 const MethodInfo* SemanticAnalyzer::find_user_method(const Type& receiver, const std::string& method,
                                                      std::string* key) {
-    const Type seen = through_reference(*this, receiver);
-    if (seen.name.empty()) return nullptr;
-    std::string base;
-    std::vector<std::string> type_args;
-    split_generic_args(strip_ref_prefixes(seen.name), base, type_args);
-    std::string lookup = base + "_" + method;
+    // Read in place unless a reference is looked through; only the base of the
+    // type's text is needed.
+    Type referent;
+    const Type* seen = &receiver;
+    if (receiver.kind == TypeKind::Ref || receiver.kind == TypeKind::MutRef) {
+        referent = resolve_type(receiver.elem);
+        seen = &referent;
+    }
+    if (seen->name.empty()) return nullptr;
+    const std::string stripped = strip_ref_prefixes(seen->name);
+    const std::string_view base = generic_base(stripped);
+    std::string lookup;
+    lookup.reserve(base.size() + 1 + method.size());
+    lookup.append(base).append("_").append(method);
     const auto found = methods.find(lookup);
     if (found == methods.end() || found->second.decl == nullptr) return nullptr;
     if (key != nullptr) *key = std::move(lookup);

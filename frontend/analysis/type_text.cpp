@@ -135,13 +135,15 @@ std::string substitute_self(std::string_view text, std::string_view replacement)
 
 void split_generic_args(std::string_view text, std::string& base, std::vector<std::string>& args) {
     args.clear();
+    base.assign(generic_base(text));
+    if (base.size() == text.size()) return;
+    cut_list(text.substr(base.size() + 1, text.size() - base.size() - 2), args, false);
+}
+
+std::string_view generic_base(std::string_view text) {
     const std::size_t open = text.find('<');
-    if (text.empty() || open == std::string_view::npos || text.back() != '>') {
-        base.assign(text);
-        return;
-    }
-    base.assign(text.substr(0, open));
-    cut_list(text.substr(open + 1, text.size() - open - 2), args, false);
+    if (text.empty() || open == std::string_view::npos || text.back() != '>') return text;
+    return text.substr(0, open);
 }
 
 std::string substitute_type_params(std::string_view text, const std::unordered_map<std::string, std::string>& map) {

@@ -42,6 +42,8 @@ std::string substitute_self(std::string_view text, std::string_view replacement)
 // "HashMap<K, V>" -> base "HashMap", args {"K", "V"}; a text without a final
 // '>' after a '<' is its own base with no arguments. args is emptied first.
 void split_generic_args(std::string_view text, std::string& base, std::vector<std::string>& args);
+// split_generic_args's base alone, as a view into the text.
+std::string_view generic_base(std::string_view text);
 // Every whole-word key of the map replaced by its value (':' may follow).
 std::string substitute_type_params(std::string_view text, const std::unordered_map<std::string, std::string>& map);
 // "fn(A, B) -> R": true with the parameter texts and R ("void" without an arrow);
