@@ -15,15 +15,14 @@ constexpr std::size_t kLoopWalksKept = 16;
 
 }  // namespace
 
-void OwnershipChecker::walk_branches(const std::vector<Branch>& branches, bool include_no_branch) {
+void OwnershipChecker::walk_branches(std::size_t count, const Branch& branch) {
     const CheckerState start = snapshot();
     std::vector<CheckerState> exits;
-    exits.reserve(branches.size() + 1);
-    if (include_no_branch) exits.push_back(start);
-    for (const Branch& branch : branches) {
+    exits.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
         restore(start);
         diverged = false;
-        branch();
+        branch(i);
         exits.push_back(snapshot());
     }
     restore(join_states(exits));
@@ -82,12 +81,14 @@ void OwnershipChecker::walk_loop(const AstExpr* cond, const AstStmt* body, const
         }
     }
 
+    // Only a nested walk's outcome is kept, and with it what the walk accessed.
     std::set<int32_t> accessed;
-    access_recorders.push_back(&accessed);
+    const bool kept_walk = nested && loop_node;
+    if (kept_walk) access_recorders.push_back(&accessed);
     walk_loop_uncached(cond, body, step, break_only, cond_ctx, rebound);
-    access_recorders.pop_back();
+    if (kept_walk) access_recorders.pop_back();
 
-    if (nested && loop_node) {
+    if (kept_walk) {
         std::vector<LoopWalkResult>& kept = loop_walks[loop_node];
         if (kept.size() >= kLoopWalksKept) kept.erase(kept.begin());
         kept.push_back(LoopWalkResult{std::move(key), snapshot(), std::move(accessed)});

@@ -52,19 +52,22 @@ std::vector<OwnershipChecker::Origins> OwnershipChecker::walk_call_args(const st
                                                                        const std::vector<std::string>& arg_names,
                                                                        const AstFuncDecl* callee,
                                                                        std::vector<CallBorrow> call_borrows) {
+    // What the arguments borrow from is read only for a result that may borrow.
+    const bool keep = callee && type_holds_borrow(callee->return_type);
     std::vector<Origins> result;
-    result.reserve(args.size());
+    if (keep) result.reserve(args.size());
     for (std::size_t i = 0; i < args.size(); ++i) {
         const AstExpr* arg = args[i].get();
         // An empty entry keeps its place, so later arguments still meet their parameters.
         if (!arg) {
-            result.emplace_back();
+            if (keep) result.emplace_back();
             continue;
         }
         Ctx ctx = Ctx::Read;
         if (callee) {
             // The label list may be shorter than the arguments.
-            const std::string label = i < arg_names.size() ? arg_names[i] : std::string();
+            static const std::string no_label;
+            const std::string& label = i < arg_names.size() ? arg_names[i] : no_label;
             const Param* param = nullptr;
             if (!label.empty()) {
                 for (const Param& p : callee->params) {
@@ -120,7 +123,8 @@ std::vector<OwnershipChecker::Origins> OwnershipChecker::walk_call_args(const st
                 }
             }
         }
-        result.push_back(walk_expr(arg, ctx));
+        Origins origins_of_arg = walk_expr(arg, ctx);
+        if (keep) result.push_back(std::move(origins_of_arg));
     }
     return result;
 }

@@ -171,7 +171,9 @@ const AstFuncDecl* OwnershipChecker::resolve_method_call(const AstMethodCallExpr
         const std::string_view base = std::string_view(*text).substr(0, text->find('<'));
         const std::size_t first = base.find_first_not_of(' ');
         method_key.clear();
-        if (first != std::string_view::npos) method_key.assign(base.substr(first, base.find_last_not_of(' ') - first + 1));
+        if (first != std::string_view::npos) {
+            method_key.assign(base.substr(first, base.find_last_not_of(' ') - first + 1));
+        }
         method_key += '_';
         method_key += call->method;
         auto it = methods.find(method_key);

@@ -10,6 +10,23 @@
 namespace kest::frontend {
 
 void OwnershipChecker::VarStateTable::assign(std::size_t n) {
+    // What the table held before serves again where nothing else holds it:
+    // its first group, and that group's first chunk.
+    std::shared_ptr<Group> spare_group;
+    std::shared_ptr<Chunk> spare_chunk;
+    if (first_group && first_group.use_count() == 1) {
+        spare_group = std::move(first_group);
+        if (!spare_group->empty() && spare_group->front().use_count() == 1) {
+            spare_chunk = std::move(spare_group->front());
+        }
+        spare_group->clear();
+    }
+    const auto fresh_chunk = [&spare_chunk](std::size_t size) {
+        if (!spare_chunk) return std::make_shared<Chunk>(size);
+        std::shared_ptr<Chunk> chunk = std::move(spare_chunk);
+        chunk->assign(size, VarState{});
+        return chunk;
+    };
     first_group.reset();
     more_groups.clear();
     count = n;
@@ -22,14 +39,14 @@ void OwnershipChecker::VarStateTable::assign(std::size_t n) {
             if (first_group) {
                 more_groups.push_back(std::make_shared<Group>());
             } else {
-                first_group = std::make_shared<Group>();
+                first_group = spare_group ? std::move(spare_group) : std::make_shared<Group>();
             }
         }
         Group& last = *group_slot(chunks / kGroup);
         if (n - first < kChunk) {
-            last.push_back(std::make_shared<Chunk>(n - first));
+            last.push_back(fresh_chunk(n - first));
         } else {
-            if (!fresh) fresh = std::make_shared<Chunk>(kChunk);
+            if (!fresh) fresh = fresh_chunk(kChunk);
             last.push_back(fresh);
         }
         ++chunks;

@@ -36,7 +36,6 @@ void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& 
     pre_blocks.clear();
     pre_loop_depths.clear();
     jumps.clear();
-    var_states.clear();
     loans.clear();
     origins.clear();
     loop_stack.clear();
@@ -72,6 +71,7 @@ void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& 
     }
     pre_block(fn->body.get());
 
+    // Left as the last function had it until here: assign takes its buffers over.
     var_states.assign(vars.size());
     for (std::size_t i = 0; i < vars.size(); ++i) {
         if (!vars[i].is_param || !vars[i].is_ref) continue;

@@ -169,7 +169,6 @@ public:
     class OriginTable {
     public:
         using Map = std::map<int32_t, Origins>;
-        bool empty() const { return !map || map->empty(); }
         // The origins of holder, or null when it has no entry.
         const Origins* find(int32_t holder) const {
             if (!map) return nullptr;
@@ -284,8 +283,8 @@ public:
         int32_t col = 0;
     };
 
-    // One branch of walk_branches: walks one alternative path.
-    using Branch = std::function<void()>;
+    // The branches of walk_branches: walks alternative path i.
+    using Branch = std::function<void(std::size_t)>;
 
 private:
     // ---- module pass (ownership_checker.cpp)
@@ -402,6 +401,7 @@ private:
                     std::string& text) const;
     std::string place_text(const AstExpr* place, int32_t var, std::string* part_type);
     std::string place_type(const std::string& type_text, const std::vector<std::string>& components) const;
+    std::string place_type_uncached(const std::string& type_text, const std::vector<std::string>& components) const;
 
     // ---- changes under an active borrow (active_borrows.cpp)
     void check_mutation_while_borrowed(int32_t var, const std::vector<std::string>& components,
@@ -410,7 +410,7 @@ private:
     void check_place_write(const AstExpr* place, const std::string& verb, int32_t line, int32_t column);
 
     // ---- branches and loops (branch_loop.cpp)
-    void walk_branches(const std::vector<Branch>& branches, bool include_no_branch);
+    void walk_branches(std::size_t count, const Branch& branch);
     void walk_loop(const AstExpr* cond, const AstStmt* body, const AstStmt* step, bool break_only, Ctx cond_ctx);
     void walk_loop_uncached(const AstExpr* cond, const AstStmt* body, const AstStmt* step, bool break_only,
                             Ctx cond_ctx, const std::vector<int32_t>& rebound);
@@ -529,6 +529,11 @@ private:
     mutable std::unordered_map<std::string, TypeAnswers> type_answers;
     // The key of a method looked up in methods, made in place.
     mutable std::string method_key;
+    // Answers of place_type for this module, by the type text and the
+    // components, each on a line of the key; the key made in place.
+    mutable std::unordered_map<std::string, std::string> part_types;
+    mutable std::string part_type_key;
+    std::vector<std::string> place_components;  // place_text's buffer
 
     // Nested loops would be walked up to 2^depth times: a loop entered again in
     // the same situation as an earlier walk ends in the state that walk ended

@@ -120,26 +120,38 @@ std::string OwnershipChecker::place_text(const AstExpr* place, int32_t var, std:
     if (!place || (place->kind != AstNodeKind::MemberAccessExpr && place->kind != AstNodeKind::TupleIndexExpr)) {
         return "";
     }
-    int32_t v = -1;
-    std::vector<std::string> components;
-    std::string text;
-    if (!place_path(place, v, components, text) || v != var || components.empty()) return "";
+    // Only fields and tuple elements straight down to a named variable: the
+    // components are then all of place_path's, without a text made for them.
+    std::vector<std::string>& components = place_components;
+    std::size_t count = 0;
     const AstExpr* e = place;
     while (e) {
+        if (components.size() == count) components.emplace_back();
         if (e->kind == AstNodeKind::MemberAccessExpr) {
-            e = static_cast<const AstMemberAccessExpr*>(e)->object.get();
+            const auto* m = static_cast<const AstMemberAccessExpr*>(e);
+            components[count++] = m->member;
+            e = m->object.get();
         } else if (e->kind == AstNodeKind::TupleIndexExpr) {
-            e = static_cast<const AstTupleIndexExpr*>(e)->object.get();
+            const auto* t = static_cast<const AstTupleIndexExpr*>(e);
+            components[count].assign(1, '#');
+            components[count++] += std::to_string(t->index);
+            e = t->object.get();
         } else {
             break;
         }
     }
-    if (!e || e->kind != AstNodeKind::IdentifierExpr) return "";
-    if (vars[var].is_ref) return "";
+    components.resize(count);
+    if (!e || e->kind != AstNodeKind::IdentifierExpr || var_of_node(e) != var) return "";
+    if (var < 0 || var >= static_cast<int32_t>(vars.size()) || vars[var].is_ref) return "";
+    std::reverse(components.begin(), components.end());
     std::string path;
     for (const std::string& c : components) {
         if (!path.empty()) path += ".";
-        path += c[0] == '#' ? c.substr(1) : c;
+        if (c[0] == '#') {
+            path.append(c, 1);
+        } else {
+            path += c;
+        }
     }
     if (part_type) *part_type = place_type(vars[var].type, components);
     return path;
@@ -147,6 +159,25 @@ std::string OwnershipChecker::place_text(const AstExpr* place, int32_t var, std:
 
 std::string OwnershipChecker::place_type(const std::string& type_text,
                                          const std::vector<std::string>& components) const {
+    // The answer depends on the text and the module's structs alone. The
+    // text's length first keeps the key one to one: components hold no line break.
+    std::string& key = part_type_key;
+    key = std::to_string(type_text.size());
+    key += ':';
+    key += type_text;
+    for (const std::string& c : components) {
+        key += '\n';
+        key += c;
+    }
+    auto known = part_types.find(key);
+    if (known != part_types.end()) return known->second;
+    std::string t = place_type_uncached(type_text, components);
+    part_types.emplace(key, t);
+    return t;
+}
+
+std::string OwnershipChecker::place_type_uncached(const std::string& type_text,
+                                                  const std::vector<std::string>& components) const {
     std::string t = trim_spaces(strip_lifetimes(type_text));
     for (const std::string& c : components) {
         if (t.empty()) return "";

@@ -163,40 +163,35 @@ OwnershipChecker::Origins OwnershipChecker::walk_match(const AstMatchExpr* match
 
     Origins result;
     if (!match->arms.empty()) {
-        std::vector<Branch> branches;
-        branches.reserve(match->arms.size());
-        for (std::size_t i = 0; i < match->arms.size(); ++i) {
-            branches.push_back([this, match, i, scrutinee, ctx, &result] {
-                const MatchArm& arm = match->arms[i];
-                rebind_arm_names(arm);
-                std::vector<std::string> parts;
-                if (scrutinee >= 0 && node_types && deferred_depth == 0 &&
-                    var_states[scrutinee].whole.state == MoveState::Owned && arm_moves_parts(match, i, parts)) {
-                    const int32_t point = point_of_node(match->subject.get());
-                    for (const std::string& part : parts) {
-                        check_access(scrutinee, AccessKind::Move, point, arm.line, arm.column, part);
-                        const VarState& vs = var_states[scrutinee];
-                        if (vs.whole.state == MoveState::Owned && !vs.moved_parts.count(part)) {
-                            var_states.mut(scrutinee).moved_parts.emplace(
-                                part, MoveInfo{MoveState::Moved, arm.line, arm.column, loop_depth > 0});
-                        }
+        walk_branches(match->arms.size(), [this, match, scrutinee, ctx, &result](std::size_t i) {
+            const MatchArm& arm = match->arms[i];
+            rebind_arm_names(arm);
+            std::vector<std::string> parts;
+            if (scrutinee >= 0 && node_types && deferred_depth == 0 &&
+                var_states[scrutinee].whole.state == MoveState::Owned && arm_moves_parts(match, i, parts)) {
+                const int32_t point = point_of_node(match->subject.get());
+                for (const std::string& part : parts) {
+                    check_access(scrutinee, AccessKind::Move, point, arm.line, arm.column, part);
+                    const VarState& vs = var_states[scrutinee];
+                    if (vs.whole.state == MoveState::Owned && !vs.moved_parts.count(part)) {
+                        var_states.mut(scrutinee).moved_parts.emplace(
+                            part, MoveInfo{MoveState::Moved, arm.line, arm.column, loop_depth > 0});
                     }
-                } else if (scrutinee >= 0 && node_types && arm_takes_ownership(match, i) && deferred_depth == 0 &&
-                           var_states[scrutinee].whole.state == MoveState::Owned) {
-                    check_access(scrutinee, AccessKind::Move, point_of_node(match->subject.get()), arm.line,
-                                 arm.column, "");
-                    if (var_states[scrutinee].whole.state == MoveState::Owned) set_moved(scrutinee, arm.line, arm.column);
                 }
-                const bool saved = in_pattern_test;
-                if (is_generated_subject(arm.subject_name)) in_pattern_test = true;
-                walk_expr(arm.condition.get(), Ctx::Read);
-                in_pattern_test = saved;
-                Origins value = walk_expr(arm.value.get(), ctx);
-                result.insert(result.end(), value.begin(), value.end());
-                if (arm.body) walk_block(arm.body.get());
-            });
-        }
-        walk_branches(branches, false);
+            } else if (scrutinee >= 0 && node_types && arm_takes_ownership(match, i) && deferred_depth == 0 &&
+                       var_states[scrutinee].whole.state == MoveState::Owned) {
+                check_access(scrutinee, AccessKind::Move, point_of_node(match->subject.get()), arm.line,
+                             arm.column, "");
+                if (var_states[scrutinee].whole.state == MoveState::Owned) set_moved(scrutinee, arm.line, arm.column);
+            }
+            const bool saved = in_pattern_test;
+            if (is_generated_subject(arm.subject_name)) in_pattern_test = true;
+            walk_expr(arm.condition.get(), Ctx::Read);
+            in_pattern_test = saved;
+            Origins value = walk_expr(arm.value.get(), ctx);
+            result.insert(result.end(), value.begin(), value.end());
+            if (arm.body) walk_block(arm.body.get());
+        });
     }
     active_borrows.resize(std::min(active_borrows.size(), borrows_before));
     return result;
@@ -234,14 +229,13 @@ OwnershipChecker::Origins OwnershipChecker::walk_if_expr(const AstIfExpr* expr, 
 
 OwnershipChecker::Origins OwnershipChecker::walk_or(const AstOrExpr* expr) {
     walk_expr(expr->value.get(), Ctx::Read);
-    std::vector<Branch> branches;
-    branches.push_back([] {});
-    branches.push_back([this, expr] {
+    // Two paths: without the fallback, and through it.
+    walk_branches(2, [this, expr](std::size_t i) {
+        if (i == 0) return;
         walk_stmt(expr->fallback_stmt.get());
         walk_block(expr->fallback_block.get());
         walk_expr(expr->fallback_expr.get(), Ctx::Read);
     });
-    walk_branches(branches, false);
     return {};
 }
 
