@@ -231,7 +231,7 @@ struct AstModule : AstNode {
     AstModule(int32_t line, int32_t column) : AstNode(AstNodeKind::Module, line, column) {}
 
     static void* operator new(std::size_t size) { return ::operator new(size); }
-    static void operator delete(void* module, std::size_t size) noexcept { ::operator delete(module, size); }
+    static void operator delete(void* module, std::size_t) noexcept { ::operator delete(module); }
 };
 
 }  // namespace kest::frontend
