@@ -266,6 +266,8 @@ public:
     struct CaptureFrame {
         int32_t depth = 0;
         std::set<int32_t> outer_vars;
+        // A spawned task's frame: the variables moved into the task, now its own.
+        std::set<int32_t> owned;
     };
 
     struct DeferRead {
@@ -385,9 +387,11 @@ private:
     Origins walk_or(const AstOrExpr* expr);
     Origins walk_block_expr(const AstBlockExpr* expr);
     Origins walk_closure(const AstClosureExpr* closure);
+    int32_t owner_depth(int32_t var) const;
     bool arm_takes_ownership(const AstMatchExpr* match, std::size_t arm_index);
     bool arm_moves_parts(const AstMatchExpr* match, std::size_t arm_index, std::vector<std::string>& parts);
     void rebind_arm_names(const MatchArm& arm);
+    bool names_lent_drop_value(const AstExpr* subject) const;
 
     // ---- access checks (access_check.cpp)
     void check_access(int32_t var, AccessKind kind, int32_t point, int32_t line, int32_t column,
@@ -495,6 +499,9 @@ private:
     std::set<std::tuple<int32_t, int32_t, std::string>> reported;
     const AstFuncDecl* current_fn = nullptr;
     std::vector<CaptureFrame> capture_frames;
+    // The closure a spawn call is about to walk as its argument: a task, which
+    // runs once.
+    const AstClosureExpr* task_closure = nullptr;
     std::vector<DeferRead> defer_reads;
     std::vector<const AstBlockStmt*> walk_blocks;
     bool bind_as_borrow = false;
