@@ -108,9 +108,9 @@ void OwnershipChecker::rebind_arm_names(const MatchArm& arm) {
     }
 }
 
-// A loop that lends its elements binds a variable that analysis types as the
-// element itself, while the checker holds it as a borrow: matching it only
-// borrows, as matching through a reference does.
+// A loop's lent element, or a name bound by a match over a borrowed value, is
+// typed by analysis as the value itself while the checker holds it as a
+// borrow: matching it only borrows, as matching through a reference does.
 bool OwnershipChecker::names_lent_drop_value(const AstExpr* subject) const {
     if (!holds_drop || !subject || subject->kind != AstNodeKind::IdentifierExpr) return false;
     const int32_t v = var_of_node(subject);

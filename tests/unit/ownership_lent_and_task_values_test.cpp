@@ -101,6 +101,24 @@ const ProgramCase kCases[] = {
      "    println(disks(&all))\n"
      "}\n",
      {}},
+    // A name bound inside a borrowed value is a borrow too, matched again.
+    {"match_on_a_binding_of_a_borrowed_match",
+     "fn show(o: &Option<Option<File>>) {\n"
+     "    match o {\n"
+     "        Some(inner) => {\n"
+     "            match inner {\n"
+     "                Some(f) => println(f.name),\n"
+     "                None => {}\n"
+     "            }\n"
+     "        }\n"
+     "        None => {}\n"
+     "    }\n"
+     "}\n"
+     "fn main() {\n"
+     "    let o = Some(Some(File { name: \"a\" }))\n"
+     "    show(&o)\n"
+     "}\n",
+     {}},
     // The element is still only lent: its payload cannot be given away.
     {"payload_moved_out_of_a_lent_element",
      "fn main() {\n"
