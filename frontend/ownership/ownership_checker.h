@@ -309,6 +309,9 @@ private:
     int32_t declare_var(const std::string& name, const std::string& type_text, const void* node, int32_t line,
                         int32_t column);
     int32_t lookup_var(const std::string& name) const;
+    // The type of the field or element path a generated binding reads out of a
+    // borrow, when it holds a destructor; "" otherwise.
+    std::string lent_part_type(const AstExpr* init) const;
     int32_t var_of_node(const void* node) const;
     int32_t point_of_node(const void* node) const;
     int32_t decl_var_of(const void* node) const;

@@ -142,6 +142,41 @@ const ProgramCase kCases[] = {
      "}\n",
      {"error 24:19 cannot move 'f': it is a borrow of a value with a destructor"}},
 
+    {"field_moved_out_by_a_struct_pattern",
+     "fn main() {\n"
+     "    let all = vec![Holder { file: File { name: \"a\" }, id: 1 }]\n"
+     "    for h in all.iter() {\n"
+     "        match h {\n"
+     "            Holder { file, id } => close(file),\n"
+     "        }\n"
+     "    }\n"
+     "}\n",
+     {"error 24:42 cannot move 'file': it is a borrow of a value with a destructor"}},
+    // Each level of a nested pattern borrows from the one around it.
+    {"nested_struct_pattern",
+     "struct Outer {\n"
+     "    h: Holder,\n"
+     "    tag: string,\n"
+     "}\n"
+     "fn show(f: &File) {\n"
+     "    println(f.name)\n"
+     "}\n"
+     "fn tags(all: &Vec<Outer>) {\n"
+     "    for o in all {\n"
+     "        match o {\n"
+     "            Outer { h: Holder { file, id }, tag } if id > 2 => close(file),\n"
+     "            Outer { h: Holder { file, id }, tag } => {\n"
+     "                show(&file)\n"
+     "                println(\"{file.name} {id} {tag}\")\n"
+     "            }\n"
+     "        }\n"
+     "    }\n"
+     "}\n"
+     "fn main() {\n"
+     "    tags(&vec![])\n"
+     "}\n",
+     {"error 30:70 cannot move 'file': it is a borrow of a value with a destructor"}},
+
     // ---- a spawned task owns what moved into it, and runs once
     {"task_closes_what_it_took",
      "async fn run() {\n"
