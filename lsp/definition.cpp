@@ -71,7 +71,9 @@ WordMeaning LspServer::word_meaning(const std::string& uri, int32_t line, int32_
     if (!target.member) return meaning;
     meaning.kind = WordMeaning::NoDeclaration;
     const Occurrence& at = meaning.at;
-    if (at.place != MemberPlace::AfterDot && at.place != MemberPlace::Declaration) return meaning;
+    if (at.place != MemberPlace::AfterDot && at.place != MemberPlace::Declaration &&
+        at.place != MemberPlace::AfterPath)
+        return meaning;
     auto module = modules.find(uri);
     // The stored tree is of the current text only when the text parses.
     if (module == modules.end() || !module->second || !current_text_parses(uri, text)) {
@@ -84,6 +86,8 @@ WordMeaning LspServer::word_meaning(const std::string& uri, int32_t line, int32_
     if (at.place == MemberPlace::Declaration) {
         type = at.owner;
         meaning.declaration = true;
+    } else if (at.place == MemberPlace::AfterPath) {
+        type = members.owner_type(at.owner, word, at.line);
     } else if (std::optional<std::string> receiver = members.receiver_at(at.dot_line, at.dot_character)) {
         // `self` in a trait's default body and a bounded type parameter reach the trait.
         type = receiver->empty() ? *receiver : members.owner_type(*receiver, word, at.line);

@@ -48,8 +48,10 @@ DocumentMembers::DocumentMembers(const AstModule& module, const SourceMap* posit
         receivers_[{at.line - 1, at.column - 1}] = base_type_name(use.receiver_type);
     }
     auto note_generic = [&](const AstFuncDecl& fn) {
-        if (fn.bounds.empty() || fn.end_line < fn.line) return;
-        generic_functions_.push_back({written(fn.line, 1).line - 1, written(fn.end_line, 1).line - 1, &fn});
+        // A method's last line is its body's: only top-level items record their own.
+        const int32_t end_line = fn.end_line >= fn.line ? fn.end_line : fn.body ? fn.body->end_line : 0;
+        if (fn.bounds.empty() || end_line < fn.line) return;
+        generic_functions_.push_back({written(fn.line, 1).line - 1, written(end_line, 1).line - 1, &fn});
     };
     for (const auto& decl : module.decls) {
         if (auto* fn = dynamic_cast<const AstFuncDecl*>(decl.get())) note_generic(*fn);
@@ -77,6 +79,17 @@ DocumentMembers::DocumentMembers(const AstModule& module, const SourceMap* posit
     // is the last one that starts at or before it.
     std::stable_sort(self_spans_.begin(), self_spans_.end(),
                      [](const SelfSpan& a, const SelfSpan& b) { return a.first_line < b.first_line; });
+    std::stable_sort(generic_functions_.begin(), generic_functions_.end(),
+                     [](const Bounds& a, const Bounds& b) { return a.first_line < b.first_line; });
+}
+
+// Functions and methods do not nest either.
+const AstFuncDecl* DocumentMembers::generic_function_at(int32_t line) const {
+    auto after = std::upper_bound(generic_functions_.begin(), generic_functions_.end(), line,
+                                  [](int32_t l, const Bounds& b) { return l < b.first_line; });
+    if (after == generic_functions_.begin()) return nullptr;
+    const Bounds& b = *(after - 1);
+    return line <= b.last_line ? b.fn : nullptr;
 }
 
 std::string DocumentMembers::self_type_at(int32_t line) const {
@@ -92,15 +105,14 @@ std::string DocumentMembers::owner_type(const std::string& type, const std::stri
         std::string self = self_type_at(line);
         return self.empty() ? type : self;
     }
+    const AstFuncDecl* fn = generic_function_at(line);
+    if (!fn) return type;
     std::string first_bound;
-    for (const Bounds& b : generic_functions_) {
-        if (line < b.first_line || line > b.last_line) continue;
-        for (const TypeParam& p : b.fn->bounds) {
-            if (p.name != type) continue;
-            for (const std::string& trait : p.bounds)
-                if (trait_declares(trait, name)) return trait;
-            if (first_bound.empty() && !p.bounds.empty()) first_bound = p.bounds.front();
-        }
+    for (const TypeParam& p : fn->bounds) {
+        if (p.name != type) continue;
+        for (const std::string& trait : p.bounds)
+            if (trait_declares(trait, name)) return trait;
+        if (first_bound.empty() && !p.bounds.empty()) first_bound = p.bounds.front();
     }
     return first_bound.empty() ? type : first_bound;
 }
@@ -191,11 +203,10 @@ bool DocumentMembers::implements(const std::string& type, const std::string& tra
 }
 
 bool DocumentMembers::bounded_by(const std::string& type, const std::string& trait, int32_t line) const {
-    for (const Bounds& b : generic_functions_) {
-        if (line < b.first_line || line > b.last_line) continue;
-        for (const TypeParam& p : b.fn->bounds)
-            if (p.name == type && std::find(p.bounds.begin(), p.bounds.end(), trait) != p.bounds.end()) return true;
-    }
+    const AstFuncDecl* fn = generic_function_at(line);
+    if (!fn) return false;
+    for (const TypeParam& p : fn->bounds)
+        if (p.name == type && std::find(p.bounds.begin(), p.bounds.end(), trait) != p.bounds.end()) return true;
     return false;
 }
 

@@ -73,6 +73,8 @@ public:
 
 private:
     frontend::SourceMap::Position written(int32_t line, int32_t column) const;
+    // The generic function or method whose lines hold 0-based written `line`.
+    const frontend::AstFuncDecl* generic_function_at(int32_t line) const;
 
     const frontend::AstModule& module_;
     const frontend::SourceMap* positions_;
