@@ -171,6 +171,10 @@ TEST_F(MemberNavigation, EachRequestAnswersTheMemberUnderTheCursor) {
         {"aging.kest", "renaming the field a Self literal sets", "rename", 1, 4, kAge},
         {"aging.kest", "an associated function after its type's path", "hover", 14, 18, "fn puppy() -> Self"},
         {"aging.kest", "definition after the path", "definition", 14, 18, "8:7"},
+        // A method declared as `fn Type.method`, called through its type's path.
+        {"../programs/thermostat.kest", "from its declaration", "references", 40, 12, "32:25 40:11"},
+        {"../programs/thermostat.kest", "renaming from the call", "rename", 32, 26, "32:25 40:11"},
+        {"../programs/thermostat.kest", "hover on the call", "hover", 32, 26, "fn first() -> Reading"},
     };
     for (const Case& c : cases) {
         open(c.file);
