@@ -19,11 +19,18 @@ std::string base_type_name(const std::string& type) {
         }
         return false;
     };
-    while (!t.empty() && (t.front() == ' ' || drop("&") || drop("mut ") || drop("dyn ") || drop("'"))) {
-        if (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-    }
     size_t end = 0;
-    while (end < t.size() && (std::isalnum(static_cast<unsigned char>(t[end])) || t[end] == '_')) ++end;
+    for (;;) {
+        while (!t.empty() && (t.front() == ' ' || drop("&") || drop("mut ") || drop("dyn ") || drop("'"))) {
+            if (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+        }
+        end = 0;
+        while (end < t.size() && (std::isalnum(static_cast<unsigned char>(t[end])) || t[end] == '_')) ++end;
+        // A method called through a box is the boxed value's (a shared pointer has
+        // its own `clone`).
+        if (t.substr(0, end) != "Box" || end >= t.size() || t[end] != '<') break;
+        t.remove_prefix(end + 1);
+    }
     std::string name(t.substr(0, end));
     if (name.empty() || type.find("unknown") != std::string::npos) return "";
     return name;
@@ -425,6 +432,12 @@ MemberSearch narrow_member_occurrences(const std::vector<Occurrence>& found, con
     if (!owner.empty() && !members.declares_type(owner) && owner.find("::") == std::string::npos &&
         owner != "Self") {
         result.refusal = "cannot rename '" + name + "': its type '" + owner + "' is not declared in this file";
+        return result;
+    }
+    // The builtin `Drop` or a trait of another file: its other impls are not seen here.
+    if (!trait.empty() && !members.declares_trait(trait)) {
+        result.refusal = "cannot rename '" + name + "': it is a method of the trait '" + trait +
+                         "', which is not declared in this file";
         return result;
     }
     result.owner = trait.empty() ? owner : trait;

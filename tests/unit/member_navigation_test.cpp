@@ -113,7 +113,8 @@ TEST_F(MemberNavigation, EachRequestAnswersTheMemberUnderTheCursor) {
         const char* method;  // references, rename, definition or hover
         int line, character;
         // references and rename: the starts of every place, in text order; definition:
-        // the declaration's start; hover: a piece of the text. "" for a null result.
+        // the declaration's start; hover: a piece of the text. "" for a null result;
+        // "refused: " and the message for an error.
         const char* expected;
     };
     const char* const kField = "1:4 6:20 11:18 13:16";
@@ -175,18 +176,31 @@ TEST_F(MemberNavigation, EachRequestAnswersTheMemberUnderTheCursor) {
         {"../programs/thermostat.kest", "from its declaration", "references", 40, 12, "32:25 40:11"},
         {"../programs/thermostat.kest", "renaming from the call", "rename", 32, 26, "32:25 40:11"},
         {"../programs/thermostat.kest", "hover on the call", "hover", 32, 26, "fn first() -> Reading"},
+        // A call through a box reaches the boxed trait object's method.
+        {"../programs/shapes.kest", "a call on a boxed trait object", "references", 44, 26, "2:7 16:7 26:7 36:18 44:26"},
+        {"../programs/shapes.kest", "renaming from the trait", "rename", 2, 8, "2:7 16:7 26:7 36:18 44:26"},
+        // The builtin trait's other impls are nowhere in this file.
+        {"../programs/sensor_report.kest", "a method of a builtin trait", "rename", 12, 8,
+         "refused: cannot rename 'drop': it is a method of the trait 'Drop', which is not declared in this file"},
     };
     for (const Case& c : cases) {
         open(c.file);
         const std::string where = std::string(c.file) + " " + std::to_string(c.line) + ":" +
                                   std::to_string(c.character) + " (" + c.what + ")";
         const std::string reply = request(c.method, c.line, c.character);
+        const std::string expected = c.expected;
+        if (expected.rfind("refused: ", 0) == 0) {
+            EXPECT_NE(reply.find("\"error\":{\"code\":-32602,\"message\":\"" + expected.substr(9) + "\"}"),
+                      std::string::npos)
+                << where << ": " << reply;
+            continue;
+        }
         if (reply.find("\"error\"") != std::string::npos) {
             ADD_FAILURE() << where << ": " << reply;
             continue;
         }
         const std::string method = c.method;
-        if (std::string(c.expected).empty()) {
+        if (expected.empty()) {
             EXPECT_NE(reply.find("\"result\": null"), std::string::npos) << where << ": " << reply;
         } else if (method == "hover") {
             EXPECT_NE(reply.find(c.expected), std::string::npos) << where << ": " << reply;
