@@ -358,7 +358,8 @@ MemberSearch narrow_member_occurrences(const std::vector<Occurrence>& found, con
     std::string owner, trait;
     MemberKind kind = at->kind;
     auto of_type = [&](const std::string& type) -> std::string {
-        if (kind == MemberKind::Method ? members.has_own_method(type, name) : members.has_field(type, name)) {
+        if ((kind != MemberKind::Method && members.has_field(type, name)) ||
+            (kind != MemberKind::Field && members.has_own_method(type, name))) {
             owner = type;
             return "";
         }
