@@ -341,8 +341,10 @@ MemberSearch narrow_member_occurrences(const std::vector<Occurrence>& found, con
     std::map<std::string, std::pair<bool, bool>> facts;  // owner -> (a field, a method)
     auto kind_of = [&](const Occurrence& o, const std::string& type) {
         auto it = facts.find(type);
-        if (it == facts.end())
-            it = facts.emplace(type, std::make_pair(members.has_field(type, name), members.has_method(type, name))).first;
+        if (it == facts.end()) {
+            const std::pair<bool, bool> has{members.has_field(type, name), members.has_method(type, name)};
+            it = facts.emplace(type, has).first;
+        }
         return resolve_member_kind(o.kind, it->second.first, it->second.second);
     };
     std::map<MemberKind, std::vector<std::string>> owners_by_kind;
@@ -351,7 +353,9 @@ MemberSearch narrow_member_occurrences(const std::vector<Occurrence>& found, con
         if (it == owners_by_kind.end()) it = owners_by_kind.emplace(kind, members.owners_of(name, kind)).first;
         return it->second;
     };
-    auto owner_at = [&](const std::string& type, const Occurrence& o) { return members.owner_type(type, name, o.line); };
+    auto owner_at = [&](const std::string& type, const Occurrence& o) {
+        return members.owner_type(type, name, o.line);
+    };
     // The member the cursor is on: a type's own field or method (`owner`), or a trait
     // method, which renames as one family with every impl of that trait (`trait`); and
     // its kind, since a getter is not the field it reads.

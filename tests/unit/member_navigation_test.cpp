@@ -177,7 +177,8 @@ TEST_F(MemberNavigation, EachRequestAnswersTheMemberUnderTheCursor) {
         {"../programs/thermostat.kest", "renaming from the call", "rename", 32, 26, "32:25 40:11"},
         {"../programs/thermostat.kest", "hover on the call", "hover", 32, 26, "fn first() -> Reading"},
         // A call through a box reaches the boxed trait object's method.
-        {"../programs/shapes.kest", "a call on a boxed trait object", "references", 44, 26, "2:7 16:7 26:7 36:18 44:26"},
+        {"../programs/shapes.kest", "a call on a boxed trait object", "references", 44, 26,
+         "2:7 16:7 26:7 36:18 44:26"},
         {"../programs/shapes.kest", "renaming from the trait", "rename", 2, 8, "2:7 16:7 26:7 36:18 44:26"},
         // The builtin trait's other impls are nowhere in this file.
         {"../programs/sensor_report.kest", "a method of a builtin trait", "rename", 12, 8,
