@@ -332,7 +332,8 @@ std::string declare_implicit_structs(std::string text, std::string& declarations
                                              literal.body.size());
         if (body.find(':') == std::string::npos) continue;
         std::string name(literal.name);
-        if (declared.count(name) || known.count(name)) continue;
+        // `Self { .. }` builds the impl's own type.
+        if (name == "Self" || declared.count(name) || known.count(name)) continue;
         if (!variants_known) {
             variants = enum_words(text);
             variants_known = true;

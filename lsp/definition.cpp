@@ -71,7 +71,9 @@ WordMeaning LspServer::word_meaning(const std::string& uri, int32_t line, int32_
     if (!target.member) return meaning;
     meaning.kind = WordMeaning::NoDeclaration;
     const Occurrence& at = meaning.at;
-    if (at.place != MemberPlace::AfterDot && at.place != MemberPlace::Declaration) return meaning;
+    if (at.place != MemberPlace::AfterDot && at.place != MemberPlace::Declaration &&
+        at.place != MemberPlace::AfterPath)
+        return meaning;
     auto module = modules.find(uri);
     // The stored tree is of the current text only when the text parses.
     if (module == modules.end() || !module->second || !current_text_parses(uri, text)) {
@@ -84,8 +86,11 @@ WordMeaning LspServer::word_meaning(const std::string& uri, int32_t line, int32_
     if (at.place == MemberPlace::Declaration) {
         type = at.owner;
         meaning.declaration = true;
+    } else if (at.place == MemberPlace::AfterPath) {
+        type = members.owner_type(at.owner, word, at.line);
     } else if (std::optional<std::string> receiver = members.receiver_at(at.dot_line, at.dot_character)) {
-        type = *receiver;
+        // `self` in a trait's default body and a bounded type parameter reach the trait.
+        type = receiver->empty() ? *receiver : members.owner_type(*receiver, word, at.line);
     }
     if (!type.empty() && (members.declares_type(type) || members.declares_trait(type))) {
         meaning.kind = WordMeaning::Member;
@@ -119,7 +124,7 @@ DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t li
             auto module = modules.find(uri);
             auto map = module_positions.find(uri);
             const DocumentMembers members(*module->second, map == module_positions.end() ? nullptr : &map->second);
-            auto place = members.member_position(meaning.type, word);
+            auto place = members.member_position(meaning.type, word, members.kind_on(meaning.at, meaning.type, word));
             if (!place) return found;
             std::vector<std::string> lines = split_lines(doc->second);
             if (place->first < 1 || static_cast<size_t>(place->first) > lines.size() || place->second < 1) return found;
@@ -139,6 +144,14 @@ DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t li
     }
     auto mod = modules.find(uri);
     if (mod == modules.end() || !mod->second) return found;
+    // `Self` inside an impl is the impl's type.
+    if (word == "Self") {
+        auto map = module_positions.find(uri);
+        const DocumentMembers members(*mod->second, map == module_positions.end() ? nullptr : &map->second);
+        const std::string self = members.self_type_at(line);
+        if (!members.declares_type(self)) return found;
+        word = self;
+    }
     for (const auto& decl : mod->second->decls) {
         const std::string* name = nullptr;
         if (auto* fn = dynamic_cast<const AstFuncDecl*>(decl.get())) name = &fn->name;

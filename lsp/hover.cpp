@@ -27,6 +27,17 @@ std::string function_text(const AstFuncDecl& fn) {
     return text;
 }
 
+// A trait's own signature, where no impl of the receiver's type writes the method.
+std::string trait_method_text(const TraitMethod& m) {
+    std::string text = "```kest\\nfn " + m.name + "(";
+    for (size_t i = 0; i < m.params.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += m.params[i].name + ": " + m.params[i].type_text;
+    }
+    text += ") -> " + (m.return_type.empty() ? std::string("void") : m.return_type) + "\\n```";
+    return text;
+}
+
 std::string struct_text(const AstStructDecl& st) {
     std::string text = "```kest\\nstruct " + st.name;
     if (!st.type_params.empty()) {
@@ -79,11 +90,21 @@ std::string LspServer::hover_markdown(const std::string& uri, int32_t line, int3
             auto mod = modules.find(uri);
             auto map = module_positions.find(uri);
             const DocumentMembers members(*mod->second, map == module_positions.end() ? nullptr : &map->second);
-            const AstFuncDecl* method = members.method_decl(meaning.type, word);
-            return method ? function_text(*method) : "";
+            // A getter is not the field it reads.
+            if (members.kind_on(meaning.at, meaning.type, word) == MemberKind::Field) return "";
+            if (const AstFuncDecl* method = members.method_decl(meaning.type, word)) return function_text(*method);
+            const TraitMethod* declared = members.trait_method_decl(meaning.type, word);
+            return declared ? trait_method_text(*declared) : "";
         }
     }
     if (auto mod = modules.find(uri); mod != modules.end() && mod->second) {
+        // `Self` inside an impl is the impl's type.
+        if (word == "Self") {
+            auto map = module_positions.find(uri);
+            const DocumentMembers members(*mod->second, map == module_positions.end() ? nullptr : &map->second);
+            const std::string self = members.self_type_at(line);
+            if (members.declares_type(self)) word = self;
+        }
         for (const auto& decl : mod->second->decls) {
             if (auto* fn = dynamic_cast<const AstFuncDecl*>(decl.get()); fn && fn->name == word) return function_text(*fn);
             if (auto* st = dynamic_cast<const AstStructDecl*>(decl.get()); st && st->name == word) return struct_text(*st);

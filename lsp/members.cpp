@@ -19,11 +19,18 @@ std::string base_type_name(const std::string& type) {
         }
         return false;
     };
-    while (!t.empty() && (t.front() == ' ' || drop("&") || drop("mut ") || drop("dyn ") || drop("'"))) {
-        if (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-    }
     size_t end = 0;
-    while (end < t.size() && (std::isalnum(static_cast<unsigned char>(t[end])) || t[end] == '_')) ++end;
+    for (;;) {
+        while (!t.empty() && (t.front() == ' ' || drop("&") || drop("mut ") || drop("dyn ") || drop("'"))) {
+            if (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+        }
+        end = 0;
+        while (end < t.size() && (std::isalnum(static_cast<unsigned char>(t[end])) || t[end] == '_')) ++end;
+        // A method called through a box is the boxed value's (a shared pointer has
+        // its own `clone`).
+        if (t.substr(0, end) != "Box" || end >= t.size() || t[end] != '<') break;
+        t.remove_prefix(end + 1);
+    }
     std::string name(t.substr(0, end));
     if (name.empty() || type.find("unknown") != std::string::npos) return "";
     return name;
@@ -48,8 +55,10 @@ DocumentMembers::DocumentMembers(const AstModule& module, const SourceMap* posit
         receivers_[{at.line - 1, at.column - 1}] = base_type_name(use.receiver_type);
     }
     auto note_generic = [&](const AstFuncDecl& fn) {
-        if (fn.bounds.empty() || fn.end_line < fn.line) return;
-        generic_functions_.push_back({written(fn.line, 1).line - 1, written(fn.end_line, 1).line - 1, &fn});
+        // A method's last line is its body's: only top-level items record their own.
+        const int32_t end_line = fn.end_line >= fn.line ? fn.end_line : fn.body ? fn.body->end_line : 0;
+        if (fn.bounds.empty() || end_line < fn.line) return;
+        generic_functions_.push_back({written(fn.line, 1).line - 1, written(end_line, 1).line - 1, &fn});
     };
     for (const auto& decl : module.decls) {
         if (auto* fn = dynamic_cast<const AstFuncDecl*>(decl.get())) note_generic(*fn);
@@ -65,7 +74,72 @@ DocumentMembers::DocumentMembers(const AstModule& module, const SourceMap* posit
             traits_.insert(tr->name);
             if (tr->is_pub) public_.insert(tr->name);
         }
+        const auto* impl = dynamic_cast<const AstImplDecl*>(decl.get());
+        const auto* trait = dynamic_cast<const AstTraitDecl*>(decl.get());
+        if ((impl || trait) && decl->end_line >= decl->line) {
+            const SourceMap::Position first = written(decl->line, 1), last = written(decl->end_line, 1);
+            if (!first.generated && !last.generated)
+                self_spans_.push_back({first.line - 1, last.line - 1, impl ? impl->type_name : trait->name});
+        }
     }
+    // Top-level items do not nest: sorted by their first line, the span around a line
+    // is the last one that starts at or before it.
+    std::stable_sort(self_spans_.begin(), self_spans_.end(),
+                     [](const SelfSpan& a, const SelfSpan& b) { return a.first_line < b.first_line; });
+    std::stable_sort(generic_functions_.begin(), generic_functions_.end(),
+                     [](const Bounds& a, const Bounds& b) { return a.first_line < b.first_line; });
+}
+
+// Functions and methods do not nest either.
+const AstFuncDecl* DocumentMembers::generic_function_at(int32_t line) const {
+    auto after = std::upper_bound(generic_functions_.begin(), generic_functions_.end(), line,
+                                  [](int32_t l, const Bounds& b) { return l < b.first_line; });
+    if (after == generic_functions_.begin()) return nullptr;
+    const Bounds& b = *(after - 1);
+    return line <= b.last_line ? b.fn : nullptr;
+}
+
+std::string DocumentMembers::self_type_at(int32_t line) const {
+    auto after = std::upper_bound(self_spans_.begin(), self_spans_.end(), line,
+                                  [](int32_t l, const SelfSpan& span) { return l < span.first_line; });
+    if (after == self_spans_.begin()) return "";
+    const SelfSpan& span = *(after - 1);
+    return line <= span.last_line ? span.type : "";
+}
+
+std::string DocumentMembers::owner_type(const std::string& type, const std::string& name, int32_t line) const {
+    if (type == "Self") {
+        std::string self = self_type_at(line);
+        return self.empty() ? type : self;
+    }
+    const AstFuncDecl* fn = generic_function_at(line);
+    if (!fn) return type;
+    std::string first_bound;
+    for (const TypeParam& p : fn->bounds) {
+        if (p.name != type) continue;
+        for (const std::string& trait : p.bounds)
+            if (trait_declares(trait, name)) return trait;
+        if (first_bound.empty() && !p.bounds.empty()) first_bound = p.bounds.front();
+    }
+    return first_bound.empty() ? type : first_bound;
+}
+
+bool DocumentMembers::has_method(const std::string& type, const std::string& name) const {
+    return has_own_method(type, name) || !trait_method_of(type, name).empty() ||
+           (declares_trait(type) && trait_declares(type, name));
+}
+
+MemberKind resolve_member_kind(MemberKind written, bool has_field, bool has_method) {
+    switch (written) {
+        case MemberKind::Any: return has_method ? MemberKind::Method : MemberKind::Field;
+        case MemberKind::Method: return !has_method && has_field ? MemberKind::Field : MemberKind::Method;
+        case MemberKind::Field: return !has_field && has_method ? MemberKind::Method : MemberKind::Field;
+    }
+    return written;
+}
+
+MemberKind DocumentMembers::kind_on(const Occurrence& o, const std::string& owner, const std::string& name) const {
+    return resolve_member_kind(o.kind, has_field(owner, name), has_method(owner, name));
 }
 
 SourceMap::Position DocumentMembers::written(int32_t line, int32_t column) const {
@@ -136,11 +210,10 @@ bool DocumentMembers::implements(const std::string& type, const std::string& tra
 }
 
 bool DocumentMembers::bounded_by(const std::string& type, const std::string& trait, int32_t line) const {
-    for (const Bounds& b : generic_functions_) {
-        if (line < b.first_line || line > b.last_line) continue;
-        for (const TypeParam& p : b.fn->bounds)
-            if (p.name == type && std::find(p.bounds.begin(), p.bounds.end(), trait) != p.bounds.end()) return true;
-    }
+    const AstFuncDecl* fn = generic_function_at(line);
+    if (!fn) return false;
+    for (const TypeParam& p : fn->bounds)
+        if (p.name == type && std::find(p.bounds.begin(), p.bounds.end(), trait) != p.bounds.end()) return true;
     return false;
 }
 
@@ -155,12 +228,15 @@ std::string DocumentMembers::trait_method_of(const std::string& type, const std:
     return "";
 }
 
-std::vector<std::string> DocumentMembers::owners_of(const std::string& name) const {
+std::vector<std::string> DocumentMembers::owners_of(const std::string& name, MemberKind kind) const {
     std::vector<std::string> owners;
     auto add = [&](const std::string& owner) {
         if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
     };
+    const bool fields = kind != MemberKind::Method, methods = kind != MemberKind::Field;
     for (const auto& decl : module_.decls) {
+        if (!methods && !dynamic_cast<const AstStructDecl*>(decl.get())) continue;
+        if (!fields && dynamic_cast<const AstStructDecl*>(decl.get())) continue;
         if (auto* st = dynamic_cast<const AstStructDecl*>(decl.get())) {
             for (const FieldDecl& f : st->fields)
                 if (f.name == name) add(st->name);
@@ -177,9 +253,23 @@ std::vector<std::string> DocumentMembers::owners_of(const std::string& name) con
     return owners;
 }
 
-std::optional<std::pair<int32_t, int32_t>> DocumentMembers::member_position(const std::string& type,
-                                                                            const std::string& name) const {
+const TraitMethod* DocumentMembers::trait_method_decl(const std::string& type_or_trait, const std::string& name) const {
+    const std::string trait = declares_trait(type_or_trait) ? type_or_trait : trait_method_of(type_or_trait, name);
+    if (trait.empty()) return nullptr;
     for (const auto& decl : module_.decls) {
+        auto* tr = dynamic_cast<const AstTraitDecl*>(decl.get());
+        if (!tr || tr->name != trait) continue;
+        for (const TraitMethod& m : tr->methods)
+            if (m.name == name) return &m;
+    }
+    return nullptr;
+}
+
+std::optional<std::pair<int32_t, int32_t>> DocumentMembers::member_position(const std::string& type,
+                                                                            const std::string& name,
+                                                                            MemberKind kind) const {
+    for (const auto& decl : module_.decls) {
+        if (kind == MemberKind::Method) break;
         if (auto* st = dynamic_cast<const AstStructDecl*>(decl.get()); st && st->name == type) {
             for (const FieldDecl& f : st->fields) {
                 if (f.name != name || f.line < 1) continue;
@@ -188,8 +278,12 @@ std::optional<std::pair<int32_t, int32_t>> DocumentMembers::member_position(cons
             }
         }
     }
+    if (kind == MemberKind::Field) return std::nullopt;
     if (const AstFuncDecl* fn = method_decl(type, name)) {
         SourceMap::Position at = written(fn->line, fn->column);
+        if (!at.generated) return std::make_pair(at.line, at.column);
+    } else if (const TraitMethod* m = trait_method_decl(type, name); m && m->line >= 1) {
+        SourceMap::Position at = written(m->line, m->column);
         if (!at.generated) return std::make_pair(at.line, at.column);
     }
     return std::nullopt;
@@ -243,24 +337,48 @@ MemberSearch narrow_member_occurrences(const std::vector<Occurrence>& found, con
         result.kept = found;
         return result;
     }
+    // What one owner has of that name, asked once per owner rather than once per place.
+    std::map<std::string, std::pair<bool, bool>> facts;  // owner -> (a field, a method)
+    auto kind_of = [&](const Occurrence& o, const std::string& type) {
+        auto it = facts.find(type);
+        if (it == facts.end()) {
+            const std::pair<bool, bool> has{members.has_field(type, name), members.has_method(type, name)};
+            it = facts.emplace(type, has).first;
+        }
+        return resolve_member_kind(o.kind, it->second.first, it->second.second);
+    };
+    std::map<MemberKind, std::vector<std::string>> owners_by_kind;
+    auto owners = [&](MemberKind kind) -> const std::vector<std::string>& {
+        auto it = owners_by_kind.find(kind);
+        if (it == owners_by_kind.end()) it = owners_by_kind.emplace(kind, members.owners_of(name, kind)).first;
+        return it->second;
+    };
+    auto owner_at = [&](const std::string& type, const Occurrence& o) {
+        return members.owner_type(type, name, o.line);
+    };
     // The member the cursor is on: a type's own field or method (`owner`), or a trait
-    // method, which renames as one family with every impl of that trait (`trait`).
+    // method, which renames as one family with every impl of that trait (`trait`); and
+    // its kind, since a getter is not the field it reads.
     std::string owner, trait;
+    MemberKind kind = at->kind;
     auto of_type = [&](const std::string& type) -> std::string {
-        if (members.has_field(type, name) || members.has_own_method(type, name)) {
+        if ((kind != MemberKind::Method && members.has_field(type, name)) ||
+            (kind != MemberKind::Field && members.has_own_method(type, name))) {
             owner = type;
             return "";
         }
-        std::string family = members.trait_method_of(type, name);
-        if (!family.empty()) {
-            trait = family;
-            return "";
+        if (kind != MemberKind::Field) {
+            std::string family = members.trait_method_of(type, name);
+            if (!family.empty()) {
+                trait = family;
+                return "";
+            }
+            if (members.declares_trait(type) && members.trait_declares(type, name)) {
+                trait = type;
+                return "";
+            }
         }
-        if (members.declares_trait(type) && members.trait_declares(type, name)) {
-            trait = type;
-            return "";
-        }
-        if (!members.declares_type(type))
+        if (!members.declares_type(type) && !members.declares_trait(type))
             return "cannot rename '" + name + "': it is a member of '" + type + "', which is not declared in this file";
         return "cannot rename '" + name + "': '" + type + "' has no member '" + name + "' declared here";
     };
@@ -270,27 +388,44 @@ MemberSearch narrow_member_occurrences(const std::vector<Occurrence>& found, con
             else owner = at->owner;
             break;
         case MemberPlace::LiteralField:
-        case MemberPlace::AfterPath:
-            owner = at->owner;
+            owner = owner_at(at->owner, *at);
+            kind = MemberKind::Field;
             break;
+        case MemberPlace::AfterPath: {
+            const std::string type = owner_at(at->owner, *at);
+            kind = kind_of(*at, type);
+            if (kind == MemberKind::Method && (members.declares_type(type) || members.declares_trait(type))) {
+                result.refusal = of_type(type);
+                if (!result.refusal.empty()) return result;
+            } else {
+                owner = type;
+            }
+            break;
+        }
         case MemberPlace::AfterDot: {
             std::optional<std::string> type = members.receiver_at(at->dot_line, at->dot_character);
             if (!type || type->empty()) {
-                std::vector<std::string> owners = members.owners_of(name);
-                if (owners.size() != 1 || is_builtin_member_name(name)) {
+                const std::vector<std::string>& candidates = owners(at->kind);
+                if (candidates.size() != 1 || is_builtin_member_name(name)) {
                     result.refusal = "cannot rename '" + name + "' at " + place_text(*at) +
                                      ": the type of the value before '." + name + "' is not known";
                     return result;
                 }
-                result.refusal = of_type(owners.front());
-                if (owners.front() != owner && owners.front() != trait && result.refusal.empty()) owner = owners.front();
-            } else if (is_builtin_type_name(*type)) {
-                result.refusal = "cannot rename '" + name + "': it is a member of the builtin type '" + *type + "'";
-            } else if (!members.declares_type(*type) && !members.declares_trait(*type)) {
-                result.refusal = "cannot rename '" + name + "': it is a member of the type '" + *type +
-                                 "', which is not declared in this file";
+                result.refusal = of_type(candidates.front());
+                if (candidates.front() != owner && candidates.front() != trait && result.refusal.empty())
+                    owner = candidates.front();
             } else {
-                result.refusal = of_type(*type);
+                const std::string resolved = owner_at(*type, *at);
+                kind = kind_of(*at, resolved);
+                if (is_builtin_type_name(resolved)) {
+                    result.refusal =
+                        "cannot rename '" + name + "': it is a member of the builtin type '" + resolved + "'";
+                } else if (!members.declares_type(resolved) && !members.declares_trait(resolved)) {
+                    result.refusal = "cannot rename '" + name + "': it is a member of the type '" + resolved +
+                                     "', which is not declared in this file";
+                } else {
+                    result.refusal = of_type(resolved);
+                }
             }
             if (!result.refusal.empty()) return result;
             break;
@@ -304,33 +439,48 @@ MemberSearch narrow_member_occurrences(const std::vector<Occurrence>& found, con
         result.refusal = "cannot rename '" + name + "': its type '" + owner + "' is not declared in this file";
         return result;
     }
+    // The builtin `Drop` or a trait of another file: its other impls are not seen here.
+    if (!trait.empty() && !members.declares_trait(trait)) {
+        result.refusal = "cannot rename '" + name + "': it is a method of the trait '" + trait +
+                         "', which is not declared in this file";
+        return result;
+    }
     result.owner = trait.empty() ? owner : trait;
     auto same_owner = [&](const std::string& type) {
         if (!trait.empty()) return type == trait || members.implements(type, trait);
         return type == owner;
     };
+    auto same_kind = [&](MemberKind other) {
+        return kind == MemberKind::Any || other == MemberKind::Any || other == kind;
+    };
     for (const Occurrence& o : found) {
         bool keep = false;
         switch (o.place) {
             case MemberPlace::Declaration:
-                keep = !trait.empty() ? o.trait == trait : (o.owner == owner && o.trait.empty());
+                keep = same_kind(o.kind) &&
+                       (!trait.empty() ? o.trait == trait : (o.owner == owner && o.trait.empty()));
                 break;
             case MemberPlace::LiteralField:
-                keep = trait.empty() && o.owner == owner;
+                keep = trait.empty() && same_kind(MemberKind::Field) && owner_at(o.owner, o) == owner;
                 break;
-            case MemberPlace::AfterPath:
-                keep = same_owner(o.owner);
+            case MemberPlace::AfterPath: {
+                const std::string type = owner_at(o.owner, o);
+                keep = same_kind(kind_of(o, type)) && same_owner(type);
                 break;
+            }
             case MemberPlace::AfterDot: {
                 std::optional<std::string> type = members.receiver_at(o.dot_line, o.dot_character);
                 if (type && !type->empty()) {
-                    keep = same_owner(*type) || (!trait.empty() && members.bounded_by(*type, trait, o.line));
+                    const std::string resolved = owner_at(*type, o);
+                    keep = same_kind(kind_of(o, resolved)) &&
+                           (same_owner(resolved) || (!trait.empty() && members.bounded_by(*type, trait, o.line)));
                     break;
                 }
+                // A call where a field is meant, or the reverse, is another member.
+                if (!same_kind(o.kind)) break;
                 // Not known here: the member only when nothing else could be meant.
-                std::vector<std::string> owners = members.owners_of(name);
                 bool alone = !is_builtin_member_name(name);
-                for (const std::string& other : owners)
+                for (const std::string& other : owners(o.kind))
                     if (!same_owner(other) && other != owner) alone = false;
                 if (!alone) {
                     result.kept.clear();

@@ -21,6 +21,11 @@ std::string base_type_name(const std::string& type);
 // Whether the builtin library has a method or field of this name on one of its types.
 bool is_builtin_member_name(const std::string& name);
 
+// The kind a place names, from the kind its form says and what its owner has of the
+// name: `T::name` is the method when there is one; a call of a field that is no method
+// (a closure) is the field.
+MemberKind resolve_member_kind(MemberKind written, bool has_field, bool has_method);
+
 class DocumentMembers {
 public:
     // The module stored for the document's current text and how its positions map back.
@@ -41,16 +46,35 @@ public:
     bool implements(const std::string& type, const std::string& trait) const;
     // `type` is a type parameter, bounded by `trait`, of the function around 0-based `line`.
     bool bounded_by(const std::string& type, const std::string& trait, int32_t line) const;
-    // Every type and trait of the document with a member of that name, in declaration order.
-    std::vector<std::string> owners_of(const std::string& name) const;
+    // A method of the type by any road: its own, its trait's impl or default, or the
+    // trait's own declaration when `type` is a trait.
+    bool has_method(const std::string& type, const std::string& name) const;
+    // Every type and trait of the document with a member of that name and kind, in
+    // declaration order.
+    std::vector<std::string> owners_of(const std::string& name, MemberKind kind = MemberKind::Any) const;
+
+    // The type or trait whose member a receiver of type `type` reaches at 0-based
+    // written `line`: `Self` is the impl's type, or the trait in its own default
+    // bodies; a type parameter of the function around is the bound trait that
+    // declares `name`. Any other type is itself.
+    std::string owner_type(const std::string& type, const std::string& name, int32_t line) const;
+    // The impl's type or the trait whose body holds 0-based written `line`; "" outside both.
+    std::string self_type_at(int32_t line) const;
+    // Which member a place names once its owner is known (resolve_member_kind).
+    MemberKind kind_on(const Occurrence& o, const std::string& owner, const std::string& name) const;
 
     // Where a member is declared (1-based, positions of the written text), for definition:
     // the field of a struct, the type's own method, or the method of its trait's impl.
     const frontend::AstFuncDecl* method_decl(const std::string& type, const std::string& name) const;
-    std::optional<std::pair<int32_t, int32_t>> member_position(const std::string& type, const std::string& name) const;
+    // The trait's own signature of the method, for a trait or a type that takes it from one.
+    const frontend::TraitMethod* trait_method_decl(const std::string& type_or_trait, const std::string& name) const;
+    std::optional<std::pair<int32_t, int32_t>> member_position(const std::string& type, const std::string& name,
+                                                               MemberKind kind = MemberKind::Any) const;
 
 private:
     frontend::SourceMap::Position written(int32_t line, int32_t column) const;
+    // The generic function or method whose lines hold 0-based written `line`.
+    const frontend::AstFuncDecl* generic_function_at(int32_t line) const;
 
     const frontend::AstModule& module_;
     const frontend::SourceMap* positions_;
@@ -61,6 +85,11 @@ private:
         const frontend::AstFuncDecl* fn;
     };
     std::vector<Bounds> generic_functions_;
+    struct SelfSpan {
+        int32_t first_line, last_line;  // 0-based, written text
+        std::string type;               // the impl's type, or the trait
+    };
+    std::vector<SelfSpan> self_spans_;
 };
 
 // A member rename or reference search, narrowed to the occurrences that name the member

@@ -32,6 +32,13 @@ void scan_triple_words(LineScanners& scanners, const std::vector<std::string>& l
                        const WordVisitor& visit);
 
 bool lead_matches(char before, char lead);
+
+// Whether a call's '(' (or a turbofish) follows byte `end` of a line, blanks between:
+// how a member inside an interpolation is told a method.
+bool opens_call(const std::string& line, size_t end) {
+    while (end < line.size() && (line[end] == ' ' || line[end] == '\t')) ++end;
+    return end < line.size() && (line[end] == '(' || line.compare(end, 2, "::") == 0);
+}
 std::vector<std::string> split_path(const std::string& path);
 std::string join_path(const std::vector<std::string>& parts);
 
@@ -834,9 +841,21 @@ std::string OccurrenceSearch::literal_type(size_t brace) const {
 // What the member-like name at k stands in: see MemberPlace.
 void OccurrenceSearch::describe_member(size_t k, Occurrence& o) const {
     if (before_is(k, TokenKind::Dot)) {
+        // `fn Type.method(`: the method's own declaration.
+        if (k >= 3 && kind(k - 2) == TokenKind::Identifier && kind(k - 3) == TokenKind::KwFn) {
+            o.place = MemberPlace::Declaration;
+            o.kind = MemberKind::Method;
+            o.owner = toks_[k - 2].text;
+            o.is_declaration = true;
+            return;
+        }
         o.place = MemberPlace::AfterDot;
         o.dot_line = toks_[k - 1].line - 1;
         o.dot_character = toks_[k - 1].column - 1;
+        // `x.m(` and `x.m::<T>(` call a method; anything else reads a field.
+        const bool call = k + 1 < toks_.size() &&
+                          (kind(k + 1) == TokenKind::LParen || kind(k + 1) == TokenKind::ColonColon);
+        o.kind = call ? MemberKind::Method : MemberKind::Field;
         return;
     }
     if (before_is(k, TokenKind::ColonColon)) {
@@ -850,6 +869,7 @@ void OccurrenceSearch::describe_member(size_t k, Occurrence& o) const {
         size_t j = types_[body].lbrace;
         while (j > 0 && !(kind(j - 1) == TokenKind::KwStruct || kind(j - 1) == TokenKind::KwEnum)) --j;
         o.place = MemberPlace::Declaration;
+        o.kind = MemberKind::Field;
         if (j < toks_.size()) o.owner = toks_[j].text;
         return;
     }
@@ -864,6 +884,7 @@ void OccurrenceSearch::describe_member(size_t k, Occurrence& o) const {
             }
             if (!in_parens) {
                 o.place = MemberPlace::LiteralField;
+                o.kind = MemberKind::Field;
                 o.owner = literal_type(brace);
             }
         }
@@ -879,6 +900,7 @@ void OccurrenceSearch::describe_member(size_t k, Occurrence& o) const {
             --j;
         if (j == 0 || (kind(j - 1) != TokenKind::KwImpl && kind(j - 1) != TokenKind::KwTrait)) return;
         o.place = MemberPlace::Declaration;
+        o.kind = MemberKind::Method;
         auto name_at = [&](size_t from) -> std::string {
             size_t i = from;
             if (i < brace && kind(i) == TokenKind::Less) {
@@ -1070,6 +1092,9 @@ std::vector<Occurrence> OccurrenceSearch::run_scoped(int32_t line, int32_t chara
                     out_[i].place = MemberPlace::AfterDot;
                     out_[i].dot_line = out_[i].line;
                     out_[i].dot_character = out_[i].character - 1;
+                    out_[i].kind = opens_call(lines[out_[i].line], out_[i].character + name_.size())
+                                       ? MemberKind::Method
+                                       : MemberKind::Field;
                 }
                 continue;
             }
@@ -1080,6 +1105,7 @@ std::vector<Occurrence> OccurrenceSearch::run_scoped(int32_t line, int32_t chara
             } else if (shorthand_at(k)) {
                 out_.push_back({t.line - 1, t.column - 1, false, true});
                 out_.back().place = MemberPlace::LiteralField;
+                out_.back().kind = MemberKind::Field;
                 out_.back().owner = literal_type(open_brace_[k]);
             }
         }

@@ -23,6 +23,13 @@ enum class MemberPlace : uint8_t {
     AfterPath,     // `T::name`
 };
 
+// Which kind of member a place names: a field and a method of one name are two things.
+enum class MemberKind : uint8_t {
+    Any,     // not told by the place alone (`T::name`: a variant or an associated function)
+    Field,   // a field or variant: `x.name`, `T { name: v }`, a field in its struct's body
+    Method,  // `fn name` in an impl or trait, a call `x.name()`
+};
+
 struct Occurrence {
     Occurrence() = default;
     Occurrence(int32_t line, int32_t character, bool is_declaration = false, bool shorthand = false)
@@ -42,6 +49,7 @@ struct Occurrence {
     std::string trait;
     int32_t dot_line = -1;
     int32_t dot_character = -1;
+    MemberKind kind = MemberKind::Any;
 };
 
 // What the name at the cursor turned out to be.

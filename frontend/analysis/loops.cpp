@@ -62,9 +62,16 @@ void SemanticAnalyzer::visit_if(AstIfStmt* stmt) {
 void SemanticAnalyzer::visit_if_let(AstIfStmt* stmt) {
     const Type subject = visit_expr(stmt->subject.get());
     Type bound;
-    if (subject.kind == TypeKind::Struct) {
-        const std::string payload = pattern_payload(subject.name, stmt->pattern_name);
+    // The payload's type whatever kind the subject's Option or Result was typed as (a
+    // call's result is not a Struct), so that members of the binding are known.
+    if (!is_reference(subject)) {
+        const std::string payload = pattern_payload(subject.to_string(), stmt->pattern_name);
         if (!payload.empty()) bound = resolve_type(payload);
+    } else {
+        // `if let Some(p) = &opt` binds a reference into the payload.
+        const std::string payload = pattern_payload(subject.elem, stmt->pattern_name);
+        if (!payload.empty())
+            bound = resolve_type((subject.kind == TypeKind::MutRef ? "&mut " : "&") + payload);
     }
     if (!stmt->binding.empty()) {
         std::string text = type_annotation_text(bound);

@@ -147,6 +147,22 @@ TEST(AnalysisNamesAndPatterns, PatternOfAnotherTypeIsReportedAndCountsForNothing
     for (const PublishedCase& row : rows) expect_published(row);
 }
 
+// An if-let binding has its payload's type whatever the subject is: a call's
+// Option, or a reference to one (the binding then refers into it).
+TEST(AnalysisNamesAndPatterns, IfLetBindingHasThePayloadsType) {
+    const std::string head =
+        "struct Person {\n    name: string,\n}\nfn find(people: &Vec<Person>) -> Option<Person> {\n    return None\n}\n"
+        "fn main() {\n    let people = vec![Person { name: \"Ana\" }]\n    let maybe = find(&people)\n";
+    const PublishedCase rows[] = {
+        {head + "    if let Some(p) = find(&people) {\n        println(p.nam)\n    }\n    println(maybe)\n}\n",
+         {"error 11:18 unknown struct member 'nam' on type Person"}},
+        {head + "    if let Some(r) = &maybe {\n        println(r.nam)\n    }\n}\n",
+         {"error 11:18 unknown struct member 'nam' on type Person"}},
+        {head + "    if let Some(r) = &maybe {\n        let n: string = r.name\n        println(n)\n    }\n}\n", {}},
+    };
+    for (const PublishedCase& row : rows) expect_published(row);
+}
+
 TEST(AnalysisNamesAndPatterns, EachFaultOnceAndNamedAsWritten) {
     const PublishedCase rows[] = {
         // The guard and the body both read the field; the fault is one.

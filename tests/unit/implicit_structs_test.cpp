@@ -66,6 +66,8 @@ TEST(ImplicitStructs, Declarations) {
         {"import inside a line is no import line", "x = reimport util\nc = Circle { r: 1 }",
          "struct Circle { r: i32 } "},
         {"lower-case names", "p = point { x: 1 }", ""},
+        {"Self builds the impl's own type",
+         "impl Dog {\n    fn older(&self) -> Dog {\n        return Self { age: self.age + 1 }\n    }\n}", ""},
     };
     for (const auto& c : cases) {
         std::string declarations = "<";
