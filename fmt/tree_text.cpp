@@ -1,9 +1,11 @@
-#include "support/tree_printer.h"
+// Compact S-expression text of a syntax tree: the parser's tests compare trees as text,
+// and formatting compares the tree of its output with the tree it printed.
+#include "fmt/tree_text.h"
 
 #include <string>
 #include <vector>
 
-namespace kest::testing {
+namespace kest::fmt {
 
 using namespace kest::frontend;
 
@@ -42,16 +44,52 @@ std::string text_value(const std::string& text) { return needs_quotes(text) ? qu
 
 class Printer {
 public:
+    explicit Printer(bool layout) : layout_(layout) {}
+
     std::string out;
 
     void node(const AstNode* n);
 
 private:
+    // Without layout, positions and line numbers are left out, and the numbers of the
+    // parser's generated `__pat_` names too (a count that depends on what came before).
+    bool layout_;
+
     void open(const char* kind, const AstNode& n) {
         out += '(';
         out += kind;
+        position(n.line, n.column);
+    }
+    // " line:column".
+    void position(int32_t line, int32_t column) {
+        if (!layout_) return;
         out += ' ';
-        out += std::to_string(n.line) + ":" + std::to_string(n.column);
+        out += std::to_string(line) + ":" + std::to_string(column);
+    }
+    // "@line:column" after a name.
+    void at(int32_t line, int32_t column) {
+        if (!layout_) return;
+        out += '@';
+        out += std::to_string(line) + ":" + std::to_string(column);
+    }
+    // A line number the text may move: without layout only whether it is set.
+    void line_number(const char* key, long long value) {
+        if (layout_) return num(key, value);
+        flag(key, value != 0);
+    }
+    std::string text_value(const std::string& text) const {
+        if (layout_ || text.find("__pat_") == std::string::npos) return kest::fmt::text_value(text);
+        std::string plain;
+        for (std::size_t i = 0; i < text.size();) {
+            if (text.compare(i, 6, "__pat_") == 0) {
+                plain += "__pat_";
+                i += 6;
+                while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+            } else {
+                plain += text[i++];
+            }
+        }
+        return kest::fmt::text_value(plain);
     }
     void close() { out += ')'; }
     // A bare word (a name that must always show, such as a callee).
@@ -76,6 +114,7 @@ private:
     }
     void pos_field(const char* key, int32_t line, int32_t column) {
         if (line == 0 && column == 0) return;
+        if (!layout_) return flag(key, true);
         out += ' ';
         out += key;
         out += '=' + std::to_string(line) + ":" + std::to_string(column);
@@ -115,7 +154,8 @@ private:
         for (const auto& e : list) child(e.get());
     }
     void binding(const Binding& b) {
-        out += text_value(b.name) + "@" + std::to_string(b.line) + ":" + std::to_string(b.column);
+        out += text_value(b.name);
+        at(b.line, b.column);
         if (!b.type_text.empty()) out += ":" + text_value(b.type_text);
     }
     void bindings(const char* key, const std::vector<Binding>& list) {
@@ -131,7 +171,9 @@ private:
     }
     void params(const std::vector<Param>& list) {
         for (const Param& p : list) {
-            out += " (Param " + std::to_string(p.line) + ":" + std::to_string(p.column) + ' ' + text_value(p.name);
+            out += " (Param";
+            position(p.line, p.column);
+            out += ' ' + text_value(p.name);
             out += ' ' + text_value(p.type_text);
             labelled("default", p.default_value.get());
             out += ')';
@@ -139,6 +181,7 @@ private:
     }
     void type_params(const std::vector<TypeParam>& list) {
         if (list.empty()) return;
+        if (!layout_) return merged_bounds(list);
         out += " bounds=[";
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (i) out += ' ';
@@ -151,9 +194,31 @@ private:
         }
         out += ']';
     }
+    // The bounds of each name in one entry, names in order of first appearance: a bound
+    // written in a `where` clause may be printed in the parameter list.
+    void merged_bounds(const std::vector<TypeParam>& list) {
+        std::vector<std::pair<std::string, std::string>> merged;
+        for (const TypeParam& param : list) {
+            std::size_t k = 0;
+            while (k < merged.size() && merged[k].first != param.name) ++k;
+            if (k == merged.size()) merged.emplace_back(param.name, "");
+            for (const std::string& bound : param.bounds) {
+                if (!merged[k].second.empty()) merged[k].second += '+';
+                merged[k].second += text_value(bound);
+            }
+        }
+        out += " bounds=[";
+        for (std::size_t i = 0; i < merged.size(); ++i) {
+            if (i) out += ' ';
+            out += text_value(merged[i].first) + ":" + merged[i].second;
+        }
+        out += ']';
+    }
     void fields(const std::vector<FieldDecl>& list) {
         for (const FieldDecl& f : list) {
-            out += " (Field " + std::to_string(f.line) + ":" + std::to_string(f.column) + ' ' + text_value(f.name);
+            out += " (Field";
+            position(f.line, f.column);
+            out += ' ' + text_value(f.name);
             out += ' ' + text_value(f.type_text);
             flag("pub", f.is_pub);
             labelled("default", f.default_value.get());
@@ -162,7 +227,7 @@ private:
     }
     void decl_common(const AstDecl& d) {
         str("doc", d.doc);
-        num("end", d.end_line);
+        line_number("end", d.end_line);
         str("module_name", d.module_name);
         str("source_file", d.source_file);
     }
@@ -270,12 +335,12 @@ void Printer::decl(const AstNode* n) {
         flag("ignored", f->is_ignored);
         str("ignore_reason", f->ignore_reason);
         strs("tags", f->tags);
-        num("attr_line", f->attr_line);
+        line_number("attr_line", f->attr_line);
         flag("extern", f->is_extern);
         flag("variadic", f->is_variadic);
         strs("includes", f->includes);
         strs("links", f->links);
-        num("extern_block_line", f->extern_block_line);
+        line_number("extern_block_line", f->extern_block_line);
         flag("self", f->has_self);
         flag("self_mut", f->self_mut);
         flag("self_ref", f->self_ref);
@@ -313,7 +378,9 @@ void Printer::decl(const AstNode* n) {
         flag("variant_keyword", e->is_variant_keyword);
         decl_common(*e);
         for (const EnumVariant& v : e->variants) {
-            out += " (Variant " + std::to_string(v.line) + ":" + std::to_string(v.column) + ' ' + text_value(v.name);
+            out += " (Variant";
+            position(v.line, v.column);
+            out += ' ' + text_value(v.name);
             if (v.has_value) out += " =" + std::to_string(v.value);
             else out += " value=" + std::to_string(v.value);
             strs("tuple", v.tuple_types);
@@ -328,12 +395,14 @@ void Printer::decl(const AstNode* n) {
         flag("pub", t->is_pub);
         decl_common(*t);
         for (const TraitAssocType& a : t->assoc_types) {
-            out += " (AssocType " + std::to_string(a.line) + ":" + std::to_string(a.column) + ' ' +
-                   text_value(a.name) + ')';
+            out += " (AssocType";
+            position(a.line, a.column);
+            out += ' ' + text_value(a.name) + ')';
         }
         for (const TraitMethod& m : t->methods) {
-            out += " (TraitMethod " + std::to_string(m.line) + ":" + std::to_string(m.column) + ' ' +
-                   text_value(m.name);
+            out += " (TraitMethod";
+            position(m.line, m.column);
+            out += ' ' + text_value(m.name);
             params(m.params);
             str("ret", m.return_type);
             flag("self", m.has_self);
@@ -375,7 +444,7 @@ void Printer::decl(const AstNode* n) {
 void Printer::stmt(const AstNode* n) {
     if (auto* b = dynamic_cast<const AstBlockStmt*>(n)) {
         open("BlockStmt", *b);
-        num("end", b->end_line);
+        line_number("end", b->end_line);
         for (const auto& s : b->stmts) child(s.get());
         return close();
     }
@@ -507,7 +576,8 @@ void Printer::stmt(const AstNode* n) {
 }
 
 void Printer::arm(const MatchArm& a) {
-    out += " (Arm " + std::to_string(a.line) + ":" + std::to_string(a.column);
+    out += " (Arm";
+    position(a.line, a.column);
     str("subject", a.subject_name);
     if (!a.patterns.empty()) {
         out += " patterns=[";
@@ -610,7 +680,8 @@ void Printer::expr(const AstNode* n) {
             word(e->type_name);
             flag("named", e->named_fields);
             for (const FieldInit& f : e->fields) {
-                out += " (FieldInit " + std::to_string(f.line) + ":" + std::to_string(f.column);
+                out += " (FieldInit";
+                position(f.line, f.column);
                 if (!f.name.empty()) word(f.name);
                 child(f.value.get());
                 out += ')';
@@ -833,7 +904,7 @@ void shape_text(const PatShape& shape, std::string& out) {
 
 std::string print_tree(const AstNode* node) {
     if (!node) return "null";
-    Printer printer;
+    Printer printer(true);
     printer.node(node);
     return printer.out;
 }
@@ -844,40 +915,11 @@ std::string print_shape(const PatShape& shape) {
     return out;
 }
 
-// The tree as text without what formatting may change: positions, the recorded end lines,
-// the attribute lines, the numbers of generated names, and how bound entries are grouped.
 std::string print_tree_without_layout(const AstNode* node) {
-    std::string text = print_tree(node);
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        auto digits_at = [&](std::size_t p) {
-            std::size_t q = p;
-            while (q < text.size() && text[q] >= '0' && text[q] <= '9') ++q;
-            return q;
-        };
-        std::size_t after_line = digits_at(i);
-        if (after_line > i && after_line < text.size() && text[after_line] == ':' &&
-            digits_at(after_line + 1) > after_line + 1 && (i == 0 || text[i - 1] < '0' || text[i - 1] > '9')) {
-            out += '#';
-            i = digits_at(after_line + 1);
-            continue;
-        }
-        for (const char* key : {"end=", "attr_line=", "extern_block_line=", "__pat_"}) {
-            std::size_t n = std::char_traits<char>::length(key);
-            if (text.compare(i, n, key) == 0 && digits_at(i + n) > i + n) {
-                out += key;
-                i = digits_at(i + n);
-                goto next;
-            }
-        }
-        if (text.compare(i, 8, "bounds=[") == 0) {
-            i = text.find(']', i) + 1;
-            continue;
-        }
-        out += text[i++];
-    next:;
-    }
-    return out;
+    if (!node) return "null";
+    Printer printer(false);
+    printer.node(node);
+    return printer.out;
 }
 
-}  // namespace kest::testing
+}  // namespace kest::fmt
