@@ -15,6 +15,7 @@
 #include "frontend/limits.h"
 #include "frontend/macro_expander.h"
 #include "frontend/parser.h"
+#include "lsp/formatting.h"
 #include "lsp/json_text.h"
 #include "lsp/server.h"
 
@@ -111,10 +112,8 @@ std::string with_carriage_returns(const std::string& text) {
     return out;
 }
 
-// The tokens of `text` grouped as the analysis groups them, each string kept as written:
-// the lexer without rewriting, every interpolated string put in the parentheses that the
-// rewriting lexer puts around its expansion. There `greet "dear {name}"` is a call of
-// `greet`, and so it must be here too, or formatting would split it into two statements.
+}  // namespace
+
 frontend::TokenList lex_as_analysed(const std::string& text) {
     frontend::Lexer lexer(text, false);
     frontend::TokenList tokens = lexer.tokenize();
@@ -143,15 +142,8 @@ frontend::TokenList lex_as_analysed(const std::string& text) {
     return grouped;
 }
 
-// A text read for formatting: refused (formatting leaves it alone), broken (it does not
-// parse) or its tree.
-struct Reading {
-    enum Status { Refused, Broken, Parsed } status = Refused;
-    std::unique_ptr<frontend::AstModule> module;
-};
-
-Reading read_for_formatting(const std::string& text) {
-    Reading reading;
+FormattingReading read_for_formatting(const std::string& text) {
+    FormattingReading reading;
     frontend::DesugarResult rewritten = frontend::desugar_source(text, false);
     if (rewritten.beginner_syntax || has_beginner_line(text)) return reading;
 
@@ -169,24 +161,23 @@ Reading read_for_formatting(const std::string& text) {
         reading.module = parser.parse_module();
     }
     if (!reading.module || engine.has_errors()) {
-        reading.status = Reading::Broken;
+        reading.status = FormattingReading::Broken;
         return reading;
     }
     // The only warning of a parse is an attribute it ignores, which the tree cannot hold:
     // formatting would delete it.
     if (engine.has_warnings() || has_lifetime_bounds(tokens) || has_unkept_pub(tokens)) return reading;
-    reading.status = Reading::Parsed;
+    reading.status = FormattingReading::Parsed;
     return reading;
 }
 
-// The last guard before an edit is sent: the output, read the same way as the input, must
-// be formatted too and give the same tree but for the layout. A printer fault that would
-// change the program then leaves the document as it is.
 bool reads_as_same_program(const frontend::AstModule* input, const std::string& output) {
-    Reading again = read_for_formatting(output);
-    return again.status == Reading::Parsed &&
+    FormattingReading again = read_for_formatting(output);
+    return again.status == FormattingReading::Parsed &&
            fmt::print_tree_without_layout(again.module.get()) == fmt::print_tree_without_layout(input);
 }
+
+namespace {
 
 // "null", "[]" or the one edit that replaces the whole document.
 std::string format_result(const std::string& document, const std::string& params) {
@@ -195,9 +186,9 @@ std::string format_result(const std::string& document, const std::string& params
     // returns and gets CRLF back everywhere, so that its line endings stay one kind.
     const bool crlf = first_line_ends_crlf(document);
     const std::string text = crlf ? without_carriage_returns(document) : document;
-    Reading input = read_for_formatting(text);
-    if (input.status == Reading::Refused) return "[]";
-    if (input.status == Reading::Broken) return "null";
+    FormattingReading input = read_for_formatting(text);
+    if (input.status == FormattingReading::Refused) return "[]";
+    if (input.status == FormattingReading::Broken) return "null";
 
     fmt::FormatOptions options;
     int tab_size = json_get_int(params, "tabSize");
