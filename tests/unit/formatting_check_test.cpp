@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fmt/formatter.h"
+#include "frontend/lexer.h"
 #include "lsp/formatting.h"
 #include "lsp/json_text.h"
 #include "lsp/server.h"
@@ -127,6 +128,55 @@ TEST(FormattingKeepsMeaning, InterpolatedStringWithoutParenthesesIsAnArgument) {
         {"interpolated string beginning a statement", "fn main() {\nlet n = 1\n\"{n}\".len()\n}\n",
          "fn main() {\n    let n = 1\n    \"{n}\".len()\n}\n"},
     });
+}
+
+// The grouped tokens are the analysis's tokens with each interpolated string's expansion
+// folded back into the one string: the same brackets at the same positions, so the parser
+// reads calls, statements and lines alike.
+TEST(FormattingReading, GroupsInterpolatedStringsAsTheAnalysisLexes) {
+    using frontend::TokenKind;
+    const char* const texts[] = {
+        "let line = g.greet \"dear {name}\"\n",
+        "println \"{a} and {b}!\"\nf(\"{x}\")(\"y{z}\")\n",
+        "let s = \"plain\" + \"{n}\".len()\n",
+        "let t = \"\"\"first {a}\nsecond {b}\nthird\"\"\"\nnext(1)\n",
+        "let u = \"{\" + \"} {not closed\"\n",
+        "let v = \"{f(\"in {x}\")}\"\n",
+        "let w = \"{a\nb}\"\n",
+    };
+    for (const char* text : texts) {
+        const frontend::TokenList grouped = lex_as_analysed(text);
+        frontend::Lexer lexer(text, true);
+        const frontend::TokenList analysed = lexer.tokenize();
+        std::size_t a = 0;
+        for (std::size_t g = 0; g < grouped.size(); ++g, ++a) {
+            ASSERT_LT(a, analysed.size()) << text;
+            const frontend::Token& mine = grouped[g];
+            const frontend::Token& theirs = analysed[a];
+            EXPECT_EQ(mine.kind, theirs.kind) << text << " token " << g;
+            if (mine.kind == TokenKind::EndOfFile) continue;  // the rewriting drops a final line feed
+            EXPECT_EQ(mine.line, theirs.line) << text << " token " << g;
+            EXPECT_EQ(mine.column, theirs.column) << text << " token " << g;
+            const bool group = mine.kind == TokenKind::LParen && g + 2 < grouped.size() &&
+                               (grouped[g + 1].kind == TokenKind::StringLiteral ||
+                                grouped[g + 1].kind == TokenKind::MultiLineStringLiteral) &&
+                               grouped[g + 1].line == mine.line && grouped[g + 1].column == mine.column;
+            if (!group) continue;
+            // Skip the expansion up to the parenthesis that closes it, which stands where
+            // the grouped one does.
+            int depth = 1;
+            while (depth > 0 && ++a < analysed.size()) {
+                if (analysed[a].kind == TokenKind::LParen) ++depth;
+                if (analysed[a].kind == TokenKind::RParen) --depth;
+            }
+            g += 2;
+            ASSERT_LT(a, analysed.size()) << text;
+            EXPECT_EQ(grouped[g].kind, TokenKind::RParen) << text;
+            EXPECT_EQ(grouped[g].line, analysed[a].line) << text;
+            EXPECT_EQ(grouped[g].column, analysed[a].column) << text;
+        }
+        EXPECT_EQ(a, analysed.size()) << text;
+    }
 }
 
 // The check itself, given the tree of an input and an output that a faulty printer might
