@@ -2,12 +2,15 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "fmt/formatter.h"
 #include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
+#include "lsp/server.h"
 
 namespace {
 
@@ -47,6 +50,29 @@ void BM_Format(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Format)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+class DiscardBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// The whole request as the editor sends it: the refusal checks, the parse, the printing,
+// and the check that reads the output again and compares its tree with the input's.
+void BM_FormattingRequest(benchmark::State& state) {
+    DiscardBuffer discard;
+    std::ostream out(&discard);
+    std::istringstream in;
+    kest::lsp::LspServer server(in, out);
+    const std::string uri = "file:///bench.kest";
+    server.documents[uri] = generated_document(static_cast<int>(state.range(0)));
+    const std::string params = R"({"textDocument":{"uri":")" + uri + R"("},"options":{"tabSize":4,"insertSpaces":true}})";
+    for (auto _ : state) server.handle_formatting(1, params);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(server.documents[uri].size()));
+}
+
+BENCHMARK(BM_FormattingRequest)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -180,15 +180,28 @@ std::string Formatter::format_expr(const AstExpr* e, int min_precedence) {
     return text;
 }
 
+std::string Formatter::condition(const AstExpr* e, int min_precedence) {
+    StructLiteralContext context(*this, true);
+    return format_expr(e, min_precedence);
+}
+
 std::string Formatter::expr(const AstExpr* e, int& precedence) {
     precedence = kAtom;
     if (e == nullptr) return "";
+    // Only the leftmost operand of a statement stands at its start: the forms that begin
+    // with their first operand hand the mark on to it, every other form drops it.
+    const bool at_start = statement_start_;
+    statement_start_ = false;
+    auto leftmost = [&](const AstExpr* operand) { statement_start_ = at_start && operand != nullptr; };
     if (auto node = dynamic_cast<const AstIdentifierExpr*>(e)) return node->name;
     if (auto node = dynamic_cast<const AstLiteralExpr*>(e)) return literal(node);
     if (dynamic_cast<const AstSelfExpr*>(e) != nullptr) return "self";
     if (dynamic_cast<const AstNoneExpr*>(e) != nullptr) return "None";
     if (auto node = dynamic_cast<const AstScopeAccessExpr*>(e)) return node->scope + "::" + node->member;
-    if (is_chain_link(e)) return chain(e, precedence);
+    if (is_chain_link(e)) {
+        statement_start_ = at_start;
+        return chain(e, precedence);
+    }
     if (auto node = dynamic_cast<const AstUnaryExpr*>(e)) {
         precedence = kPrefix;
         std::string operand = format_expr(node->operand.get(), kPrefix);
@@ -210,6 +223,9 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
             }
         }
         if (node->brace_form) {
+            // In a condition the braces would open the block: the literal goes in parentheses.
+            const bool guarded = no_struct_literal_;
+            StructLiteralContext context(*this, false);
             std::vector<std::string> items;
             {
                 Restore<int32_t> keep(indent_level);
@@ -223,58 +239,70 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
                     }
                 }
             }
-            if (items.empty()) return callee + " {}";
-            return callee + " " + wrap_list("{", items, "}", true);
+            std::string text = items.empty() ? callee + " {}" : callee + " " + wrap_list("{", items, "}", true);
+            return guarded ? "(" + text + ")" : text;
         }
         return callee + call_args(node->args, node->arg_names);
     }
     if (auto node = dynamic_cast<const AstMemberAccessExpr*>(e)) {
         precedence = kPostfix;
+        leftmost(node->object.get());
         return after_try(format_expr(node->object.get(), kPostfix), node->object.get()) + "." + node->member;
     }
     if (auto node = dynamic_cast<const AstIndexExpr*>(e)) {
         precedence = kPostfix;
-        return postfix_object(format_expr(node->base.get(), kPostfix), node->base.get(), false) + "[" +
-               format_expr(node->index.get(), 0) + "]";
+        leftmost(node->base.get());
+        std::string base = postfix_object(format_expr(node->base.get(), kPostfix), node->base.get(), false);
+        StructLiteralContext context(*this, false);
+        return base + "[" + format_expr(node->index.get(), 0) + "]";
     }
     if (auto node = dynamic_cast<const AstSliceExpr*>(e)) {
         precedence = kPostfix;
-        return postfix_object(format_expr(node->base.get(), kPostfix), node->base.get(), false) + "[" +
-               format_expr(node->start.get(), 11) +
-               (node->inclusive ? "..=" : "..") + format_expr(node->end.get(), 11) + "]";
+        leftmost(node->base.get());
+        std::string base = postfix_object(format_expr(node->base.get(), kPostfix), node->base.get(), false);
+        StructLiteralContext context(*this, false);
+        return base + "[" + format_expr(node->start.get(), 11) + (node->inclusive ? "..=" : "..") +
+               format_expr(node->end.get(), 11) + "]";
     }
     if (auto node = dynamic_cast<const AstTupleIndexExpr*>(e)) {
         precedence = kPostfix;
+        leftmost(node->object.get());
         return postfix_object(format_expr(node->object.get(), kPostfix), node->object.get(), true) + "." +
                std::to_string(node->index);
     }
     if (auto node = dynamic_cast<const AstTryExpr*>(e)) {
         precedence = kPostfix;
+        leftmost(node->operand.get());
         return after_try(format_expr(node->operand.get(), kPostfix), node->operand.get()) + "?";
     }
     if (auto node = dynamic_cast<const AstAwaitExpr*>(e)) {
         precedence = kPostfix;
+        leftmost(node->operand.get());
         return after_try(format_expr(node->operand.get(), kPostfix), node->operand.get()) + ".await";
     }
     if (auto node = dynamic_cast<const AstOptionalChainExpr*>(e)) {
         precedence = kPostfix;
+        leftmost(node->object.get());
         std::string text = after_try(format_expr(node->object.get(), kPostfix), node->object.get()) + "?." + node->member;
         if (node->is_call) text += call_args(node->args, node->arg_names);
         return text;
     }
     if (auto node = dynamic_cast<const AstCastExpr*>(e)) {
         precedence = kPostfix;
+        leftmost(node->operand.get());
         return postfix_object(format_expr(node->operand.get(), kPostfix), node->operand.get(), false) + " as " +
                node->type_text;
     }
     if (auto node = dynamic_cast<const AstNullCoalesceExpr*>(e)) {
         precedence = 2;
+        leftmost(node->lhs.get());
         std::string left = postfix_object(format_expr(node->lhs.get(), 2), node->lhs.get(), false);
         if (guards_left_operand(left, node->lhs.get(), "??")) left = "(" + left + ")";
         return left + " ?? " + format_expr(node->rhs.get(), 3);
     }
     if (auto node = dynamic_cast<const AstOrExpr*>(e)) {
         precedence = 1;
+        leftmost(node->value.get());
         std::string text = postfix_object(format_expr(node->value.get(), 2), node->value.get(), false);
         if (guards_left_operand(text, node->value.get(), "or")) text = "(" + text + ")";
         text += " or ";
@@ -285,9 +313,12 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
     }
     if (auto node = dynamic_cast<const AstRangeExpr*>(e)) {
         precedence = 10;
-        return format_expr(node->start.get(), 11) + (node->inclusive ? "..=" : "..") + format_expr(node->end.get(), 11);
+        leftmost(node->start.get());
+        std::string start = format_expr(node->start.get(), 11);
+        return start + (node->inclusive ? "..=" : "..") + format_expr(node->end.get(), 11);
     }
     if (auto node = dynamic_cast<const AstArrayLiteralExpr*>(e)) {
+        StructLiteralContext context(*this, false);
         std::string opening = node->is_vec ? "vec![" : "[";
         if (node->repeat_value) {
             return opening + format_expr(node->repeat_value.get(), 0) + "; " + format_expr(node->repeat_count.get(), 0) +
@@ -302,12 +333,16 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
         return wrap_list(opening, items, "]", false);
     }
     if (auto node = dynamic_cast<const AstTupleExpr*>(e)) {
+        StructLiteralContext context(*this, false);
         std::vector<std::string> items;
         for (const auto& element : node->elements) items.push_back(format_expr(element.get(), 0));
         if (items.size() == 1) return "(" + items[0] + ",)";
         return "(" + join_strings(items, ", ") + ")";
     }
     if (auto node = dynamic_cast<const AstStructLiteralExpr*>(e)) {
+        // In a condition the braces would open the block: the literal goes in parentheses.
+        const bool guarded = no_struct_literal_;
+        StructLiteralContext context(*this, false);
         std::vector<std::string> items;
         {
             Restore<int32_t> keep(indent_level);
@@ -325,19 +360,25 @@ std::string Formatter::expr(const AstExpr* e, int& precedence) {
             }
             if (node->base) items.push_back(".." + format_expr(node->base.get(), 0));
         }
-        if (items.empty()) return node->type_name + " {}";
-        return node->type_name + " " + wrap_list("{", items, "}", true);
+        std::string text =
+            items.empty() ? node->type_name + " {}" : node->type_name + " " + wrap_list("{", items, "}", true);
+        return guarded ? "(" + text + ")" : text;
     }
+    // A '{' or `loop` that begins a statement would open a block or a loop statement.
     if (auto node = dynamic_cast<const AstJsonObjectExpr*>(e)) {
+        StructLiteralContext context(*this, false);
         std::vector<std::string> items;
         for (const JsonEntry& entry : node->entries) {
             items.push_back("\"" + escape_string(entry.key, '"') + "\": " + format_expr(entry.value.get(), 0));
         }
-        return "{" + join_strings(items, ", ") + "}";
+        std::string text = "{" + join_strings(items, ", ") + "}";
+        return at_start ? "(" + text + ")" : text;
     }
     if (auto node = dynamic_cast<const AstMatchExpr*>(e)) return match_expr(node);
     if (auto node = dynamic_cast<const AstBlockExpr*>(e)) {
-        return (node->is_loop ? "loop " : "") + block(node->block.get(), indent_level);
+        StructLiteralContext context(*this, no_struct_literal_ && node->is_loop);
+        std::string text = (node->is_loop ? "loop " : "") + block(node->block.get(), indent_level);
+        return at_start ? "(" + text + ")" : text;
     }
     if (auto node = dynamic_cast<const AstIfExpr*>(e)) return if_expr(node, if_chain_is_multi_line(node));
     if (auto node = dynamic_cast<const AstClosureExpr*>(e)) {
@@ -435,6 +476,7 @@ std::string Formatter::wrap_list(const std::string& opening, const std::vector<s
 
 std::string Formatter::call_args(const std::vector<std::unique_ptr<AstExpr>>& args,
                                  const std::vector<std::string>& names) {
+    StructLiteralContext context(*this, false);
     auto item = [&](std::size_t i) {
         std::string value = format_expr(args[i].get(), 0);
         if (i < names.size() && !names[i].empty()) return names[i] + ": " + value;
@@ -492,7 +534,12 @@ std::string Formatter::closure(const AstClosureExpr* node) {
         head += "|" + join_strings(params, ", ") + "|";
     }
     if (!node->return_type.empty()) head += " -> " + node->return_type;
-    if (node->body_expr) return head + " " + format_expr(node->body_expr.get(), 0);
+    if (node->body_expr) {
+        // After the parameters a '{' opens a block body.
+        std::string body = format_expr(node->body_expr.get(), 0);
+        if (!body.empty() && body[0] == '{') body = "(" + body + ")";
+        return head + " " + body;
+    }
     const AstBlockStmt* body = node->body_block.get();
     if (body == nullptr) return head + " {}";
 
@@ -570,7 +617,7 @@ std::string Formatter::match_expr(const AstMatchExpr* node) {
     std::string out = node->is_when ? "when" : "match";
     if (node->check_coverage) {
         // A subject that begins with '{' would be read as a missing subject.
-        std::string subject = format_expr(node->subject.get(), 3);
+        std::string subject = condition(node->subject.get(), 3);
         if (!subject.empty() && subject[0] == '{') subject = "(" + subject + ")";
         out += " " + subject;
     }
@@ -655,6 +702,7 @@ std::string Formatter::match_expr(const AstMatchExpr* node) {
 }
 
 std::string Formatter::if_branch(const AstExpr* branch, bool multi_line) {
+    StructLiteralContext context(*this, false);
     if (auto node = dynamic_cast<const AstBlockExpr*>(branch)) return block(node->block.get(), indent_level);
     if (multi_line) {
         std::string inner;
@@ -672,7 +720,7 @@ std::string Formatter::if_expr(const AstIfExpr* node, bool multi_line) {
     // An else-if chain is printed link by link, without recursion.
     std::string text;
     while (true) {
-        text += "if " + format_expr(node->cond.get(), 3) + " " + if_branch(node->then_branch.get(), multi_line);
+        text += "if " + condition(node->cond.get(), 3) + " " + if_branch(node->then_branch.get(), multi_line);
         text += " else ";
         auto chained = dynamic_cast<const AstIfExpr*>(node->else_branch.get());
         if (chained == nullptr) return text + if_branch(node->else_branch.get(), multi_line);

@@ -103,6 +103,9 @@ public:
 
     // Expressions.
     std::string format_expr(const frontend::AstExpr* expr, int min_precedence);
+    // An expression where the parser reads `Name {` as a name and the start of a block (a
+    // condition, a match subject, a loop head): a struct literal in it gets parentheses.
+    std::string condition(const frontend::AstExpr* expr, int min_precedence);
     std::string expr(const frontend::AstExpr* expr, int& precedence);
     std::string chain(const frontend::AstExpr* top, int& precedence);
     std::string wrap_list(const std::string& opening, const std::vector<std::string>& items,
@@ -163,6 +166,22 @@ private:
     std::size_t carried_separator_ = static_cast<std::size_t>(-1);
     bool carried_bare_ = false;
     bool faithful_ = true;
+    // As in the parser: inside a condition or loop head, outside any bracket.
+    bool no_struct_literal_ = false;
+    // The next expression printed begins a statement, where '{' opens a block.
+    bool statement_start_ = false;
+
+    // Sets no_struct_literal_ for one printer and puts it back afterwards.
+    struct StructLiteralContext {
+        StructLiteralContext(Formatter& f, bool no_literal) : formatter(f), saved(f.no_struct_literal_) {
+            f.no_struct_literal_ = no_literal;
+        }
+        ~StructLiteralContext() { formatter.no_struct_literal_ = saved; }
+        StructLiteralContext(const StructLiteralContext&) = delete;
+        StructLiteralContext& operator=(const StructLiteralContext&) = delete;
+        Formatter& formatter;
+        bool saved;
+    };
 };
 
 }  // namespace kest::fmt

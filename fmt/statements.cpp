@@ -1,6 +1,7 @@
 // Statements and blocks: one statement per line with its comments and blank lines, the ";"
 // that keeps two statements apart, and the print-back of the parser's rewritings.
 #include <algorithm>
+#include <optional>
 
 #include "fmt/formatter.h"
 
@@ -172,10 +173,18 @@ std::string Formatter::stmt(const AstStmt* s, int level) {
     if (s == nullptr) return "";
     if (dynamic_cast<const AstBlockStmt*>(s) != nullptr) return block(s, level);
     if (auto decl = dynamic_cast<const AstVarDeclStmt*>(s)) return var_decl(decl, false);
-    if (auto assign = dynamic_cast<const AstAssignStmt*>(s)) return assignment(assign);
+    if (auto assign = dynamic_cast<const AstAssignStmt*>(s)) {
+        statement_start_ = assign->target != nullptr;
+        std::string text = assignment(assign);
+        statement_start_ = false;
+        return text;
+    }
     if (auto expr_stmt = dynamic_cast<const AstExprStmt*>(s)) {
         if (const AstMatchExpr* match = lowered_match(s, 1)) return if_let(match, level);
-        return format_expr(expr_stmt->expr.get(), 0);
+        statement_start_ = true;
+        std::string text = format_expr(expr_stmt->expr.get(), 0);
+        statement_start_ = false;
+        return text;
     }
     if (auto ret = dynamic_cast<const AstReturnStmt*>(s)) {
         return ret->value ? "return " + format_expr(ret->value.get(), 0) : "return";
@@ -190,13 +199,15 @@ std::string Formatter::stmt(const AstStmt* s, int level) {
         if (node->is_while_let) {
             text += "let " + node->pattern_name;
             if (!node->binding.empty()) text += "(" + node->binding + ")";
-            text += " = " + format_expr(node->subject.get(), 3);
+            text += " = " + condition(node->subject.get(), 3);
         } else {
-            text += format_expr(node->cond.get(), 3);
+            text += condition(node->cond.get(), 3);
         }
         return text + " " + block(node->body.get(), level);
     }
     if (auto node = dynamic_cast<const AstForStmt*>(s)) {
+        // The whole head is read without struct literals.
+        std::optional<StructLiteralContext> context(std::in_place, *this, true);
         std::string head;
         if (auto init = dynamic_cast<const AstVarDeclStmt*>(node->init.get())) {
             head = var_decl(init, true);
@@ -211,12 +222,13 @@ std::string Formatter::stmt(const AstStmt* s, int level) {
         }
         std::string text = "for " + head + "; " + format_expr(node->cond.get(), 0) + ";";
         if (!step.empty()) text += " " + step;
+        context.reset();
         return text + " " + block(node->body.get(), level);
     }
     if (auto node = dynamic_cast<const AstForInStmt*>(s)) {
         std::string text = "for ";
         text += node->is_tuple ? "(" + join_strings(node->tuple_names, ", ") + ")" : node->var_name;
-        return text + " in " + format_expr(node->iterable.get(), 0) + " " + block(node->body.get(), level);
+        return text + " in " + condition(node->iterable.get(), 0) + " " + block(node->body.get(), level);
     }
     if (auto node = dynamic_cast<const AstLoopStmt*>(s)) {
         const AstBlockStmt* body = node->body.get();
@@ -300,7 +312,7 @@ std::string Formatter::assignment(const AstAssignStmt* assign) {
 std::string Formatter::let_pattern_head(const AstMatchExpr* match) {
     std::string pattern =
         source_text(match->pattern_line, match->pattern_column, match->assign_line, match->assign_column);
-    return pattern + " = " + format_expr(match->subject.get(), 3);
+    return pattern + " = " + condition(match->subject.get(), 3);
 }
 
 std::string Formatter::if_let(const AstMatchExpr* match, int level) {
@@ -323,9 +335,9 @@ std::string Formatter::if_stmt(const AstIfStmt* node, int level) {
         if (node->is_if_let) {
             text += "let " + node->pattern_name;
             if (!node->binding.empty()) text += "(" + node->binding + ")";
-            text += " = " + format_expr(node->subject.get(), 3);
+            text += " = " + condition(node->subject.get(), 3);
         } else {
-            text += format_expr(node->cond.get(), 3);
+            text += condition(node->cond.get(), 3);
         }
         text += ' ';
         text += block(node->then_block.get(), level);

@@ -201,6 +201,7 @@ TokenList Lexer::tokenize() {
 
 void Lexer::run() {
     tokens.clear();
+    interpolated_strings.clear();
     if (interpolation_depth_ == 0) root_scanner_ = &own_scanner();
     interpolate_ = desugar && interpolation_depth_ < kMaxInterpolationDepth;
     tokens.reserve(source.size() / 3 + 16);  // ordinary code has a token every 3 to 5 bytes

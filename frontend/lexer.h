@@ -37,6 +37,15 @@ struct StringSegment {
     std::size_t expr_end = 0;
 };
 
+// A string token, of a lexer without rewriting, that holds an interpolation. The rewriting
+// lexer puts the expansion of such a string in parentheses, from the string's position to
+// (close_line, close_column), so that `greet "dear {name}"` is a call there.
+struct InterpolatedString {
+    std::size_t token = 0;  // index in the token list
+    int32_t close_line = 1;
+    int32_t close_column = 1;
+};
+
 class Lexer {
 public:
     // With `desugar` set the text is first rewritten from beginner syntax, and braces inside
@@ -55,6 +64,8 @@ public:
     std::string source;           // with rewriting on, the rewritten text
     TokenList tokens;
     bool source_changed = false;  // the rewriting changed the text
+    // Without rewriting: every string token that the rewriting would expand, in order.
+    std::vector<InterpolatedString> interpolated_strings;
     // Token positions (of `source`) traced back to the text as written.
     SourceMap source_map;
     bool desugar = false;
@@ -94,6 +105,9 @@ private:
     void scan_raw_string(int32_t at_line, int32_t at_column, std::size_t hashes);
     void scan_fstring(int32_t at_line, int32_t at_column);
     bool scan_interpolation(std::vector<StringSegment>& segments);
+    // Notes the string token just added when, lexed without rewriting, it held an
+    // interpolation whose closing brace left the scan at (line, column).
+    void note_interpolated(bool held, int32_t after_line, int32_t after_column);
     void emit_interpolated_string(std::vector<StringSegment>& segments, TokenKind literal_kind,
                                   int32_t at_line, int32_t at_column);
     std::string joined_text(const std::vector<StringSegment>& segments) const;

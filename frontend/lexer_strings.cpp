@@ -53,6 +53,9 @@ void Lexer::scan_string(int32_t at_line, int32_t at_column) {
     }
     std::vector<StringSegment> segments;
     segments.push_back(literal_segment(line, column));
+    bool held = false;  // an interpolation kept as text (no rewriting)
+    int32_t after_line = line;
+    int32_t after_column = column;
     while (!is_at_end()) {
         const char c = peek();
         if (!plain_string_special(c)) {
@@ -73,13 +76,19 @@ void Lexer::scan_string(int32_t at_line, int32_t at_column) {
             advance();
             if (segments.size() == 1) {
                 add_token(TokenKind::StringLiteral, std::move(segments[0].text), at_line, at_column);
+                note_interpolated(held, after_line, after_column);
             } else {
                 emit_interpolated_string(segments, TokenKind::StringLiteral, at_line, at_column);
             }
             return;
         }
         // An opening brace.
-        if (scan_interpolation(segments)) continue;
+        if (scan_interpolation(segments)) {
+            held = !interpolate_;
+            after_line = line;
+            after_column = column;
+            continue;
+        }
         if (interpolate_) {
             const std::size_t unclosed = unclosed_nested_quote(pos);
             if (unclosed != no_position) {
@@ -130,6 +139,11 @@ bool Lexer::scan_interpolation(std::vector<StringSegment>& segments) {
     return true;
 }
 
+void Lexer::note_interpolated(bool held, int32_t after_line, int32_t after_column) {
+    if (!held || desugar) return;
+    interpolated_strings.push_back({tokens.size() - 1, after_line, after_column});
+}
+
 void Lexer::emit_interpolated_string(std::vector<StringSegment>& segments, TokenKind literal_kind,
                                      int32_t at_line, int32_t at_column) {
     add_token_copy(TokenKind::LParen, "(", at_line, at_column);
@@ -162,18 +176,27 @@ void Lexer::emit_interpolated_string(std::vector<StringSegment>& segments, Token
 void Lexer::scan_multiline_string(int32_t at_line, int32_t at_column) {
     std::vector<StringSegment> segments;
     segments.push_back(literal_segment(line, column));
+    bool held = false;
+    int32_t after_line = line;
+    int32_t after_column = column;
     while (!is_at_end()) {
         const char c = peek();
         if (c == '"' && peek_next() == '"' && pos + 2 < source.size() && source[pos + 2] == '"') {
             advance_same_line(3);
             if (segments.size() == 1) {
                 add_token(TokenKind::MultiLineStringLiteral, std::move(segments[0].text), at_line, at_column);
+                note_interpolated(held, after_line, after_column);
             } else {
                 emit_interpolated_string(segments, TokenKind::MultiLineStringLiteral, at_line, at_column);
             }
             return;
         }
-        if (c == '{' && scan_interpolation(segments)) continue;
+        if (c == '{' && scan_interpolation(segments)) {
+            held = !interpolate_;
+            after_line = line;
+            after_column = column;
+            continue;
+        }
         segments.back().text += advance();
     }
     // Unclosed: the rest of the text, with no error token.

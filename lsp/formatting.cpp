@@ -5,14 +5,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fmt/formatter.h"
+#include "fmt/tree_text.h"
 #include "frontend/desugar.h"
 #include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
 #include "frontend/limits.h"
 #include "frontend/macro_expander.h"
 #include "frontend/parser.h"
+#include "lsp/formatting.h"
 #include "lsp/json_text.h"
 #include "lsp/server.h"
 
@@ -109,6 +112,73 @@ std::string with_carriage_returns(const std::string& text) {
     return out;
 }
 
+}  // namespace
+
+frontend::TokenList lex_as_analysed(const std::string& text) {
+    frontend::Lexer lexer(text, false);
+    frontend::TokenList tokens = lexer.tokenize();
+    const std::vector<frontend::InterpolatedString>& marks = lexer.interpolated_strings;
+    if (marks.empty()) return tokens;
+    auto bracket = [](TokenKind kind, const char* spelling, int32_t line, int32_t column) {
+        frontend::Token token;
+        token.kind = kind;
+        token.text = spelling;
+        token.line = line;
+        token.column = column;
+        return token;
+    };
+    frontend::TokenList grouped;
+    grouped.reserve(tokens.size() + 2 * marks.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const bool marked = next < marks.size() && marks[next].token == i;
+        if (marked) grouped.push_back(bracket(TokenKind::LParen, "(", tokens[i].line, tokens[i].column));
+        grouped.push_back(std::move(tokens[i]));
+        if (marked) {
+            grouped.push_back(bracket(TokenKind::RParen, ")", marks[next].close_line, marks[next].close_column));
+            ++next;
+        }
+    }
+    return grouped;
+}
+
+FormattingReading read_for_formatting(const std::string& text) {
+    FormattingReading reading;
+    frontend::DesugarResult rewritten = frontend::desugar_source(text, false);
+    if (rewritten.beginner_syntax || has_beginner_line(text)) return reading;
+
+    frontend::TokenList tokens = lex_as_analysed(text);
+    if (frontend::has_macro_definitions(tokens)) return reading;
+    // A call of a macro the document does not define is an error the user has to see; as
+    // written it would be formatted as a name and a separate negation.
+    for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+        if (frontend::is_macro_call_shape(tokens, i)) return reading;
+    }
+
+    frontend::DiagnosticEngine engine;
+    {
+        frontend::Parser parser(tokens, &engine);
+        reading.module = parser.parse_module();
+    }
+    if (!reading.module || engine.has_errors()) {
+        reading.status = FormattingReading::Broken;
+        return reading;
+    }
+    // The only warning of a parse is an attribute it ignores, which the tree cannot hold:
+    // formatting would delete it.
+    if (engine.has_warnings() || has_lifetime_bounds(tokens) || has_unkept_pub(tokens)) return reading;
+    reading.status = FormattingReading::Parsed;
+    return reading;
+}
+
+bool reads_as_same_program(const frontend::AstModule* input, const std::string& output) {
+    FormattingReading again = read_for_formatting(output);
+    return again.status == FormattingReading::Parsed &&
+           fmt::print_tree_without_layout(again.module.get()) == fmt::print_tree_without_layout(input);
+}
+
+namespace {
+
 // "null", "[]" or the one edit that replaces the whole document.
 std::string format_result(const std::string& document, const std::string& params) {
     // The formatter prints line feeds, and keeps the bytes of comments and triple-quoted
@@ -116,28 +186,9 @@ std::string format_result(const std::string& document, const std::string& params
     // returns and gets CRLF back everywhere, so that its line endings stay one kind.
     const bool crlf = first_line_ends_crlf(document);
     const std::string text = crlf ? without_carriage_returns(document) : document;
-    frontend::DesugarResult rewritten = frontend::desugar_source(text, false);
-    if (rewritten.beginner_syntax || has_beginner_line(text)) return "[]";
-
-    frontend::Lexer lexer(text, false);
-    frontend::TokenList tokens = lexer.tokenize();
-    if (frontend::has_macro_definitions(tokens)) return "[]";
-    // A call of a macro the document does not define is an error the user has to see; as
-    // written it would be formatted as a name and a separate negation.
-    for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-        if (frontend::is_macro_call_shape(tokens, i)) return "[]";
-    }
-
-    frontend::DiagnosticEngine engine;
-    std::unique_ptr<frontend::AstModule> module;
-    {
-        frontend::Parser parser(tokens, &engine);
-        module = parser.parse_module();
-    }
-    if (!module || engine.has_errors()) return "null";
-    // The only warning of a parse is an attribute it ignores, which the tree cannot hold:
-    // formatting would delete it.
-    if (engine.has_warnings() || has_lifetime_bounds(tokens) || has_unkept_pub(tokens)) return "[]";
+    FormattingReading input = read_for_formatting(text);
+    if (input.status == FormattingReading::Refused) return "[]";
+    if (input.status == FormattingReading::Broken) return "null";
 
     fmt::FormatOptions options;
     int tab_size = json_get_int(params, "tabSize");
@@ -149,8 +200,9 @@ std::string format_result(const std::string& document, const std::string& params
     options.spaces_around_binary_ops = true;
 
     fmt::Formatter formatter(options);
-    std::string output = formatter.format(module.get(), text);
+    std::string output = formatter.format(input.module.get(), text);
     if (!formatter.faithful()) return "[]";
+    if (output != text && !reads_as_same_program(input.module.get(), output)) return "[]";
     if (crlf) output = with_carriage_returns(output);
     if (output == document) return "[]";
 

@@ -1,25 +1,12 @@
-// Compact S-expression text of a syntax tree, so parser tests compare trees as text.
-//
-// One parenthesised group per node: the node kind, its position "line:column",
-// then its fields. Strings print bare when they hold no blank, bracket, quote or
-// '=' and are not empty, otherwise quoted; flags print as their name when set;
-// empty strings, empty lists, false flags, zero numbers and null children are
-// left out, so a missing field reads as its default. Labelled children print as
-// `label=(...)`; the children every node of a class has print unlabelled, in
-// field order. Bindings print as name@line:column[:type].
+// The syntax-tree text of the product, under the names the tests use.
 #pragma once
 
-#include <string>
-
-#include "frontend/ast.h"
+#include "fmt/tree_text.h"
 
 namespace kest::testing {
 
-std::string print_tree(const frontend::AstNode* node);
-std::string print_shape(const frontend::PatShape& shape);
-
-// The tree without what formatting may change: positions, recorded end lines, attribute
-// lines, the numbers of generated names and how bound entries are grouped.
-std::string print_tree_without_layout(const frontend::AstNode* node);
+using fmt::print_shape;
+using fmt::print_tree;
+using fmt::print_tree_without_layout;
 
 }  // namespace kest::testing

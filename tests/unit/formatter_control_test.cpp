@@ -8,6 +8,7 @@
 #include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
+#include "support/format_check.h"
 
 namespace kest::fmt {
 namespace {
@@ -27,7 +28,9 @@ std::string format_text(const std::string& text) {
     }
     EXPECT_EQ(errors, "") << text;
     Formatter formatter(FormatOptions{});
-    return formatter.format(module.get(), text);
+    std::string out = formatter.format(module.get(), text);
+    if (formatter.faithful()) testing::expect_check_accepts(text, out);
+    return out;
 }
 
 struct Case {

@@ -9,6 +9,7 @@
 #include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
+#include "support/format_check.h"
 
 namespace kest::fmt {
 namespace {
@@ -36,6 +37,7 @@ Formatted format_text(const std::string& text) {
     Formatted out;
     out.text = formatter.format(module.get(), text);
     out.faithful = formatter.faithful();
+    if (out.faithful) testing::expect_check_accepts(text, out.text);
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
+#include "lsp/formatting.h"
 #include "lsp/server.h"
 #include "support/tree_printer.h"
 
@@ -32,9 +33,9 @@ struct Parsed {
     std::string tree;  // without layout
 };
 
+// Read as the formatting request reads: interpolated strings grouped as the analysis groups them.
 Parsed parse(const std::string& text) {
-    frontend::Lexer lexer(text, false);
-    frontend::TokenList tokens = lexer.tokenize();
+    frontend::TokenList tokens = lsp::lex_as_analysed(text);
     frontend::DiagnosticEngine engine;
     Parsed parsed;
     {

@@ -11,6 +11,7 @@
 #include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
+#include "support/format_check.h"
 #include "support/tree_printer.h"
 
 namespace kest::fmt {
@@ -42,7 +43,9 @@ std::string format_text(const std::string& text, FormatOptions options = {}) {
     Parsed parsed = parse(text);
     EXPECT_EQ(parsed.errors, "") << text;
     Formatter formatter(options);
-    return formatter.format(parsed.module.get(), text);
+    std::string out = formatter.format(parsed.module.get(), text);
+    if (formatter.faithful()) testing::expect_check_accepts(text, out);
+    return out;
 }
 
 struct Case {

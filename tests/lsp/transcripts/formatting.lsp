@@ -35,3 +35,15 @@
 # A document that is not open gets null.
 --> {"jsonrpc":"2.0","id":10,"method":"textDocument/formatting","params":{"textDocument":{"uri":"file:///w/closed.kest"},"options":{"tabSize":4,"insertSpaces":true}}}
 <-- {"jsonrpc":"2.0","id":10,"result":null}
+# Parentheses that the reading needs stay: a struct literal as a match subject or a loop
+# iterable, a JSON object that begins a statement. A call whose interpolated string has no
+# parentheses is a call for the analysis, and is printed with them. The result publishes
+# the same diagnostics (none) and is formatted already.
+--> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///w/parentheses.kest","languageId":"kest","version":1,"text":"{{file:fmt/parentheses.kest}}"}}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///w/parentheses.kest", "diagnostics": []}}
+--> {"jsonrpc":"2.0","id":11,"method":"textDocument/formatting","params":{"textDocument":{"uri":"file:///w/parentheses.kest"},"options":{"tabSize":4,"insertSpaces":true}}}
+<-- {"jsonrpc":"2.0","id":11,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":43,"character":0}},"newText":"{{file:fmt/parentheses_formatted.kest}}"}]}
+--> {"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///w/parentheses.kest","version":2},"contentChanges":[{"text":"{{file:fmt/parentheses_formatted.kest}}"}]}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///w/parentheses.kest", "diagnostics": []}}
+--> {"jsonrpc":"2.0","id":12,"method":"textDocument/formatting","params":{"textDocument":{"uri":"file:///w/parentheses.kest"},"options":{"tabSize":4,"insertSpaces":true}}}
+<-- {"jsonrpc":"2.0","id":12,"result":[]}

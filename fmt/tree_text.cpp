@@ -1,9 +1,11 @@
-#include "support/tree_printer.h"
+// Compact S-expression text of a syntax tree: the parser's tests compare trees as text,
+// and formatting compares the tree of its output with the tree it printed.
+#include "fmt/tree_text.h"
 
 #include <string>
 #include <vector>
 
-namespace kest::testing {
+namespace kest::fmt {
 
 using namespace kest::frontend;
 
@@ -23,8 +25,8 @@ bool needs_quotes(const std::string& text) {
     return false;
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
+void append_quoted(std::string& out, const std::string& text) {
+    out += '"';
     for (char c : text) {
         switch (c) {
             case '"': out += "\\\""; break;
@@ -35,33 +37,102 @@ std::string quoted(const std::string& text) {
             default: out += c; break;
         }
     }
-    return out + "\"";
+    out += '"';
+}
+
+std::string quoted(const std::string& text) {
+    std::string out;
+    append_quoted(out, text);
+    return out;
+}
+
+void append_value(std::string& out, const std::string& text) {
+    if (needs_quotes(text)) {
+        append_quoted(out, text);
+    } else {
+        out += text;
+    }
 }
 
 std::string text_value(const std::string& text) { return needs_quotes(text) ? quoted(text) : text; }
 
+// The text without the numbers of the parser's generated `__pat_` names.
+std::string without_pattern_numbers(const std::string& text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 6, "__pat_") == 0) {
+            plain += "__pat_";
+            i += 6;
+            while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        } else {
+            plain += text[i++];
+        }
+    }
+    return plain;
+}
+
 class Printer {
 public:
+    explicit Printer(bool layout) : layout_(layout) {}
+
     std::string out;
 
     void node(const AstNode* n);
 
 private:
+    // Without layout, positions and line numbers are left out, and the numbers of the
+    // parser's generated `__pat_` names too (a count that depends on what came before).
+    bool layout_;
+
     void open(const char* kind, const AstNode& n) {
         out += '(';
         out += kind;
+        position(n.line, n.column);
+    }
+    // " line:column".
+    void position(int32_t line, int32_t column) {
+        if (!layout_) return;
         out += ' ';
-        out += std::to_string(n.line) + ":" + std::to_string(n.column);
+        out += std::to_string(line) + ":" + std::to_string(column);
+    }
+    // "@line:column" after a name.
+    void at(int32_t line, int32_t column) {
+        if (!layout_) return;
+        out += '@';
+        out += std::to_string(line) + ":" + std::to_string(column);
+    }
+    // A line number the text may move: without layout only whether it is set.
+    void line_number(const char* key, long long value) {
+        if (layout_) return num(key, value);
+        flag(key, value != 0);
+    }
+    bool numbered_name(const std::string& text) const {
+        return !layout_ && text.find("__pat_") != std::string::npos;
+    }
+    std::string text_value(const std::string& text) const {
+        return kest::fmt::text_value(numbered_name(text) ? without_pattern_numbers(text) : text);
+    }
+    // Appends a name or text, quoted when it must be.
+    void value(const std::string& text) {
+        if (numbered_name(text)) return append_value(out, without_pattern_numbers(text));
+        append_value(out, text);
     }
     void close() { out += ')'; }
     // A bare word (a name that must always show, such as a callee).
-    void word(const std::string& text) { out += ' ' + text_value(text); }
-    void literal(const std::string& text) { out += ' ' + quoted(text); }
-    void str(const char* key, const std::string& value) {
-        if (value.empty()) return;
+    void word(const std::string& text) {
+        out += ' ';
+        value(text);
+    }
+    void literal(const std::string& text) {
+        out += ' ';
+        append_quoted(out, text);
+    }
+    void str(const char* key, const std::string& text) {
+        if (text.empty()) return;
         out += ' ';
         out += key;
-        out += '=' + text_value(value);
+        out += '=';
+        value(text);
     }
     void flag(const char* key, bool value) {
         if (!value) return;
@@ -76,6 +147,7 @@ private:
     }
     void pos_field(const char* key, int32_t line, int32_t column) {
         if (line == 0 && column == 0) return;
+        if (!layout_) return flag(key, true);
         out += ' ';
         out += key;
         out += '=' + std::to_string(line) + ":" + std::to_string(column);
@@ -87,7 +159,7 @@ private:
         out += "=[";
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (i) out += ' ';
-            out += text_value(values[i]);
+            value(values[i]);
         }
         out += ']';
     }
@@ -115,7 +187,8 @@ private:
         for (const auto& e : list) child(e.get());
     }
     void binding(const Binding& b) {
-        out += text_value(b.name) + "@" + std::to_string(b.line) + ":" + std::to_string(b.column);
+        out += text_value(b.name);
+        at(b.line, b.column);
         if (!b.type_text.empty()) out += ":" + text_value(b.type_text);
     }
     void bindings(const char* key, const std::vector<Binding>& list) {
@@ -131,7 +204,9 @@ private:
     }
     void params(const std::vector<Param>& list) {
         for (const Param& p : list) {
-            out += " (Param " + std::to_string(p.line) + ":" + std::to_string(p.column) + ' ' + text_value(p.name);
+            out += " (Param";
+            position(p.line, p.column);
+            out += ' ' + text_value(p.name);
             out += ' ' + text_value(p.type_text);
             labelled("default", p.default_value.get());
             out += ')';
@@ -139,6 +214,7 @@ private:
     }
     void type_params(const std::vector<TypeParam>& list) {
         if (list.empty()) return;
+        if (!layout_) return merged_bounds(list);
         out += " bounds=[";
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (i) out += ' ';
@@ -151,9 +227,31 @@ private:
         }
         out += ']';
     }
+    // The bounds of each name in one entry, names in order of first appearance: a bound
+    // written in a `where` clause may be printed in the parameter list.
+    void merged_bounds(const std::vector<TypeParam>& list) {
+        std::vector<std::pair<std::string, std::string>> merged;
+        for (const TypeParam& param : list) {
+            std::size_t k = 0;
+            while (k < merged.size() && merged[k].first != param.name) ++k;
+            if (k == merged.size()) merged.emplace_back(param.name, "");
+            for (const std::string& bound : param.bounds) {
+                if (!merged[k].second.empty()) merged[k].second += '+';
+                merged[k].second += text_value(bound);
+            }
+        }
+        out += " bounds=[";
+        for (std::size_t i = 0; i < merged.size(); ++i) {
+            if (i) out += ' ';
+            out += text_value(merged[i].first) + ":" + merged[i].second;
+        }
+        out += ']';
+    }
     void fields(const std::vector<FieldDecl>& list) {
         for (const FieldDecl& f : list) {
-            out += " (Field " + std::to_string(f.line) + ":" + std::to_string(f.column) + ' ' + text_value(f.name);
+            out += " (Field";
+            position(f.line, f.column);
+            out += ' ' + text_value(f.name);
             out += ' ' + text_value(f.type_text);
             flag("pub", f.is_pub);
             labelled("default", f.default_value.get());
@@ -162,7 +260,7 @@ private:
     }
     void decl_common(const AstDecl& d) {
         str("doc", d.doc);
-        num("end", d.end_line);
+        line_number("end", d.end_line);
         str("module_name", d.module_name);
         str("source_file", d.source_file);
     }
@@ -172,6 +270,7 @@ private:
     void chain_tail(const AstNode* n);
     void decl(const AstNode* n);
     void stmt(const AstNode* n);
+    void destructure(const AstDestructureStmt* s);
     void expr(const AstNode* n);
 };
 
@@ -228,286 +327,324 @@ void Printer::node(const AstNode* n) {
 }
 
 void Printer::decl(const AstNode* n) {
-    if (auto* m = dynamic_cast<const AstModule*>(n)) {
-        open("Module", *m);
-        word(m->name);
-        for (const auto& d : m->decls) child(d.get());
-        return close();
-    }
-    if (auto* d = dynamic_cast<const AstImportDecl*>(n)) {
-        open("ImportDecl", *d);
-        word(d->path);
-        str("file", d->file);
-        flag("is_file", d->is_file);
-        decl_common(*d);
-        return close();
-    }
-    if (auto* d = dynamic_cast<const AstUseDecl*>(n)) {
-        open("UseDecl", *d);
-        word(d->path);
-        strs("names", d->names);
-        str("alias", d->alias);
-        flag("glob", d->is_glob);
-        flag("pub", d->is_pub);
-        decl_common(*d);
-        return close();
-    }
-    if (auto* f = dynamic_cast<const AstFuncDecl*>(n)) {
-        open("FuncDecl", *f);
-        word(f->name);
-        str("receiver", f->receiver);
-        strs("type_params", f->type_params);
-        strs("lifetimes", f->lifetimes);
-        type_params(f->bounds);
-        params(f->params);
-        str("ret", f->return_type);
-        flag("pub", f->is_pub);
-        flag("async", f->is_async);
-        flag("static", f->is_static);
-        flag("test", f->is_test);
-        flag("should_panic", f->should_panic);
-        str("expected_panic", f->expected_panic);
-        flag("ignored", f->is_ignored);
-        str("ignore_reason", f->ignore_reason);
-        strs("tags", f->tags);
-        num("attr_line", f->attr_line);
-        flag("extern", f->is_extern);
-        flag("variadic", f->is_variadic);
-        strs("includes", f->includes);
-        strs("links", f->links);
-        num("extern_block_line", f->extern_block_line);
-        flag("self", f->has_self);
-        flag("self_mut", f->self_mut);
-        flag("self_ref", f->self_ref);
-        flag("implicit_ret", f->implicit_return_type);
-        flag("implicit_main", f->is_implicit_main);
-        decl_common(*f);
-        labelled("body", f->body.get());
-        return close();
-    }
-    if (auto* g = dynamic_cast<const AstGlobalVarDecl*>(n)) {
-        open("GlobalVarDecl", *g);
-        decl_common(*g);
-        child(g->var.get());
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstStructDecl*>(n)) {
-        open("StructDecl", *s);
-        word(s->name);
-        strs("type_params", s->type_params);
-        strs("lifetimes", s->lifetimes);
-        flag("pub", s->is_pub);
-        flag("tuple", s->is_tuple);
-        flag("unit", s->is_unit);
-        flag("extern", s->is_extern);
-        strs("includes", s->includes);
-        decl_common(*s);
-        fields(s->fields);
-        return close();
-    }
-    if (auto* e = dynamic_cast<const AstEnumDecl*>(n)) {
-        open("EnumDecl", *e);
-        word(e->name);
-        strs("type_params", e->type_params);
-        flag("pub", e->is_pub);
-        flag("variant_keyword", e->is_variant_keyword);
-        decl_common(*e);
-        for (const EnumVariant& v : e->variants) {
-            out += " (Variant " + std::to_string(v.line) + ":" + std::to_string(v.column) + ' ' + text_value(v.name);
-            if (v.has_value) out += " =" + std::to_string(v.value);
-            else out += " value=" + std::to_string(v.value);
-            strs("tuple", v.tuple_types);
-            fields(v.fields);
-            out += ')';
+    switch (n->kind) {
+        case AstNodeKind::Module: {
+            auto* m = static_cast<const AstModule*>(n);
+            open("Module", *m);
+            word(m->name);
+            for (const auto& d : m->decls) child(d.get());
+            return close();
         }
-        return close();
-    }
-    if (auto* t = dynamic_cast<const AstTraitDecl*>(n)) {
-        open("TraitDecl", *t);
-        word(t->name);
-        flag("pub", t->is_pub);
-        decl_common(*t);
-        for (const TraitAssocType& a : t->assoc_types) {
-            out += " (AssocType " + std::to_string(a.line) + ":" + std::to_string(a.column) + ' ' +
-                   text_value(a.name) + ')';
+        case AstNodeKind::ImportDecl: {
+            auto* d = static_cast<const AstImportDecl*>(n);
+            open("ImportDecl", *d);
+            word(d->path);
+            str("file", d->file);
+            flag("is_file", d->is_file);
+            decl_common(*d);
+            return close();
         }
-        for (const TraitMethod& m : t->methods) {
-            out += " (TraitMethod " + std::to_string(m.line) + ":" + std::to_string(m.column) + ' ' +
-                   text_value(m.name);
-            params(m.params);
-            str("ret", m.return_type);
-            flag("self", m.has_self);
-            flag("self_mut", m.self_mut);
-            flag("self_ref", m.self_ref);
-            labelled("default", m.default_body.get());
-            out += ')';
+        case AstNodeKind::UseDecl: {
+            auto* d = static_cast<const AstUseDecl*>(n);
+            open("UseDecl", *d);
+            word(d->path);
+            strs("names", d->names);
+            str("alias", d->alias);
+            flag("glob", d->is_glob);
+            flag("pub", d->is_pub);
+            decl_common(*d);
+            return close();
         }
-        return close();
-    }
-    if (auto* i = dynamic_cast<const AstImplDecl*>(n)) {
-        open("ImplDecl", *i);
-        str("trait", i->trait_name);
-        str("type", i->type_name);
-        str("type_text", i->type_text);
-        strs("type_params", i->type_params);
-        bindings("assoc_types", i->assoc_types);
-        decl_common(*i);
-        if (!i->assoc_consts.empty()) {
-            out += " consts=[";
-            params(i->assoc_consts);
-            out += " ]";
+        case AstNodeKind::FuncDecl: {
+            auto* f = static_cast<const AstFuncDecl*>(n);
+            open("FuncDecl", *f);
+            word(f->name);
+            str("receiver", f->receiver);
+            strs("type_params", f->type_params);
+            strs("lifetimes", f->lifetimes);
+            type_params(f->bounds);
+            params(f->params);
+            str("ret", f->return_type);
+            flag("pub", f->is_pub);
+            flag("async", f->is_async);
+            flag("static", f->is_static);
+            flag("test", f->is_test);
+            flag("should_panic", f->should_panic);
+            str("expected_panic", f->expected_panic);
+            flag("ignored", f->is_ignored);
+            str("ignore_reason", f->ignore_reason);
+            strs("tags", f->tags);
+            line_number("attr_line", f->attr_line);
+            flag("extern", f->is_extern);
+            flag("variadic", f->is_variadic);
+            strs("includes", f->includes);
+            strs("links", f->links);
+            line_number("extern_block_line", f->extern_block_line);
+            flag("self", f->has_self);
+            flag("self_mut", f->self_mut);
+            flag("self_ref", f->self_ref);
+            flag("implicit_ret", f->implicit_return_type);
+            flag("implicit_main", f->is_implicit_main);
+            decl_common(*f);
+            labelled("body", f->body.get());
+            return close();
         }
-        for (const auto& m : i->methods) child(m.get());
-        return close();
+        case AstNodeKind::GlobalVarDecl: {
+            auto* g = static_cast<const AstGlobalVarDecl*>(n);
+            open("GlobalVarDecl", *g);
+            decl_common(*g);
+            child(g->var.get());
+            return close();
+        }
+        case AstNodeKind::StructDecl: {
+            auto* s = static_cast<const AstStructDecl*>(n);
+            open("StructDecl", *s);
+            word(s->name);
+            strs("type_params", s->type_params);
+            strs("lifetimes", s->lifetimes);
+            flag("pub", s->is_pub);
+            flag("tuple", s->is_tuple);
+            flag("unit", s->is_unit);
+            flag("extern", s->is_extern);
+            strs("includes", s->includes);
+            decl_common(*s);
+            fields(s->fields);
+            return close();
+        }
+        case AstNodeKind::EnumDecl: {
+            auto* e = static_cast<const AstEnumDecl*>(n);
+            open("EnumDecl", *e);
+            word(e->name);
+            strs("type_params", e->type_params);
+            flag("pub", e->is_pub);
+            flag("variant_keyword", e->is_variant_keyword);
+            decl_common(*e);
+            for (const EnumVariant& v : e->variants) {
+                out += " (Variant";
+                position(v.line, v.column);
+                out += ' ' + text_value(v.name);
+                if (v.has_value) out += " =" + std::to_string(v.value);
+                else out += " value=" + std::to_string(v.value);
+                strs("tuple", v.tuple_types);
+                fields(v.fields);
+                out += ')';
+            }
+            return close();
+        }
+        case AstNodeKind::TraitDecl: {
+            auto* t = static_cast<const AstTraitDecl*>(n);
+            open("TraitDecl", *t);
+            word(t->name);
+            flag("pub", t->is_pub);
+            decl_common(*t);
+            for (const TraitAssocType& a : t->assoc_types) {
+                out += " (AssocType";
+                position(a.line, a.column);
+                out += ' ' + text_value(a.name) + ')';
+            }
+            for (const TraitMethod& m : t->methods) {
+                out += " (TraitMethod";
+                position(m.line, m.column);
+                out += ' ' + text_value(m.name);
+                params(m.params);
+                str("ret", m.return_type);
+                flag("self", m.has_self);
+                flag("self_mut", m.self_mut);
+                flag("self_ref", m.self_ref);
+                labelled("default", m.default_body.get());
+                out += ')';
+            }
+            return close();
+        }
+        case AstNodeKind::ImplDecl: {
+            auto* i = static_cast<const AstImplDecl*>(n);
+            open("ImplDecl", *i);
+            str("trait", i->trait_name);
+            str("type", i->type_name);
+            str("type_text", i->type_text);
+            strs("type_params", i->type_params);
+            bindings("assoc_types", i->assoc_types);
+            decl_common(*i);
+            if (!i->assoc_consts.empty()) {
+                out += " consts=[";
+                params(i->assoc_consts);
+                out += " ]";
+            }
+            for (const auto& m : i->methods) child(m.get());
+            return close();
+        }
+        case AstNodeKind::TypeAliasDecl: {
+            auto* a = static_cast<const AstTypeAliasDecl*>(n);
+            open("TypeAliasDecl", *a);
+            word(a->name);
+            word(a->target);
+            strs("type_params", a->type_params);
+            flag("pub", a->is_pub);
+            decl_common(*a);
+            return close();
+        }
+        default:
+            out += "(?)";
     }
-    if (auto* a = dynamic_cast<const AstTypeAliasDecl*>(n)) {
-        open("TypeAliasDecl", *a);
-        word(a->name);
-        word(a->target);
-        strs("type_params", a->type_params);
-        flag("pub", a->is_pub);
-        decl_common(*a);
-        return close();
-    }
-    out += "(?)";
 }
 
 void Printer::stmt(const AstNode* n) {
-    if (auto* b = dynamic_cast<const AstBlockStmt*>(n)) {
-        open("BlockStmt", *b);
-        num("end", b->end_line);
-        for (const auto& s : b->stmts) child(s.get());
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstIfStmt*>(n)) {
-        // An else-if chain is printed link by link, without recursion.
-        std::size_t links = 0;
-        while (true) {
-            ++links;
-            open("IfStmt", *s);
-            if (s->is_if_let) {
+    switch (n->kind) {
+        case AstNodeKind::BlockStmt: {
+            auto* b = static_cast<const AstBlockStmt*>(n);
+            open("BlockStmt", *b);
+            line_number("end", b->end_line);
+            for (const auto& s : b->stmts) child(s.get());
+            return close();
+        }
+        case AstNodeKind::IfStmt: {
+            auto* s = static_cast<const AstIfStmt*>(n);
+            // An else-if chain is printed link by link, without recursion.
+            std::size_t links = 0;
+            while (true) {
+                ++links;
+                open("IfStmt", *s);
+                if (s->is_if_let) {
+                    out += " let=" + text_value(s->pattern_name);
+                    str("binding", s->binding);
+                }
+                flag("moves_subject", s->moves_subject);
+                labelled("cond", s->cond.get());
+                labelled("subject", s->subject.get());
+                labelled("then", s->then_block.get());
+                const AstStmt* rest = s->else_branch.get();
+                if (rest != nullptr && rest->kind == AstNodeKind::IfStmt) {
+                    out += " else=";
+                    s = static_cast<const AstIfStmt*>(rest);
+                    continue;
+                }
+                labelled("else", rest);
+                break;
+            }
+            out.append(links, ')');
+            return;
+        }
+        case AstNodeKind::WhileStmt: {
+            auto* s = static_cast<const AstWhileStmt*>(n);
+            open("WhileStmt", *s);
+            if (s->is_while_let) {
                 out += " let=" + text_value(s->pattern_name);
                 str("binding", s->binding);
             }
-            flag("moves_subject", s->moves_subject);
             labelled("cond", s->cond.get());
             labelled("subject", s->subject.get());
-            labelled("then", s->then_block.get());
-            const AstStmt* rest = s->else_branch.get();
-            if (rest != nullptr && rest->kind == AstNodeKind::IfStmt) {
-                out += " else=";
-                s = static_cast<const AstIfStmt*>(rest);
-                continue;
-            }
-            labelled("else", rest);
-            break;
+            labelled("body", s->body.get());
+            return close();
         }
-        out.append(links, ')');
-        return;
-    }
-    if (auto* s = dynamic_cast<const AstWhileStmt*>(n)) {
-        open("WhileStmt", *s);
-        if (s->is_while_let) {
-            out += " let=" + text_value(s->pattern_name);
-            str("binding", s->binding);
+        case AstNodeKind::ForStmt: {
+            auto* s = static_cast<const AstForStmt*>(n);
+            open("ForStmt", *s);
+            labelled("init", s->init.get());
+            labelled("cond", s->cond.get());
+            labelled("step", s->step.get());
+            labelled("body", s->body.get());
+            return close();
         }
-        labelled("cond", s->cond.get());
-        labelled("subject", s->subject.get());
-        labelled("body", s->body.get());
-        return close();
+        case AstNodeKind::ForInStmt: {
+            auto* s = static_cast<const AstForInStmt*>(n);
+            open("ForInStmt", *s);
+            str("var", s->var_name);
+            flag("tuple", s->is_tuple);
+            strs("names", s->tuple_names);
+            flag("elem_holds_resource", s->elem_holds_resource);
+            flag("consumes_iterable", s->consumes_iterable);
+            labelled("iterable", s->iterable.get());
+            labelled("body", s->body.get());
+            return close();
+        }
+        case AstNodeKind::BreakStmt: {
+            auto* s = static_cast<const AstBreakStmt*>(n);
+            open("BreakStmt", *s);
+            flag("carries_loop_value", s->carries_loop_value);
+            if (s->value) child(s->value.get());
+            return close();
+        }
+        case AstNodeKind::ContinueStmt: {
+            auto* s = static_cast<const AstContinueStmt*>(n);
+            open("ContinueStmt", *s);
+            return close();
+        }
+        case AstNodeKind::DeferStmt: {
+            auto* s = static_cast<const AstDeferStmt*>(n);
+            open("DeferStmt", *s);
+            flag("single", s->single_statement);
+            child(s->body.get());
+            return close();
+        }
+        case AstNodeKind::AssignStmt: {
+            auto* s = static_cast<const AstAssignStmt*>(n);
+            open("AssignStmt", *s);
+            if (!s->target_name.empty()) word(s->target_name);
+            if (s->op != "=") out += " op=" + text_value(s->op);
+            str("operator_method", s->operator_method);
+            labelled("target", s->target.get());
+            child(s->value.get());
+            return close();
+        }
+        case AstNodeKind::VarDeclStmt: {
+            // A destructuring shares the kind of a declaration.
+            if (auto* d = dynamic_cast<const AstDestructureStmt*>(n)) return destructure(d);
+            auto* s = static_cast<const AstVarDeclStmt*>(n);
+            open("VarDeclStmt", *s);
+            out += ' ' + text_value(s->name) + ":" + text_value(s->type_text);
+            flag("mut", s->is_mut);
+            flag("const", s->is_const);
+            flag("generated", s->is_generated);
+            flag("holds_drop", s->holds_drop);
+            if (s->init) child(s->init.get());
+            return close();
+        }
+        case AstNodeKind::ScopeStmt: {
+            auto* s = static_cast<const AstScopeStmt*>(n);
+            open("ScopeStmt", *s);
+            word(s->name);
+            child(s->value.get());
+            labelled("body", s->body.get());
+            return close();
+        }
+        case AstNodeKind::ReturnStmt: {
+            auto* s = static_cast<const AstReturnStmt*>(n);
+            open("ReturnStmt", *s);
+            flag("implicit", s->is_implicit);
+            if (s->value) child(s->value.get());
+            return close();
+        }
+        case AstNodeKind::ExprStmt: {
+            auto* s = static_cast<const AstExprStmt*>(n);
+            open("ExprStmt", *s);
+            if (s->expr) child(s->expr.get());
+            return close();
+        }
+        case AstNodeKind::LoopStmt: {
+            auto* s = static_cast<const AstLoopStmt*>(n);
+            open("LoopStmt", *s);
+            child(s->body.get());
+            return close();
+        }
+        default:
+            out += "(?)";
     }
-    if (auto* s = dynamic_cast<const AstForStmt*>(n)) {
-        open("ForStmt", *s);
-        labelled("init", s->init.get());
-        labelled("cond", s->cond.get());
-        labelled("step", s->step.get());
-        labelled("body", s->body.get());
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstForInStmt*>(n)) {
-        open("ForInStmt", *s);
-        str("var", s->var_name);
-        flag("tuple", s->is_tuple);
-        strs("names", s->tuple_names);
-        flag("elem_holds_resource", s->elem_holds_resource);
-        flag("consumes_iterable", s->consumes_iterable);
-        labelled("iterable", s->iterable.get());
-        labelled("body", s->body.get());
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstBreakStmt*>(n)) {
-        open("BreakStmt", *s);
-        flag("carries_loop_value", s->carries_loop_value);
-        if (s->value) child(s->value.get());
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstContinueStmt*>(n)) {
-        open("ContinueStmt", *s);
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstDeferStmt*>(n)) {
-        open("DeferStmt", *s);
-        flag("single", s->single_statement);
-        child(s->body.get());
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstAssignStmt*>(n)) {
-        open("AssignStmt", *s);
-        if (!s->target_name.empty()) word(s->target_name);
-        if (s->op != "=") out += " op=" + text_value(s->op);
-        str("operator_method", s->operator_method);
-        labelled("target", s->target.get());
-        child(s->value.get());
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstVarDeclStmt*>(n)) {
-        open("VarDeclStmt", *s);
-        out += ' ' + text_value(s->name) + ":" + text_value(s->type_text);
-        flag("mut", s->is_mut);
-        flag("const", s->is_const);
-        flag("generated", s->is_generated);
-        flag("holds_drop", s->holds_drop);
-        if (s->init) child(s->init.get());
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstDestructureStmt*>(n)) {
-        open("DestructureStmt", *s);
-        flag("brace", s->is_brace);
-        flag("tuple", s->is_tuple);
-        flag("field", s->is_field_pattern);
-        str("type", s->type_text);
-        bindings("bind", s->bindings);
-        if (s->init) child(s->init.get());
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstScopeStmt*>(n)) {
-        open("ScopeStmt", *s);
-        word(s->name);
-        child(s->value.get());
-        labelled("body", s->body.get());
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstReturnStmt*>(n)) {
-        open("ReturnStmt", *s);
-        flag("implicit", s->is_implicit);
-        if (s->value) child(s->value.get());
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstExprStmt*>(n)) {
-        open("ExprStmt", *s);
-        if (s->expr) child(s->expr.get());
-        return close();
-    }
-    if (auto* s = dynamic_cast<const AstLoopStmt*>(n)) {
-        open("LoopStmt", *s);
-        child(s->body.get());
-        return close();
-    }
-    out += "(?)";
+}
+
+void Printer::destructure(const AstDestructureStmt* s) {
+    open("DestructureStmt", *s);
+    flag("brace", s->is_brace);
+    flag("tuple", s->is_tuple);
+    flag("field", s->is_field_pattern);
+    str("type", s->type_text);
+    bindings("bind", s->bindings);
+    if (s->init) child(s->init.get());
+    close();
 }
 
 void Printer::arm(const MatchArm& a) {
-    out += " (Arm " + std::to_string(a.line) + ":" + std::to_string(a.column);
+    out += " (Arm";
+    position(a.line, a.column);
     str("subject", a.subject_name);
     if (!a.patterns.empty()) {
         out += " patterns=[";
@@ -610,7 +747,8 @@ void Printer::expr(const AstNode* n) {
             word(e->type_name);
             flag("named", e->named_fields);
             for (const FieldInit& f : e->fields) {
-                out += " (FieldInit " + std::to_string(f.line) + ":" + std::to_string(f.column);
+                out += " (FieldInit";
+                position(f.line, f.column);
                 if (!f.name.empty()) word(f.name);
                 child(f.value.get());
                 out += ')';
@@ -833,7 +971,7 @@ void shape_text(const PatShape& shape, std::string& out) {
 
 std::string print_tree(const AstNode* node) {
     if (!node) return "null";
-    Printer printer;
+    Printer printer(true);
     printer.node(node);
     return printer.out;
 }
@@ -844,40 +982,11 @@ std::string print_shape(const PatShape& shape) {
     return out;
 }
 
-// The tree as text without what formatting may change: positions, the recorded end lines,
-// the attribute lines, the numbers of generated names, and how bound entries are grouped.
 std::string print_tree_without_layout(const AstNode* node) {
-    std::string text = print_tree(node);
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        auto digits_at = [&](std::size_t p) {
-            std::size_t q = p;
-            while (q < text.size() && text[q] >= '0' && text[q] <= '9') ++q;
-            return q;
-        };
-        std::size_t after_line = digits_at(i);
-        if (after_line > i && after_line < text.size() && text[after_line] == ':' &&
-            digits_at(after_line + 1) > after_line + 1 && (i == 0 || text[i - 1] < '0' || text[i - 1] > '9')) {
-            out += '#';
-            i = digits_at(after_line + 1);
-            continue;
-        }
-        for (const char* key : {"end=", "attr_line=", "extern_block_line=", "__pat_"}) {
-            std::size_t n = std::char_traits<char>::length(key);
-            if (text.compare(i, n, key) == 0 && digits_at(i + n) > i + n) {
-                out += key;
-                i = digits_at(i + n);
-                goto next;
-            }
-        }
-        if (text.compare(i, 8, "bounds=[") == 0) {
-            i = text.find(']', i) + 1;
-            continue;
-        }
-        out += text[i++];
-    next:;
-    }
-    return out;
+    if (!node) return "null";
+    Printer printer(false);
+    printer.node(node);
+    return printer.out;
 }
 
-}  // namespace kest::testing
+}  // namespace kest::fmt
