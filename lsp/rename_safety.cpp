@@ -55,6 +55,26 @@ std::string LspServer::clash_refusal(const FileOccurrences& file, const Occurren
         std::string name;
         return find_occurrences(text, line, character, name);
     };
+    const std::string head = "cannot rename '" + target.name + "' to '" + new_name + "': '" + new_name + "' ";
+    auto at_line = [&](int32_t line) { return "at line " + std::to_string(line + 1) + " of " + shown_path(file.uri); };
+    if (target.member) {
+        // Members of other types may share the new name; a declaration of it in the same
+        // type (or impl of the same trait) may not.
+        std::set<std::pair<std::string, std::string>> owners;
+        size_t probe = renamed.size();
+        for (size_t i = 0; i < file.found.size(); ++i) {
+            if (file.found[i].place != MemberPlace::Declaration) continue;
+            owners.insert({file.found[i].owner, file.found[i].trait});
+            probe = i;
+        }
+        if (probe == renamed.size() || file.search != FileOccurrences::Scoped) return "";
+        const std::set<Place> ours = places(renamed);
+        OccurrenceTarget again;
+        for (const Occurrence& o : find_scoped_occurrences(new_text, renamed[probe].line, renamed[probe].character, again))
+            if (o.place == MemberPlace::Declaration && owners.count({o.owner, o.trait}) && !ours.count({o.line, o.character}))
+                return head + "is already declared " + at_line(o.line);
+        return "";
+    }
     std::vector<Occurrence> again;
     switch (file.search) {
         case FileOccurrences::Scoped: {
@@ -68,8 +88,6 @@ std::string LspServer::clash_refusal(const FileOccurrences& file, const Occurren
         case FileOccurrences::Free: again = find_free_occurrences(new_text, new_name); break;
     }
     const std::set<Place> ours = places(renamed), found = places(again);
-    const std::string head = "cannot rename '" + target.name + "' to '" + new_name + "': '" + new_name + "' ";
-    auto at_line = [&](int32_t line) { return "at line " + std::to_string(line + 1) + " of " + shown_path(file.uri); };
     for (const Place& p : found) {
         if (ours.count(p)) continue;
         // Not renamed, now one with ours: where the old text declared it.
@@ -102,9 +120,7 @@ std::string LspServer::rename_refusal(const std::vector<FileOccurrences>& files,
     for (const FileOccurrences& file : files) {
         std::vector<Occurrence> renamed;
         new_texts.push_back(apply_rename(*file.text, file.found, target.member, target.name, new_name, &renamed));
-        // A member is told from others by types, which the token search does not see;
-        // a clash between members shows as an error of the analysis below.
-        if (target.member || file.found.empty()) continue;
+        if (file.found.empty()) continue;
         std::string clash = clash_refusal(file, target, new_name, new_texts.back(), renamed);
         if (!clash.empty()) return clash;
     }
