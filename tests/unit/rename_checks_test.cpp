@@ -319,3 +319,50 @@ TEST_F(RenameChecks, MembersAndAnalysisErrors) {
         }
     }
 }
+
+// References reach the same files and places a rename edits, and a refusal says it in
+// the words of references.
+TEST_F(RenameChecks, ReferencesFollowTheSameSearch) {
+    struct Row {
+        const char* what;
+        Files files;
+        const char* file;
+        int line, character;
+        const char* expected;  // "file:line:character" per place, or the refusal's message
+    };
+    const Row rows[] = {
+        {"a type used through &mut in another file",
+         {{"decl.kest", kCounter},
+          {"user.kest", "use decl::Counter\npub fn bump(c: &mut Counter) {\n    c.n = c.n + 1\n}\n"}},
+         "decl.kest", 0, 12, "decl.kest:0:11 user.kest:0:10 user.kest:1:20"},
+        {"a variant field from a literal reaches its declaration", {{"shapes.kest", kShapes}}, "shapes.kest", 9, 34,
+         "shapes.kest:1:13 shapes.kest:5:24 shapes.kest:9:33"},
+        {"a quoted import, from the declaration", {{"report.kest", kReport}, {"main.kest", kReportUser}}, "report.kest",
+         0, 8, "report.kest:0:7 main.kest:2:20"},
+        {"a member another file may use",
+         {{"shapes.kest", kCrate},
+          {"user.kest", "use shapes::make_crate\nfn f() -> i32 {\n    let c = make_crate()\n    c.width\n}\n"}},
+         "shapes.kest", 1, 9,
+         "cannot list the references of 'width': user.kest uses module 'shapes' and may use the member of its public "
+         "type 'Crate', whose uses in other files are not told apart from other members"},
+    };
+    for (const Row& r : rows) {
+        set_up(r.files, r.file);
+        const std::string reply = request("references", r.file, r.line, r.character, "");
+        std::string got = error_of(reply);
+        if (got.empty()) {
+            for (size_t at = reply.find("{\"uri\":\""); at != std::string::npos; at = reply.find("{\"uri\":\"", at + 1)) {
+                const size_t start = reply.find('"', at + 8);
+                const std::string u = reply.substr(at + 8, start - at - 8);
+                const std::string name = u.substr(u.rfind('/') + 1);
+                auto number = [&](const char* key) {
+                    return reply.substr(reply.find(key, at) + std::string(key).size(),
+                                        reply.find_first_of(",}", reply.find(key, at) + std::string(key).size()) -
+                                            reply.find(key, at) - std::string(key).size());
+                };
+                got += (got.empty() ? "" : " ") + name + ":" + number("\"line\":") + ":" + number("\"character\":");
+            }
+        }
+        EXPECT_EQ(got, r.expected) << r.what << "\n" << reply;
+    }
+}
