@@ -59,10 +59,11 @@ std::vector<Occurrence> importer_occurrences(const WorkspaceSource& source, cons
     return find_importer_occurrences(*source.text, name, module);
 }
 
-// A builtin is the language's, not the program's: renaming a use of it would name
-// something no file declares. A program's own declaration of that name is renamable.
+// A builtin or a word of the language is not the program's: renaming a use of it would
+// name something no file declares. A program's own declaration of that name is renamable.
 std::string builtin_refusal(const std::vector<FileOccurrences>& files, const OccurrenceTarget& target) {
-    if (target.member || target.local || !is_builtin_name(target.name)) return "";
+    const std::string kind = builtin_kind(target.name);
+    if (target.member || target.local || kind.empty()) return "";
     for (const FileOccurrences& file : files)
         for (const Occurrence& o : file.found) {
             if (o.is_declaration) return "";
@@ -75,7 +76,7 @@ std::string builtin_refusal(const std::vector<FileOccurrences>& files, const Occ
             if (after < line.size() && line[after] == '=' && (after + 1 >= line.size() || line[after + 1] != '='))
                 return "";
         }
-    return "cannot rename '" + target.name + "': it is a builtin of the language, which no file of the program declares";
+    return "cannot rename '" + target.name + "': it is " + kind + ", which no file of the program declares";
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {

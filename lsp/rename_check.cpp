@@ -164,8 +164,6 @@ std::string word_refusal(const std::string& text, int32_t line, int32_t characte
     if (k >= toks.size()) return "";
     const std::string& word = toks[k].text;
     auto kind = [&](size_t i) { return i < toks.size() ? toks[i].kind : TokenKind::EndOfFile; };
-    if (is_language_word(word))
-        return "cannot rename '" + word + "': it is a word of the language, not a name of the program";
     // `$x: expr` in a macro's parameters.
     if (is_fragment_kind(word) && k >= 2 && kind(k - 1) == TokenKind::Colon && kind(k - 2) == TokenKind::Identifier &&
         !toks[k - 2].text.empty() && toks[k - 2].text[0] == '$')
@@ -227,8 +225,10 @@ bool imports_module(const std::string& text, const std::string& module) {
     return false;
 }
 
-bool is_builtin_name(const std::string& name) {
-    return name == "vec" || frontend::find_builtin_function(name) != nullptr;
+std::string builtin_kind(const std::string& name) {
+    if (is_language_word(name)) return "a word of the language";
+    if (name == "vec" || frontend::find_builtin_function(name) != nullptr) return "a builtin of the language";
+    return "";
 }
 
 }  // namespace kest::lsp

@@ -31,8 +31,8 @@ std::vector<std::string> analysis_errors(const std::string& text);
 std::string first_new_error(const std::vector<std::string>& before, const std::vector<std::string>& after,
                             const std::string& old_name, const std::string& new_name);
 
-// Why the word at (line, character) is not the user's to rename: a module's name, a word
-// of the language or a macro fragment kind; "" when none of these.
+// Why the word at (line, character) is not the user's to rename whatever the program
+// declares: a module's name or a macro fragment kind; "" when neither.
 std::string word_refusal(const std::string& text, int32_t line, int32_t character);
 
 // Whether `word` stands in the text as a whole word (comments and strings included: a
@@ -43,7 +43,9 @@ bool mentions_word(const std::string& text, const std::string& word);
 // `import module`, or `import "dir/module.kest"`.
 bool imports_module(const std::string& text, const std::string& module);
 
-// A builtin function, constant or macro of the language, by name.
-bool is_builtin_name(const std::string& name);
+// What the language itself gives a name: "a builtin of the language" (a function,
+// constant or macro) or "a word of the language" (one the beginner rewriting or a macro
+// definition reads); "" for a name it leaves to the program.
+std::string builtin_kind(const std::string& name);
 
 }  // namespace kest::lsp

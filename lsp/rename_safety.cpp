@@ -48,7 +48,9 @@ std::string LspServer::clash_refusal(const FileOccurrences& file, const Occurren
                                      const std::string& new_name, const std::string& new_text,
                                      const std::vector<Occurrence>& renamed) const {
     if (renamed.empty()) return "";
-    const bool parses = current_text_parses(file.uri, *file.text);
+    // Only the request's own document may have been searched without a parse; the others
+    // are not parsed here for this.
+    const bool parses = file.search != FileOccurrences::Scoped || current_text_parses(file.uri, *file.text);
     auto search_at = [&](const std::string& text, int32_t line, int32_t character) {
         OccurrenceTarget again;
         if (parses) return find_scoped_occurrences(text, line, character, again);
