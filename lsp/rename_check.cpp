@@ -34,7 +34,8 @@ std::string apply_rename(const std::string& text, const std::vector<Occurrence>&
         if (found[a].line != found[b].line) return found[a].line < found[b].line;
         return found[a].character < found[b].character;
     });
-    if (renamed) renamed->assign(found.size(), Occurrence());
+    // An occurrence that does not hold the old name is left alone, and marked at line -1.
+    if (renamed) renamed->assign(found.size(), Occurrence(-1, -1));
     std::string out;
     out.reserve(text.size() + found.size() * (new_name.size() + old_name.size() + 2));
     size_t copied = 0;

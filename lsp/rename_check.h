@@ -16,7 +16,8 @@ std::string rename_edit_text(const Occurrence& o, bool member, const std::string
                              const std::string& new_name);
 
 // The text with every occurrence renamed; `renamed`, when given, receives where the new
-// name stands in the result, in the order of `found`.
+// name stands in the result, in the order of `found` (line -1 for an occurrence that does
+// not hold the old name, which is left as it is).
 std::string apply_rename(const std::string& text, const std::vector<Occurrence>& found, bool member,
                          const std::string& old_name, const std::string& new_name,
                          std::vector<Occurrence>* renamed = nullptr);

@@ -17,7 +17,8 @@ using Place = std::pair<int32_t, int32_t>;
 
 std::set<Place> places(const std::vector<Occurrence>& list) {
     std::set<Place> out;
-    for (const Occurrence& o : list) out.insert({o.line, o.character});
+    for (const Occurrence& o : list)
+        if (o.line >= 0) out.insert({o.line, o.character});
     return out;
 }
 
@@ -69,7 +70,7 @@ std::string LspServer::clash_refusal(const FileOccurrences& file, const Occurren
             owners.insert({file.found[i].owner, file.found[i].trait});
             probe = i;
         }
-        if (probe == renamed.size() || file.search != FileOccurrences::Scoped) return "";
+        if (probe == renamed.size() || renamed[probe].line < 0 || file.search != FileOccurrences::Scoped) return "";
         const std::set<Place> ours = places(renamed);
         OccurrenceTarget again;
         for (const Occurrence& o : find_scoped_occurrences(new_text, renamed[probe].line, renamed[probe].character, again))
@@ -83,6 +84,7 @@ std::string LspServer::clash_refusal(const FileOccurrences& file, const Occurren
             size_t probe = 0;
             for (size_t i = 0; i < file.found.size(); ++i)
                 if (file.found[i].line == target.line && file.found[i].character == target.character) probe = i;
+            if (renamed[probe].line < 0) return "";
             again = search_at(new_text, renamed[probe].line, renamed[probe].character);
             break;
         }
