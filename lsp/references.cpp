@@ -64,18 +64,21 @@ std::vector<Occurrence> importer_occurrences(const WorkspaceSource& source, cons
 std::string builtin_refusal(const std::vector<FileOccurrences>& files, const OccurrenceTarget& target) {
     const std::string kind = builtin_kind(target.name);
     if (target.member || target.local || kind.empty()) return "";
-    for (const FileOccurrences& file : files)
-        for (const Occurrence& o : file.found) {
+    for (const FileOccurrences& file : files) {
+        for (const Occurrence& o : file.found)
             if (o.is_declaration) return "";
-            // A beginner file declares a variable by assigning it at the start of a line.
-            std::string_view line;
-            if (!line_at(*file.text, static_cast<size_t>(o.line), line)) continue;
+        // A beginner file declares a variable by assigning it at the start of a line.
+        const std::vector<std::string> lines = split_lines(*file.text);
+        for (const Occurrence& o : file.found) {
+            if (o.line < 0 || static_cast<size_t>(o.line) >= lines.size()) continue;
+            const std::string_view line = lines[static_cast<size_t>(o.line)];
             size_t after = static_cast<size_t>(o.character) + target.name.size();
             if (line.find_first_not_of(" \t") != static_cast<size_t>(o.character)) continue;
             while (after < line.size() && line[after] == ' ') ++after;
             if (after < line.size() && line[after] == '=' && (after + 1 >= line.size() || line[after + 1] != '='))
                 return "";
         }
+    }
     return "cannot rename '" + target.name + "': it is " + kind + ", which no file of the program declares";
 }
 
