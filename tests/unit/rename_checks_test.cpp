@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lsp/json_text.h"
+#include "lsp/rename_check.h"
 #include "lsp/server.h"
 #include "lsp/workspace.h"
 
@@ -367,4 +368,24 @@ TEST_F(RenameChecks, ReferencesFollowTheSameSearch) {
         }
         EXPECT_EQ(got, r.expected) << r.what << "\n" << reply;
     }
+}
+
+// The errors of a renamed text are compared with the old ones read with the new name:
+// whole words only, and each old message accounts for one new one.
+TEST(RenameErrors, OldMessagesAccountForNewOnesOnce) {
+    using kest::lsp::first_new_error;
+    struct Row {
+        const char* what;
+        std::vector<std::string> before, after;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"the old error under the new name", {"unknown field 'x' of 'P'"}, {"unknown field 'y' of 'P'"}, ""},
+        {"one more of the same", {"unknown field 'x' of 'P'"}, {"unknown field 'y' of 'P'", "unknown field 'y' of 'P'"},
+         "unknown field 'y' of 'P'"},
+        {"a longer word is not the old name", {"unknown field 'xs' of 'P'"}, {"unknown field 'ys' of 'P'"},
+         "unknown field 'ys' of 'P'"},
+        {"an error gone is no reason", {"unknown field 'x' of 'P'", "type mismatch"}, {"type mismatch"}, ""},
+    };
+    for (const Row& r : rows) EXPECT_EQ(first_new_error(r.before, r.after, "x", "y"), r.expected) << r.what;
 }
