@@ -130,9 +130,11 @@ std::string LspServer::rename_refusal(const std::vector<FileOccurrences>& files,
     }
     for (size_t i = 0; i < files.size(); ++i) {
         if (files[i].found.empty()) continue;
-        const std::string added =
-            first_new_error(errors_before(files[i].uri, *files[i].text), analysis_errors(new_texts[i]), target.name,
-                            new_name);
+        // The old text's errors are needed only when the new one has any: a clean result
+        // costs one analysis.
+        const std::vector<std::string> after = analysis_errors(new_texts[i]);
+        if (after.empty()) continue;
+        const std::string added = first_new_error(errors_before(files[i].uri, *files[i].text), after, target.name, new_name);
         if (!added.empty())
             return "cannot rename '" + target.name + "' to '" + new_name + "': " + shown_path(files[i].uri) +
                    " would then report: " + added;
