@@ -113,12 +113,25 @@ std::string replace_word(const std::string& text, const std::string& from, const
 
 }  // namespace
 
+namespace {
+
+// A did-you-mean follows the names in scope, which the rename changes: the error it
+// hangs on is the same one with it, without it, or naming another name.
+std::string without_suggestion(const std::string& message) {
+    const size_t at = message.rfind("; did you mean '");
+    if (at == std::string::npos || message.size() < 2 || message.compare(message.size() - 2, 2, "'?") != 0)
+        return message;
+    return message.substr(0, at);
+}
+
+}  // namespace
+
 std::string first_new_error(const std::vector<std::string>& before, const std::vector<std::string>& after,
                             const std::string& old_name, const std::string& new_name) {
     std::map<std::string, size_t> known;
-    for (const std::string& m : before) ++known[replace_word(m, old_name, new_name)];
+    for (const std::string& m : before) ++known[without_suggestion(replace_word(m, old_name, new_name))];
     for (const std::string& m : after) {
-        auto it = known.find(m);
+        auto it = known.find(without_suggestion(m));
         if (it == known.end() || it->second == 0) return m;
         --it->second;
     }
@@ -226,9 +239,28 @@ bool imports_module(const std::string& text, const std::string& module) {
     return false;
 }
 
+namespace {
+
+// The library's types, variants and traits, which the catalogue of functions does not list.
+bool is_builtin_type_word(const std::string& name) {
+    static const char* const kNames[] = {
+        "i8", "i16", "i32", "i64", "u8", "u16", "u32", "u64", "f32", "f64", "usize", "isize", "bool", "char",
+        "string", "String", "str", "void", "cstr", "cptr", "Vec", "HashMap", "HashSet", "BTreeMap", "BTreeSet",
+        "Deque", "VecDeque", "BinaryHeap", "Option", "Result", "Box", "Rc", "Arc", "Mutex", "RwLock", "Channel",
+        "Sender", "Receiver", "Duration", "Instant", "Range", "Some", "None", "Ok", "Err", "Display", "Debug",
+        "Clone", "Copy", "Eq", "PartialEq", "Ord", "PartialOrd", "Default", "Hash", "Drop", "Add", "Sub", "Mul",
+        "Div", "Rem", "Neg", "Not", "Iterator", "Send", "Sync"};
+    for (const char* n : kNames)
+        if (name == n) return true;
+    return frontend::is_builtin_collection(name);
+}
+
+}  // namespace
+
 std::string builtin_kind(const std::string& name) {
-    if (is_language_word(name)) return "a word of the language";
-    if (name == "vec" || frontend::find_builtin_function(name) != nullptr) return "a builtin of the language";
+    if (is_language_word(name) || name == "self" || name == "Self") return "a word of the language";
+    if (name == "vec" || frontend::find_builtin_function(name) != nullptr || is_builtin_type_word(name))
+        return "a builtin of the language";
     return "";
 }
 

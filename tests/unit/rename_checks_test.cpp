@@ -255,6 +255,9 @@ TEST_F(RenameChecks, EditsEveryFileOrRefusesWithTheReason) {
          "cannot rename 'len': it is a builtin of the language, which no file of the program declares"},
         {"vec of vec!", {{"main.kest", kMacro}}, "main.kest", 2, 13, "list", {},
          "cannot rename 'vec': it is a builtin of the language, which no file of the program declares"},
+        {"a builtin type",
+         {{"main.kest", "fn main() {\n    let v: Vec<i32> = Vec::new()\n    println(len(v))\n}\n"}}, "main.kest", 1,
+         12, "List", {}, "cannot rename 'Vec': it is a builtin of the language, which no file of the program declares"},
         {"width", {{"game.kest", "say width\n"}}, "game.kest", 0, 6, "w", {},
          "cannot rename 'width': it is a builtin of the language, which no file of the program declares"},
         {"the word macro", {{"main.kest", kMacro}}, "main.kest", 0, 2, "mac", {},
@@ -386,6 +389,8 @@ TEST(RenameErrors, OldMessagesAccountForNewOnesOnce) {
         {"a longer word is not the old name", {"unknown field 'xs' of 'P'"}, {"unknown field 'ys' of 'P'"},
          "unknown field 'ys' of 'P'"},
         {"an error gone is no reason", {"unknown field 'x' of 'P'", "type mismatch"}, {"type mismatch"}, ""},
+        {"a did-you-mean that named the old name", {"no method named 'xx' for type 'P'; did you mean 'x'?"},
+         {"no method named 'xx' for type 'P'"}, ""},
     };
     for (const Row& r : rows) EXPECT_EQ(first_new_error(r.before, r.after, "x", "y"), r.expected) << r.what;
 }
