@@ -124,16 +124,49 @@ std::string without_suggestion(const std::string& message) {
     return message.substr(0, at);
 }
 
+// The old name read as the new only inside the message's quotes, where it names things.
+std::string replace_quoted_word(const std::string& text, const std::string& from, const std::string& to) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t open = text.find('\'', i);
+        const size_t close = open == std::string::npos ? std::string::npos : text.find('\'', open + 1);
+        if (close == std::string::npos) break;
+        out.append(text, i, open + 1 - i);
+        out += replace_word(text.substr(open + 1, close - open - 1), from, to);
+        out += '\'';
+        i = close + 1;
+    }
+    out.append(text, i, std::string::npos);
+    return out;
+}
+
 }  // namespace
 
 std::string first_new_error(const std::vector<std::string>& before, const std::vector<std::string>& after,
                             const std::string& old_name, const std::string& new_name) {
-    std::map<std::string, size_t> known;
-    for (const std::string& m : before) ++known[without_suggestion(replace_word(m, old_name, new_name))];
+    // An old message accounts for a new one as it was, with the old name read as the new
+    // in its quotes, or everywhere (type texts stand unquoted): a message's own words may
+    // be spelled like the old name ("a value").
+    std::map<std::string, std::vector<size_t>> as_was, as_quoted, as_renamed;
+    for (size_t i = before.size(); i-- > 0;) {
+        as_was[without_suggestion(before[i])].push_back(i);
+        as_quoted[without_suggestion(replace_quoted_word(before[i], old_name, new_name))].push_back(i);
+        as_renamed[without_suggestion(replace_word(before[i], old_name, new_name))].push_back(i);
+    }
+    std::vector<bool> used(before.size(), false);
+    auto take = [&](std::map<std::string, std::vector<size_t>>& forms, const std::string& key) {
+        auto it = forms.find(key);
+        if (it == forms.end()) return false;
+        while (!it->second.empty() && used[it->second.back()]) it->second.pop_back();
+        if (it->second.empty()) return false;
+        used[it->second.back()] = true;
+        it->second.pop_back();
+        return true;
+    };
     for (const std::string& m : after) {
-        auto it = known.find(without_suggestion(m));
-        if (it == known.end() || it->second == 0) return m;
-        --it->second;
+        const std::string key = without_suggestion(m);
+        if (!take(as_quoted, key) && !take(as_renamed, key) && !take(as_was, key)) return m;
     }
     return "";
 }

@@ -389,8 +389,12 @@ TEST(RenameErrors, OldMessagesAccountForNewOnesOnce) {
         {"a longer word is not the old name", {"unknown field 'xs' of 'P'"}, {"unknown field 'ys' of 'P'"},
          "unknown field 'ys' of 'P'"},
         {"an error gone is no reason", {"unknown field 'x' of 'P'", "type mismatch"}, {"type mismatch"}, ""},
+        {"a type text outside quotes", {"expected [4]x, got [4]i32"}, {"expected [4]y, got [4]i32"}, ""},
         {"a did-you-mean that named the old name", {"no method named 'xx' for type 'P'; did you mean 'x'?"},
          {"no method named 'xx' for type 'P'"}, ""},
     };
     for (const Row& r : rows) EXPECT_EQ(first_new_error(r.before, r.after, "x", "y"), r.expected) << r.what;
+    // Words of the message itself spelled like the old name.
+    EXPECT_EQ(first_new_error({"does not return a value"}, {"does not return a value"}, "a", "b"), "");
+    EXPECT_EQ(first_new_error({"a value of 'a'"}, {"a value of 'b'"}, "a", "b"), "");
 }
