@@ -64,14 +64,24 @@ std::vector<Occurrence> importer_occurrences(const WorkspaceSource& source, cons
 std::string builtin_refusal(const std::vector<FileOccurrences>& files, const OccurrenceTarget& target) {
     const std::string kind = builtin_kind(target.name);
     if (target.member || target.local || kind.empty()) return "";
+    // A type is declared by its keyword: `if let Some(y)` binds y, not Some.
+    const bool type = kind == "a builtin type of the language";
+    auto after_type_keyword = [](std::string_view line, size_t at) {
+        while (at > 0 && (line[at - 1] == ' ' || line[at - 1] == '\t')) --at;
+        for (std::string_view word : {"struct", "enum", "trait", "type", "variant", "fn"})
+            if (at >= word.size() && line.substr(at - word.size(), word.size()) == word &&
+                (at == word.size() || line[at - word.size() - 1] == ' ' || line[at - word.size() - 1] == '\t'))
+                return true;
+        return false;
+    };
     for (const FileOccurrences& file : files) {
-        for (const Occurrence& o : file.found)
-            if (o.is_declaration) return "";
-        // A beginner file declares a variable by assigning it at the start of a line.
         const std::vector<std::string> lines = split_lines(*file.text);
         for (const Occurrence& o : file.found) {
             if (o.line < 0 || static_cast<size_t>(o.line) >= lines.size()) continue;
             const std::string_view line = lines[static_cast<size_t>(o.line)];
+            if (o.is_declaration && (!type || after_type_keyword(line, static_cast<size_t>(o.character)))) return "";
+            // A beginner file declares a variable by assigning it at the start of a line.
+            if (type) continue;
             size_t after = static_cast<size_t>(o.character) + target.name.size();
             if (line.find_first_not_of(" \t") != static_cast<size_t>(o.character)) continue;
             while (after < line.size() && line[after] == ' ') ++after;

@@ -292,8 +292,8 @@ bool is_builtin_type_word(const std::string& name) {
 
 std::string builtin_kind(const std::string& name) {
     if (is_language_word(name) || name == "self" || name == "Self") return "a word of the language";
-    if (name == "vec" || frontend::find_builtin_function(name) != nullptr || is_builtin_type_word(name))
-        return "a builtin of the language";
+    if (is_builtin_type_word(name)) return "a builtin type of the language";
+    if (name == "vec" || frontend::find_builtin_function(name) != nullptr) return "a builtin of the language";
     return "";
 }
 

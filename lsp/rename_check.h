@@ -45,8 +45,9 @@ bool mentions_word(const std::string& text, const std::string& word);
 bool imports_module(const std::string& text, const std::string& module);
 
 // What the language itself gives a name: "a builtin of the language" (a function,
-// constant or macro) or "a word of the language" (one the beginner rewriting or a macro
-// definition reads); "" for a name it leaves to the program.
+// constant or macro), "a builtin type of the language" (a type, variant or trait) or "a
+// word of the language" (one the beginner rewriting or a macro definition reads); "" for a
+// name it leaves to the program.
 std::string builtin_kind(const std::string& name);
 
 }  // namespace kest::lsp
