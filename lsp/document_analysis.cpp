@@ -66,6 +66,11 @@ void LspServer::analyze_document(const std::string& uri) {
     } else {
         stale_modules.insert(uri);
     }
+    KnownErrors& known = known_errors_[uri];
+    known.text_hash = std::hash<std::string>{}(text);
+    known.messages.clear();
+    for (const LspDiagnostic& d : published)
+        if (d.severity == 1) known.messages.push_back(d.message);
     publish_diagnostics(uri, published);
 }
 

@@ -875,6 +875,21 @@ void OccurrenceSearch::describe_member(size_t k, Occurrence& o) const {
     }
     if (is_field_initializer(k)) {
         const size_t brace = open_brace_[k];
+        // `enum E { V { name: T } }`: the field of a struct-shaped variant, declared.
+        if (brace != npos && brace >= 1 && kind(brace - 1) == TokenKind::Identifier) {
+            const size_t body = first_type_body(brace);
+            if (body != FirstCover::npos && directly_in(types_[body], brace) && types_[body].lbrace >= 2 &&
+                kind(types_[body].lbrace - 1) == TokenKind::Identifier) {
+                size_t j = types_[body].lbrace;
+                while (j > 0 && kind(j - 1) != TokenKind::KwStruct && kind(j - 1) != TokenKind::KwEnum) --j;
+                if (j > 0 && kind(j - 1) == TokenKind::KwEnum) {
+                    o.place = MemberPlace::Declaration;
+                    o.is_declaration = true;
+                    o.owner = toks_[j].text + "::" + toks_[brace - 1].text;
+                    return;
+                }
+            }
+        }
         // A named argument stands in parentheses.
         if (brace != npos && match_[brace] > k) {
             bool in_parens = false;
@@ -1184,6 +1199,16 @@ void OccurrenceSearch::read_imports(ImportLines& lines) const {
         if (kind(i) == TokenKind::LBrace) ++depth;
         if (kind(i) == TokenKind::RBrace) --depth;
         if (depth != 0) continue;
+        if (kind(i) == TokenKind::KwImport && kind(i + 1) == TokenKind::StringLiteral) {
+            // `import "lib/report.kest"` brings in the module `report`.
+            std::string file = toks_[i + 1].text;
+            const size_t slash = file.find_last_of("/\\");
+            if (slash != std::string::npos) file.erase(0, slash + 1);
+            const size_t dot = file.rfind('.');
+            if (dot != std::string::npos && dot > 0) file.resize(dot);
+            if (!file.empty()) lines.imported.push_back(file);
+            continue;
+        }
         if (kind(i) == TokenKind::KwImport) {
             size_t next = 0;
             std::vector<std::string> path = read_path(i + 1, next);
@@ -1219,9 +1244,13 @@ bool OccurrenceSearch::declares_top_level() const {
         if (depth != 0 || kind(i + 1) != TokenKind::Identifier || toks_[i + 1].text != name_) continue;
         switch (kind(i)) {
             case TokenKind::KwFn: case TokenKind::KwStruct: case TokenKind::KwEnum: case TokenKind::KwLet:
-            case TokenKind::KwTrait: case TokenKind::KwMut: case TokenKind::KwConst: case TokenKind::KwType:
+            case TokenKind::KwTrait: case TokenKind::KwConst: case TokenKind::KwType:
             case TokenKind::KwStatic: case TokenKind::KwVariant:
                 return true;
+            // `let mut x` and `static mut X` declare; `&mut T` in a signature does not.
+            case TokenKind::KwMut:
+                if (i > 0 && (kind(i - 1) == TokenKind::KwLet || kind(i - 1) == TokenKind::KwStatic)) return true;
+                break;
             default: break;
         }
     }

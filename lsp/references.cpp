@@ -6,6 +6,7 @@
 #include "lsp/json_text.h"
 #include "lsp/members.h"
 #include "lsp/occurrences.h"
+#include "lsp/rename_check.h"
 #include "lsp/server.h"
 #include "lsp/utf16_columns.h"
 #include "lsp/workspace.h"
@@ -58,6 +59,39 @@ std::vector<Occurrence> importer_occurrences(const WorkspaceSource& source, cons
     return find_importer_occurrences(*source.text, name, module);
 }
 
+// A builtin or a word of the language is not the program's: renaming a use of it would
+// name something no file declares. A program's own declaration of that name is renamable.
+std::string builtin_refusal(const std::vector<FileOccurrences>& files, const OccurrenceTarget& target) {
+    const std::string kind = builtin_kind(target.name);
+    if (target.member || target.local || kind.empty()) return "";
+    // A type is declared by its keyword: `if let Some(y)` binds y, not Some.
+    const bool type = kind == "a builtin type of the language";
+    auto after_type_keyword = [](std::string_view line, size_t at) {
+        while (at > 0 && (line[at - 1] == ' ' || line[at - 1] == '\t')) --at;
+        for (std::string_view word : {"struct", "enum", "trait", "type", "variant", "fn"})
+            if (at >= word.size() && line.substr(at - word.size(), word.size()) == word &&
+                (at == word.size() || line[at - word.size() - 1] == ' ' || line[at - word.size() - 1] == '\t'))
+                return true;
+        return false;
+    };
+    for (const FileOccurrences& file : files) {
+        const std::vector<std::string> lines = split_lines(*file.text);
+        for (const Occurrence& o : file.found) {
+            if (o.line < 0 || static_cast<size_t>(o.line) >= lines.size()) continue;
+            const std::string_view line = lines[static_cast<size_t>(o.line)];
+            if (o.is_declaration && (!type || after_type_keyword(line, static_cast<size_t>(o.character)))) return "";
+            // A beginner file declares a variable by assigning it at the start of a line.
+            if (type) continue;
+            size_t after = static_cast<size_t>(o.character) + target.name.size();
+            if (line.find_first_not_of(" \t") != static_cast<size_t>(o.character)) continue;
+            while (after < line.size() && line[after] == ' ') ++after;
+            if (after < line.size() && line[after] == '=' && (after + 1 >= line.size() || line[after + 1] != '='))
+                return "";
+        }
+    }
+    return "cannot rename '" + target.name + "': it is " + kind + ", which no file of the program declares";
+}
+
 bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -95,15 +129,17 @@ void LspServer::narrow_members(const std::string& uri, const std::string& text, 
         }
     }
     found = std::move(search.kept);
-    // Another file may use the member of a public type: whole, or not at all.
-    if (!search.owner.empty() && members.is_public(search.owner)) {
+    // Another file may use the member of a public type, also through a value whose type
+    // it never writes (`make_crate().width`): every file that takes anything from this
+    // module and writes the member's name may, and its receivers' types are not known here.
+    const std::string owner = search.owner.substr(0, search.owner.find("::"));
+    if (!owner.empty() && members.is_public(owner)) {
         const std::string module_name = module_name_of(text, uri_to_path(uri));
         for (const WorkspaceSource& source : workspace_source_list(uri)) {
-            if (source.text->find(target.name) == std::string::npos) continue;
-            if (source.text->find(search.owner) == std::string::npos) continue;
-            if (find_importer_occurrences(*source.text, search.owner, module_name).empty()) continue;
-            refusal = "cannot rename '" + target.name + "': the public type '" + search.owner + "' is used in " +
-                      uri_to_path(source.uri) + ", whose members are not renamed from here";
+            if (!mentions_word(*source.text, target.name) || !imports_module(*source.text, module_name)) continue;
+            refusal = "cannot rename '" + target.name + "': " + shown_path(source.uri) + " uses module '" +
+                      module_name + "' and may use the member of its public type '" + owner +
+                      "', whose uses in other files are not told apart from other members";
             return;
         }
     }
@@ -117,7 +153,7 @@ std::vector<FileOccurrences> LspServer::name_occurrences(const std::string& uri,
                                                          std::string& refusal) const {
     std::vector<FileOccurrences> files;
     const bool text_parses = current_text_parses(uri, text);
-    files.push_back({uri, &text, own_occurrences(text, at, target, text_parses), nullptr});
+    files.push_back({uri, &text, own_occurrences(text, at, target, text_parses), nullptr, FileOccurrences::Scoped, ""});
     const std::string& name = target.name;
     if (name.empty() || files[0].found.empty() || target.local) return files;
     if (target.member) {
@@ -129,7 +165,8 @@ std::vector<FileOccurrences> LspServer::name_occurrences(const std::string& uri,
         const std::string module = module_name_of(text, uri_to_path(uri));
         for (const WorkspaceSource& source : workspace_source_list(uri)) {
             std::vector<Occurrence> other = importer_occurrences(source, name, module);
-            if (!other.empty()) files.push_back({source.uri, source.text, std::move(other), source.cached});
+            if (!other.empty())
+                files.push_back({source.uri, source.text, std::move(other), source.cached, FileOccurrences::Importer, module});
         }
         return files;
     }
@@ -146,17 +183,31 @@ std::vector<FileOccurrences> LspServer::name_occurrences(const std::string& uri,
         }
     }
     if (!declaring) {
-        if (!target.named_from.empty())
-            refusal = "cannot rename '" + name + "': it is declared in module '" + target.named_from.front() +
-                      "', which is not in the workspace";
+        if (target.named_from.empty()) return files;
+        const std::string& wanted = target.named_from.front();
+        refusal = "cannot rename '" + name + "': it is declared in module '" + wanted + "', which is not in the workspace";
+        for (const WorkspaceSource& source : sources) {
+            if (module_name_of(*source.text, uri_to_path(source.uri)) != wanted) continue;
+            std::vector<TopLevelDecl> decls;
+            collect_top_level_decls(lex_document(*source.text), decls);
+            const bool declared = std::any_of(decls.begin(), decls.end(), [&](const TopLevelDecl& d) { return d.name == name; });
+            refusal = declared ? "cannot rename '" + name + "': module '" + wanted + "' declares it without 'pub', so no "
+                                 "other file may use it"
+                               : "cannot rename '" + name + "': module '" + wanted + "' declares no '" + name + "'";
+            break;
+        }
         return files;
     }
     files[0].found = find_importer_occurrences(text, name, module);
-    files.push_back({declaring->uri, declaring->text, find_free_occurrences(*declaring->text, name), declaring->cached});
+    files[0].search = FileOccurrences::Importer;
+    files[0].module = module;
+    files.push_back({declaring->uri, declaring->text, find_free_occurrences(*declaring->text, name), declaring->cached,
+                     FileOccurrences::Free, ""});
     for (const WorkspaceSource& source : sources) {
         if (&source == declaring) continue;
         std::vector<Occurrence> other = importer_occurrences(source, name, module);
-        if (!other.empty()) files.push_back({source.uri, source.text, std::move(other), source.cached});
+        if (!other.empty())
+            files.push_back({source.uri, source.text, std::move(other), source.cached, FileOccurrences::Importer, module});
     }
     return files;
 }
@@ -175,8 +226,7 @@ std::string location_json(const std::string& uri, const Utf16Columns& columns, c
 // side that is not renamed.
 std::string edit_json(const Utf16Columns& columns, const Occurrence& o, const OccurrenceTarget& target,
                       const std::string& new_name) {
-    std::string text = new_name;
-    if (o.shorthand) text = target.member ? new_name + ": " + target.name : target.name + ": " + new_name;
+    const std::string text = rename_edit_text(o, target.member, target.name, new_name);
     return "{\"range\":" + columns.range_json(o.line, o.character, static_cast<int32_t>(target.name.size())) +
            ",\"newText\":" + json_quote(text) + "}";
 }
@@ -237,13 +287,19 @@ void LspServer::handle_rename(int id, const std::string& params) {
         return;
     }
     OccurrenceTarget target;
-    std::string refusal;
     const BytePosition at = read_position(params, doc->second);
+    std::string refusal = word_refusal(doc->second, at.line, at.character);
+    if (!refusal.empty()) {
+        send_error(id, kInvalidParams, refusal);
+        return;
+    }
     std::vector<FileOccurrences> files = name_occurrences(uri, doc->second, at, target, refusal);
     if (files.empty() || files[0].found.empty()) {
         send_error(id, kInvalidParams, "no name to rename here");
         return;
     }
+    if (refusal.empty()) refusal = builtin_refusal(files, target);
+    if (refusal.empty()) refusal = rename_refusal(files, target, new_name);
     if (!refusal.empty()) {
         send_error(id, kInvalidParams, refusal);
         return;

@@ -57,6 +57,9 @@ struct FileOccurrences {
     const std::string* text = nullptr;
     std::vector<Occurrence> found;
     std::shared_ptr<const CachedSource> keep;  // owns `text` for a file read from disk
+    // How `found` was searched, so that the renamed text can be searched the same way.
+    enum Search { Scoped, Importer, Free } search = Scoped;
+    std::string module;  // Importer: the module the name comes from
 };
 
 struct BytePosition;
@@ -144,6 +147,11 @@ public:
     std::vector<FileOccurrences> name_occurrences(const std::string& uri, const std::string& text,
                                                   const BytePosition& at, OccurrenceTarget& target,
                                                   std::string& refusal) const;
+    // Why the rename of `files` to `new_name` may not be sent: it would take a name
+    // already meant where an occurrence stands, or publish an error the documents did
+    // not have; "" when it may.
+    std::string rename_refusal(const std::vector<FileOccurrences>& files, const OccurrenceTarget& target,
+                               const std::string& new_name) const;
 
     // URI exactly as the client wrote it (escapes not decoded) -> full text, decoded.
     std::unordered_map<std::string, std::string> documents;
@@ -193,6 +201,19 @@ private:
         size_t length = 0;
     };
     std::unordered_map<std::string, UndecodedText> undecoded_;
+    // URI -> the error messages its text published, and which text that was: a rename
+    // compares its result against them without analysing the old text again.
+    struct KnownErrors {
+        size_t text_hash = 0;
+        std::vector<std::string> messages;
+    };
+    mutable std::unordered_map<std::string, KnownErrors> known_errors_;
+    std::vector<std::string> errors_before(const std::string& uri, const std::string& text) const;
+    // The path of a URI as the user knows it: under the workspace root, from there.
+    std::string shown_path(const std::string& uri) const;
+    std::string clash_refusal(const FileOccurrences& file, const OccurrenceTarget& target,
+                              const std::string& new_name, const std::string& new_text,
+                              const std::vector<Occurrence>& renamed) const;
 };
 
 }  // namespace kest::lsp
