@@ -87,9 +87,9 @@ bool body_has_calls(const std::vector<Token>& body) {
 
 }  // namespace
 
-// A call closes at the first ')' after its '(' that stands at the '(' 's own bracket
-// depth, every closing bracket counting down: one pass over the list answers that for
-// every call.
+// A call closes at the first ')' after its '(' at the depth just inside that '(',
+// every closing bracket counting down: one pass over the list answers that for every
+// call.
 class CallCloser {
 public:
     explicit CallCloser(const TokenList& tokens) : list_(&tokens), size_(tokens.size()) {
