@@ -41,6 +41,21 @@ bool is_end(const TokenList& tokens, std::size_t i) {
     return i >= tokens.size() || tokens[i].kind == TokenKind::EndOfFile;
 }
 
+// Just after a body that begins at `from`, after its `=>`: to the end of the line of
+// its last token, continued while a bracket is open.
+std::size_t arrow_body_end(const TokenList& tokens, std::size_t from) {
+    int depth = 0;
+    std::size_t k = from;
+    while (!is_end(tokens, k)) {
+        const Token& t = tokens[k];
+        if (is_open(t.kind)) ++depth;
+        if (is_close(t.kind)) --depth;
+        ++k;
+        if (depth < 1 && (k >= tokens.size() || tokens[k].line != t.line)) break;
+    }
+    return k;
+}
+
 bool kind_from_word(const std::string& word, MacroParamKind& kind) {
     if (word == "expr") kind = MacroParamKind::ParamExpr;
     else if (word == "ident") kind = MacroParamKind::ParamIdent;
@@ -133,12 +148,15 @@ TokenList MacroExpander::run(TokenList input) {
     std::size_t grows = 0;  // the expansions' size, about
     for (std::size_t at : shapes) {
         if (joins_call || !in_place) break;
-        if (at < resume || macros.count(input[at].text) == 0) continue;
-        const std::size_t next = call_end(input, at);
+        if (at < resume || !is_call(input, at)) continue;
+        const std::size_t close = scan_arguments(input, at, 0, nullptr);
+        const std::size_t next = call_end(input, at, close);
         while (d < definitions.size() && definitions[d].begin < at) ++d;
-        if (d < definitions.size() && definitions[d].begin < next) joins_call = true;
+        // Up to where the scan went: an unclosed call has looked over every later definition.
+        if (d < definitions.size() && definitions[d].begin <= close) joins_call = true;
         calls.push_back({at, next});
-        grows += macros.find(input[at].text)->second.body.size() + 2;
+        auto def = macros.find(input[at].text);
+        grows += def != macros.end() ? def->second.body.size() + 2 : 3;
         resume = next;
     }
     // Expansions larger than the room left in the list would move it whole once more.
@@ -174,10 +192,11 @@ TokenList MacroExpander::expand_in_new_list(TokenList input, const std::vector<S
     output.insert(output.end(), std::make_move_iterator(input.begin()),
                   std::make_move_iterator(input.begin() + static_cast<std::ptrdiff_t>(first_call)));
     i = first_call;
+    forget_closes();  // they were found in the list as lexed
     while (i < input.size()) {
         if (is_call(input, i)) {
             std::size_t next = i;
-            expand_call(input, i, 0, next, output);
+            expand_top_call(input, i, next, output);
             i = next;
         } else {
             output.push_back(std::move(input[i]));
@@ -202,7 +221,7 @@ TokenList MacroExpander::expand_in_place(TokenList input, const std::vector<Span
         for (; d < definitions.size() && definitions[d].begin < call.begin; ++d) holes.push_back({definitions[d], {0, 0}});
         const std::size_t from = expansions.size();
         std::size_t next = call.begin;
-        expand_call(input, call.begin, 0, next, expansions);
+        expand_top_call(input, call.begin, next, expansions);
         holes.push_back({call, {from, expansions.size()}});
     }
     for (; d < definitions.size(); ++d) holes.push_back({definitions[d], {0, 0}});
@@ -265,6 +284,68 @@ std::size_t MacroExpander::definition_error(const std::string& message, int32_t 
     return k;
 }
 
+// A definition whose head is wrong most often still has a whole body after its
+// parameters: left in the token list, its lines would each report again. When the
+// parameter list's ')' is found, the body after it goes too.
+std::size_t MacroExpander::reject_definition(const TokenList& tokens, std::size_t at, std::size_t skipped) {
+    std::size_t end = skipped;
+    std::size_t close = at + 3;
+    // Only over what the skip passed: each definition's look stays its own.
+    for (int parens = 1; close < skipped && !is_end(tokens, close); ++close) {
+        const TokenKind k = tokens[close].kind;
+        if (k == TokenKind::LBrace || k == TokenKind::RBrace || k == TokenKind::FatArrow) break;
+        if (k == TokenKind::LParen) ++parens;
+        if (k == TokenKind::RParen && --parens == 0) {
+            const std::size_t head = close + 1;
+            if (token_at(tokens, head).kind == TokenKind::LBrace) {
+                const std::size_t brace = matching_brace(tokens, head);
+                if (!is_end(tokens, brace)) end = std::max(end, brace + 1);
+            } else if (token_at(tokens, head).kind == TokenKind::FatArrow) {
+                end = std::max(end, arrow_body_end(tokens, head + 1));
+            }
+            break;
+        }
+    }
+    // The placeholder for its calls has the body's shape: the first '{' or '=>' tells it.
+    bool block = false;
+    for (std::size_t k = at + 3; k < end; ++k) {
+        if (tokens[k].kind == TokenKind::LBrace || tokens[k].kind == TokenKind::FatArrow) {
+            block = tokens[k].kind == TokenKind::LBrace;
+            break;
+        }
+    }
+    note_rejected(tokens[at + 1].text, block);
+    return end;
+}
+
+std::size_t MacroExpander::matching_brace(const TokenList& tokens, std::size_t open) {
+    if (brace_partner_of_ == &tokens) return brace_partner_[open];
+    int braces = 1;
+    std::size_t k = open + 1;
+    for (; !is_end(tokens, k); ++k) {
+        if (tokens[k].kind == TokenKind::LBrace) ++braces;
+        if (tokens[k].kind == TokenKind::RBrace && --braces == 0) return k;
+    }
+    // Unclosed: from now on every brace's partner is looked up, found in one pass.
+    std::size_t end = 0;
+    while (!is_end(tokens, end)) ++end;
+    brace_partner_.assign(tokens.size(), end);
+    std::vector<std::size_t> open_braces;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (tokens[i].kind == TokenKind::LBrace) open_braces.push_back(i);
+        if (tokens[i].kind == TokenKind::RBrace && !open_braces.empty()) {
+            brace_partner_[open_braces.back()] = i;
+            open_braces.pop_back();
+        }
+    }
+    brace_partner_of_ = &tokens;
+    return k;
+}
+
+void MacroExpander::note_rejected(const std::string& name, bool block_body) {
+    if (macros.count(name) == 0) rejected.emplace(name, block_body);
+}
+
 // 'macro' name '(' ('$'name ':' kind ['...'] [','])* ')' ('=>' tokens | '{' tokens '}')
 std::size_t MacroExpander::collect_definition(const TokenList& tokens, std::size_t at) {
     const Token& macro_word = tokens[at];
@@ -275,20 +356,25 @@ std::size_t MacroExpander::collect_definition(const TokenList& tokens, std::size
     while (token_at(tokens, c).kind != TokenKind::RParen) {
         const Token& name = token_at(tokens, c);
         if (name.kind != TokenKind::Identifier || name.text.size() < 2 || name.text[0] != '$') {
-            return definition_error("expected a macro parameter such as '$x: expr'", name.line, name.column, tokens, c);
+            return reject_definition(tokens, at,
+                                     definition_error("expected a macro parameter such as '$x: expr'", name.line,
+                                                      name.column, tokens, c));
         }
         MacroParam param;
         param.name = name.text.substr(1);
         const Token& colon = token_at(tokens, c + 1);
         if (colon.kind != TokenKind::Colon) {
-            return definition_error("expected ':' and a kind (expr, ident, type, tokens) after '$" + param.name + "'",
-                                    colon.line, colon.column, tokens, c + 1);
+            return reject_definition(
+                tokens, at,
+                definition_error("expected ':' and a kind (expr, ident, type, tokens) after '$" + param.name + "'",
+                                 colon.line, colon.column, tokens, c + 1));
         }
         const Token& word = token_at(tokens, c + 2);
         if (!kind_from_word(word.text, param.kind)) {
-            return definition_error(
-                "unknown macro parameter kind '" + word.text + "': use expr, ident, type or tokens", word.line,
-                word.column, tokens, c + 2);
+            return reject_definition(
+                tokens, at,
+                definition_error("unknown macro parameter kind '" + word.text + "': use expr, ident, type or tokens",
+                                 word.line, word.column, tokens, c + 2));
         }
         c += 3;
         const Token* last = &word;
@@ -298,8 +384,10 @@ std::size_t MacroExpander::collect_definition(const TokenList& tokens, std::size
             c += 2;
         }
         if (!def.params.empty() && def.params.back().rest) {
-            return definition_error("only the last macro parameter can take the remaining arguments ('...')",
-                                    last->line, last->column, tokens, c);
+            return reject_definition(
+                tokens, at,
+                definition_error("only the last macro parameter can take the remaining arguments ('...')",
+                                 last->line, last->column, tokens, c));
         }
         def.params.push_back(std::move(param));
         if (token_at(tokens, c).kind == TokenKind::Comma) ++c;
@@ -310,39 +398,29 @@ std::size_t MacroExpander::collect_definition(const TokenList& tokens, std::size
     const Token& head = token_at(tokens, c);
     if (head.kind == TokenKind::LBrace) {
         def.block_body = true;
-        int braces = 1;
-        std::size_t k = c + 1;
-        for (;; ++k) {
-            if (is_end(tokens, k)) {
-                engine->error("the body of macro '" + def.name + "' is not closed: expected '}'", macro_word.line,
-                              macro_word.column);
-                return k;
-            }
-            if (tokens[k].kind == TokenKind::LBrace) ++braces;
-            if (tokens[k].kind == TokenKind::RBrace && --braces == 0) break;
+        const std::size_t k = matching_brace(tokens, c);
+        if (is_end(tokens, k)) {
+            engine->error("the body of macro '" + def.name + "' is not closed: expected '}'", macro_word.line,
+                          macro_word.column);
+            note_rejected(def.name, true);
+            return k;
         }
         def.body.assign(tokens.begin() + static_cast<std::ptrdiff_t>(c + 1), tokens.begin() + static_cast<std::ptrdiff_t>(k));
         after = k + 1;
     } else if (head.kind == TokenKind::FatArrow) {
-        // To the end of the line of its last token, continued while a bracket is open.
-        int depth = 0;
-        std::size_t k = c + 1;
-        while (!is_end(tokens, k)) {
-            const Token& t = tokens[k];
-            if (is_open(t.kind)) ++depth;
-            if (is_close(t.kind)) --depth;
-            def.body.push_back(t);
-            ++k;
-            if (depth < 1 && (k >= tokens.size() || tokens[k].line != t.line)) break;
-        }
-        after = k;
+        after = arrow_body_end(tokens, c + 1);
+        def.body.assign(tokens.begin() + static_cast<std::ptrdiff_t>(c + 1),
+                        tokens.begin() + static_cast<std::ptrdiff_t>(after));
     } else {
-        return definition_error("expected '=>' or '{' after the parameters of macro '" + def.name + "'", head.line,
-                                head.column, tokens, c);
+        return reject_definition(tokens, at,
+                                 definition_error("expected '=>' or '{' after the parameters of macro '" + def.name +
+                                                      "'",
+                                                  head.line, head.column, tokens, c));
     }
 
     if (def.body.empty()) {
         engine->error("macro '" + def.name + "' has an empty body", macro_word.line, macro_word.column);
+        note_rejected(def.name, def.block_body);
         return after;
     }
     if (macros.count(def.name)) {
@@ -361,6 +439,7 @@ std::size_t MacroExpander::collect_definition(const TokenList& tokens, std::size
         }
     }
     std::string name = def.name;
+    rejected.erase(name);
     macros[name] = std::move(def);
     return after;
 }

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -37,10 +40,21 @@ struct MacroDef {
     std::set<std::string> local_names;  // names the body binds; renamed at every expansion
 };
 
+// The name in what a failed call leaves behind: `( $ )` for a macro whose body is an
+// expression, `{ $ }` for one whose body is statements. Every later stage takes it as
+// a value of unknown type without a message, so the call's one error stands alone;
+// no one can write it (the lexer drops a lone '$').
+inline constexpr std::string_view kMacroPlaceholderName = "$";
+
+class CallCloser;
+
 // The state of one run of expand_macros; nothing survives the run.
 class MacroExpander {
 public:
-    explicit MacroExpander(DiagnosticEngine* engine) : engine(engine) {}
+    explicit MacroExpander(DiagnosticEngine* engine);
+    ~MacroExpander();
+    MacroExpander(const MacroExpander&) = delete;
+    MacroExpander& operator=(const MacroExpander&) = delete;
 
     // Collects the definitions, then expands the calls in the remaining tokens.
     TokenList run(TokenList input);
@@ -57,13 +71,28 @@ public:
     std::size_t definition_error(const std::string& message, int32_t line, int32_t column, const TokenList& tokens,
                                  std::size_t from);
 
+    // Where a token stands in the text: an expansion's own tokens all carry the
+    // position of the call that made it, but its errors are told where they are written.
+    struct Written {
+        int32_t line;
+        int32_t column;
+    };
+
     // Expands the call whose name is tokens[at], with inner calls expanded too, and
     // appends the expansion to `out`. On failure `out` is left as it was. `next`
-    // receives the index just after the call either way.
-    bool expand_call(const TokenList& tokens, std::size_t at, int depth, std::size_t& next, TokenList& out);
+    // receives the index just after the call either way. `written`, when given, holds
+    // where each token of `tokens` is written (for an expansion: its body tokens in the
+    // definition). A call of a rejected definition expands to the placeholder.
+    bool expand_call(const TokenList& tokens, std::size_t at, int depth, std::size_t& next, TokenList& out,
+                     const std::vector<Written>* written = nullptr);
+    // A call in the remaining tokens: its expansion, or the placeholder when it fails.
+    void expand_top_call(const TokenList& tokens, std::size_t at, std::size_t& next, TokenList& out);
 
     DiagnosticEngine* engine;  // not owned
     std::unordered_map<std::string, MacroDef> macros;
+    // Names with no definition but rejected ones -> whether the body was in braces:
+    // their calls become placeholders in silence, the definition's error standing for them.
+    std::unordered_map<std::string, bool> rejected;
     int32_t expansion_count = 0;
     // When set: each name the expansion made unique ("tmp__m1") -> as written ("tmp").
     std::unordered_map<std::string, std::string>* renamed = nullptr;
@@ -76,14 +105,43 @@ private:
     // Parses the definition whose `macro` word is tokens[at]; answers where collection
     // goes on.
     std::size_t collect_definition(const TokenList& tokens, std::size_t at);
+    // After an error in the head of the definition at tokens[at], whose skip ended at
+    // `skipped`: skips the rest of it (a whole body when the parameter list's ')' is
+    // found) and notes its name.
+    std::size_t reject_definition(const TokenList& tokens, std::size_t at, std::size_t skipped);
+    // A definition of `name` was rejected; a valid one, earlier or later, still wins.
+    void note_rejected(const std::string& name, bool block_body);
+    // The '}' that matches the '{' at `open`, counting only braces, or the end.
+    std::size_t matching_brace(const TokenList& tokens, std::size_t open);
     bool is_call(const TokenList& tokens, std::size_t i) const;
-    // Just after the call whose name is tokens[at]: the index expansion goes on at.
-    static std::size_t call_end(const TokenList& tokens, std::size_t at);
+    // The index of the ')' that closes the call whose name is tokens[at], or of the
+    // list's end when none does; `args`, when given, receives the arguments.
+    struct Argument {
+        std::size_t begin;
+        std::size_t end;
+    };
+    std::size_t scan_arguments(const TokenList& tokens, std::size_t at, int depth, std::vector<Argument>* args);
+    // Just after the call whose name is tokens[at], given where its scan stopped: past
+    // the ')', or for an unclosed call, at the next line, so the lines after it are
+    // read as written.
+    static std::size_t call_end(const TokenList& tokens, std::size_t at, std::size_t close);
+    // Reports one error of an expansion once: a fault in a definition is met again at
+    // every call of it.
+    void report(const std::string& message, const std::string& help, Written at);
     TokenList expand_in_new_list(TokenList input, const std::vector<Span>& definitions);
     // Each kept token moves at most once, and the tokens before the first definition
     // or call not at all.
     TokenList expand_in_place(TokenList input, const std::vector<Span>& definitions, const std::vector<Span>& calls);
     std::size_t produced_tokens_ = 0;  // tokens built by this run's expansions
+    // Where the calls of the remaining tokens close, made once the first unclosed one
+    // is met: a scan to the end for each of many unclosed calls would be quadratic.
+    std::unique_ptr<CallCloser> closer_;
+    void forget_closes();
+    std::set<std::tuple<int32_t, int32_t, std::string>> reported_;  // (line, column, message)
+    // Each '{' -> its '}' (or the end), made once a body is found unclosed: bodies of
+    // many rejected definitions would otherwise each be matched to the end.
+    std::vector<std::size_t> brace_partner_;
+    const TokenList* brace_partner_of_ = nullptr;
 };
 
 bool has_macro_definitions(const std::vector<Token>& tokens);

@@ -1,7 +1,10 @@
 // Macro expansion: a call `name!(arguments)` of a defined macro becomes the macro's
 // body with the arguments in place of the parameters, the names the body binds made
 // unique, and the whole wrapped in parentheses (a body after `=>`) or braces.
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,21 +65,85 @@ std::string parameter_list(const MacroDef& def) {
     return text + ")";
 }
 
-struct Argument {
-    std::size_t begin;
-    std::size_t end;  // one past the last token
+bool closes_call(const TokenList& tokens, std::size_t k) {
+    return k < tokens.size() && tokens[k].kind != TokenKind::EndOfFile;
+}
+
+void append_placeholder(const Token& call, bool block, TokenList& out) {
+    out.push_back(block ? at_call(TokenKind::LBrace, "{", call) : at_call(TokenKind::LParen, "(", call));
+    out.push_back(Token{TokenKind::Identifier, std::string(kMacroPlaceholderName), call.line, call.column});
+    out.push_back(block ? at_call(TokenKind::RBrace, "}", call) : at_call(TokenKind::RParen, ")", call));
+}
+
+// A call shape in a body: its expansion may hold calls of its own.
+bool body_has_calls(const std::vector<Token>& body) {
+    for (std::size_t b = 0; b + 2 < body.size(); ++b) {
+        if (body[b].kind == TokenKind::Identifier && body[b + 1].kind == TokenKind::Bang &&
+            body[b + 2].kind == TokenKind::LParen)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A call closes at the first ')' after its '(' at the depth just inside that '(',
+// every closing bracket counting down: one pass over the list answers that for every
+// call.
+class CallCloser {
+public:
+    explicit CallCloser(const TokenList& tokens) : list_(&tokens), size_(tokens.size()) {
+        end_ = 0;
+        while (end_ < tokens.size() && tokens[end_].kind != TokenKind::EndOfFile) ++end_;
+        depth_.reserve(end_);
+        int32_t depth = 0;
+        for (std::size_t k = 0; k < end_; ++k) {
+            depth_.push_back(depth);
+            const TokenKind kind = tokens[k].kind;
+            if (kind == TokenKind::RParen) rparens_[depth].push_back(k);
+            if (is_open(kind)) ++depth;
+            if (is_close(kind)) --depth;
+        }
+    }
+    bool serves(const TokenList& tokens) const { return &tokens == list_ && tokens.size() == size_; }
+    // The ')' that closes the call whose '(' is at `open`, or the end of the list.
+    std::size_t close_of(std::size_t open) const {
+        if (open >= end_) return end_;
+        auto found = rparens_.find(depth_[open] + 1);
+        if (found == rparens_.end()) return end_;
+        auto after = std::upper_bound(found->second.begin(), found->second.end(), open);
+        return after == found->second.end() ? end_ : *after;
+    }
+
+private:
+    const TokenList* list_;
+    std::size_t size_;
+    std::size_t end_;             // the first end token, or the size
+    std::vector<int32_t> depth_;  // bracket depth before each token
+    std::unordered_map<int32_t, std::vector<std::size_t>> rparens_;  // by the depth before them
 };
 
-// The index of the ')' that closes the call whose name is tokens[at], or of the end of
-// the list (its EndOfFile, or its size) when none does. `args`, when given, receives the
-// arguments, split at commas outside brackets.
-std::size_t scan_arguments(const TokenList& tokens, std::size_t at, std::vector<Argument>* args) {
+MacroExpander::MacroExpander(DiagnosticEngine* engine) : engine(engine) {}
+MacroExpander::~MacroExpander() = default;
+
+void MacroExpander::forget_closes() { closer_.reset(); }
+
+std::size_t MacroExpander::scan_arguments(const TokenList& tokens, std::size_t at, int depth,
+                                          std::vector<Argument>* args) {
+    const bool remaining = depth == 0;  // a call in the remaining tokens, not in an expansion
+    if (remaining && closer_ && closer_->serves(tokens)) {
+        const std::size_t close = closer_->close_of(at + 2);
+        if (!closes_call(tokens, close)) return close;
+    }
     std::size_t k = at + 3;
     std::size_t arg_begin = k;
     bool comma_seen = false;
     int brackets = 0;
     for (;; ++k) {
-        if (k >= tokens.size() || tokens[k].kind == TokenKind::EndOfFile) return k;
+        if (k >= tokens.size() || tokens[k].kind == TokenKind::EndOfFile) {
+            if (remaining && !(closer_ && closer_->serves(tokens))) closer_ = std::make_unique<CallCloser>(tokens);
+            return k;
+        }
         TokenKind kind = tokens[k].kind;
         if (brackets == 0 && kind == TokenKind::RParen) {
             if (args && (k > arg_begin || comma_seen)) args->push_back({arg_begin, k});
@@ -93,15 +160,29 @@ std::size_t scan_arguments(const TokenList& tokens, std::size_t at, std::vector<
     }
 }
 
-bool closes_call(const TokenList& tokens, std::size_t k) {
-    return k < tokens.size() && tokens[k].kind != TokenKind::EndOfFile;
+std::size_t MacroExpander::call_end(const TokenList& tokens, std::size_t at, std::size_t close) {
+    if (closes_call(tokens, close)) return close + 1;
+    // Unclosed: the call takes the rest of the line its '(' stands on.
+    const int32_t line = tokens[at + 2].line;
+    std::size_t k = at + 3;
+    while (k < close && tokens[k].line == line) ++k;
+    return k;
 }
 
-}  // namespace
+void MacroExpander::report(const std::string& message, const std::string& help, Written at) {
+    if (!reported_.emplace(at.line, at.column, message).second) return;
+    if (help.empty()) {
+        engine->error(message, at.line, at.column);
+    } else {
+        engine->error_with_help(message, help, at.line, at.column);
+    }
+}
 
-std::size_t MacroExpander::call_end(const TokenList& tokens, std::size_t at) {
-    const std::size_t k = scan_arguments(tokens, at, nullptr);
-    return closes_call(tokens, k) ? k + 1 : k;
+void MacroExpander::expand_top_call(const TokenList& tokens, std::size_t at, std::size_t& next, TokenList& out) {
+    if (expand_call(tokens, at, 0, next, out)) return;
+    const Token& call = tokens[at];
+    auto def = macros.find(call.text);
+    append_placeholder(call, def != macros.end() ? def->second.block_body : rejected[call.text], out);
 }
 
 void wrap_macro_argument(const Token& call_name, MacroParamKind kind, const Token* begin, const Token* end,
@@ -114,33 +195,43 @@ void wrap_macro_argument(const Token& call_name, MacroParamKind kind, const Toke
 
 bool MacroExpander::is_call(const TokenList& tokens, std::size_t i) const {
     return i + 2 < tokens.size() && tokens[i].kind == TokenKind::Identifier && tokens[i + 1].kind == TokenKind::Bang &&
-           tokens[i + 2].kind == TokenKind::LParen && macros.count(tokens[i].text) > 0;
+           tokens[i + 2].kind == TokenKind::LParen &&
+           (macros.count(tokens[i].text) > 0 || rejected.count(tokens[i].text) > 0);
 }
 
 // name '!' '(' [argument (',' argument)*] ')'
 bool MacroExpander::expand_call(const TokenList& tokens, std::size_t at, int depth, std::size_t& next,
-                                TokenList& out) {
+                                TokenList& out, const std::vector<Written>* written) {
     const Token& call = tokens[at];
-    const MacroDef& def = macros.at(call.text);
-    const std::string& name = def.name;
+    auto where = [&](std::size_t i) {
+        return written != nullptr ? (*written)[i] : Written{tokens[i].line, tokens[i].column};
+    };
+    const Written call_at = where(at);
 
     // 1. Arguments, split at commas outside brackets.
     std::vector<Argument> args;
-    const std::size_t k = scan_arguments(tokens, at, &args);
+    const std::size_t k = scan_arguments(tokens, at, depth, &args);
+    next = call_end(tokens, at, k);
+    auto found = macros.find(call.text);
+    const std::string& name = found != macros.end() ? found->second.name : call.text;
     if (!closes_call(tokens, k)) {
-        engine->error("unclosed call of macro '" + name + "': expected ')'", call.line, call.column);
-        next = k;
+        report("unclosed call of macro '" + name + "': expected ')'", "", call_at);
         return false;
     }
-    next = k + 1;
+    if (found == macros.end()) {
+        // The definition's own error stands for its calls.
+        append_placeholder(call, rejected[call.text], out);
+        return true;
+    }
+    const MacroDef& def = found->second;
 
     // 2. Arity.
     const bool has_rest = !def.params.empty() && def.params.back().rest;
     const std::size_t fixed = def.params.size() - (has_rest ? 1 : 0);
     if (has_rest ? args.size() < fixed : args.size() != fixed) {
-        engine->error_with_help("macro '" + name + "' takes " + std::to_string(fixed) + (has_rest ? " or more" : "") +
-                                    " argument(s) but " + std::to_string(args.size()) + " were given",
-                                "its parameters: " + parameter_list(def), call.line, call.column);
+        report("macro '" + name + "' takes " + std::to_string(fixed) + (has_rest ? " or more" : "") +
+                   " argument(s) but " + std::to_string(args.size()) + " were given",
+               "its parameters: " + parameter_list(def), call_at);
         return false;
     }
 
@@ -149,61 +240,83 @@ bool MacroExpander::expand_call(const TokenList& tokens, std::size_t at, int dep
         const MacroParam& param = def.params[i < fixed ? i : fixed];
         const std::string number = std::to_string(i + 1);
         if (args[i].begin == args[i].end) {
-            engine->error("argument " + number + " of macro '" + name + "' is empty", call.line, call.column);
+            report("argument " + number + " of macro '" + name + "' is empty", "", call_at);
             return false;
         }
         if (param.kind == MacroParamKind::ParamIdent &&
             (args[i].end - args[i].begin != 1 || tokens[args[i].begin].kind != TokenKind::Identifier)) {
-            const Token& first = tokens[args[i].begin];
-            engine->error("argument " + number + " of macro '" + name + "' must be a name ('$" + param.name +
-                              ": ident')",
-                          first.line, first.column);
+            report("argument " + number + " of macro '" + name + "' must be a name ('$" + param.name + ": ident')",
+                   "", where(args[i].begin));
             return false;
         }
     }
 
-    // 4. Limits.
+    // 4. Limits; told at the outermost call, the one that set the chain going.
     auto too_deep = [&] { return "macro '" + name + "' expands too deeply (does it call itself?)"; };
     if (depth >= kMaxMacroDepth || ++expansion_count > kMaxMacroExpansions) {
-        engine->error(too_deep(), call.line, call.column);
+        report(too_deep(), "", {call.line, call.column});
         return false;
     }
 
-    // 5, 6. The body with the arguments put in and the bound names made unique.
+    // 5, 6. The body with the arguments put in and the bound names made unique. When
+    // the expansion can hold calls, `positions` follows it with where each token is
+    // written, for the errors of those calls.
     const std::string suffix = "__m" + std::to_string(expansion_count);
     const Token* base = tokens.data();
     TokenList expansion;
     expansion.reserve(def.body.size() + 2);
+    const bool track = written != nullptr || body_has_calls(def.body);
+    std::vector<Written> positions;
+    auto generated = [&](Written w) {
+        if (track) positions.resize(expansion.size(), w);
+    };
+    auto put_argument = [&](const MacroParam& param, const Argument& arg) {
+        const std::size_t from = expansion.size();
+        wrap_macro_argument(call, param.kind, base + arg.begin, base + arg.end, expansion);
+        if (!track) return;
+        const bool wrapped = expansion.size() - from != arg.end - arg.begin;
+        if (wrapped) positions.push_back(call_at);
+        for (std::size_t a = arg.begin; a < arg.end; ++a) positions.push_back(where(a));
+        generated(call_at);
+    };
     expansion.push_back(def.block_body ? at_call(TokenKind::LBrace, "{", call) : at_call(TokenKind::LParen, "(", call));
+    generated(call_at);
     for (std::size_t b = 0; b < def.body.size(); ++b) {
         const Token& t = def.body[b];
         if (def.block_body && b > 0 && t.line != def.body[b - 1].line &&
             line_break_ends_statement(def.body[b - 1].kind, t.kind)) {
             expansion.push_back(at_call(TokenKind::Semicolon, ";", call));
+            generated(call_at);
         }
         if (t.kind == TokenKind::Identifier && t.text.size() >= 2 && t.text[0] == '$') {
             const std::string referenced = t.text.substr(1);
             std::size_t p = 0;
             while (p < def.params.size() && def.params[p].name != referenced) ++p;
             if (p == def.params.size()) {
-                engine->error("macro '" + name + "' has no parameter '$" + referenced + "'", t.line, t.column);
+                report("macro '" + name + "' has no parameter '$" + referenced + "'", "", {t.line, t.column});
                 return false;
             }
             const MacroParam& param = def.params[p];
             if (!param.rest) {
-                wrap_macro_argument(call, param.kind, base + args[p].begin, base + args[p].end, expansion);
+                put_argument(param, args[p]);
             } else if (b + 2 < def.body.size() && def.body[b + 1].kind == TokenKind::DotDot &&
                        def.body[b + 2].kind == TokenKind::Dot) {
                 for (std::size_t a = fixed; a < args.size(); ++a) {
-                    if (a > fixed) expansion.push_back(at_call(TokenKind::Comma, ",", call));
-                    wrap_macro_argument(call, param.kind, base + args[a].begin, base + args[a].end, expansion);
+                    if (a > fixed) {
+                        expansion.push_back(at_call(TokenKind::Comma, ",", call));
+                        generated(call_at);
+                    }
+                    put_argument(param, args[a]);
                 }
                 // `f($a, $rest...)` with no rest arguments is `f($a)`.
-                if (args.size() == fixed && expansion.back().kind == TokenKind::Comma) expansion.pop_back();
+                if (args.size() == fixed && expansion.back().kind == TokenKind::Comma) {
+                    expansion.pop_back();
+                    if (track) positions.pop_back();
+                }
                 b += 2;
             } else {
-                engine->error("'$" + param.name + "' takes several arguments: write '$" + param.name + "...'",
-                              t.line, t.column);
+                report("'$" + param.name + "' takes several arguments: write '$" + param.name + "...'", "",
+                       {t.line, t.column});
                 return false;
             }
         } else {
@@ -213,13 +326,15 @@ bool MacroExpander::expand_call(const TokenList& tokens, std::size_t at, int dep
                 if (renamed != nullptr) renamed->emplace(copy.text, t.text);
             }
             expansion.push_back(std::move(copy));
+            generated({t.line, t.column});
         }
         if (produced_tokens_ + expansion.size() > kMaxMacroOutputTokens) {
-            engine->error(too_deep(), call.line, call.column);
+            report(too_deep(), "", {call.line, call.column});
             return false;
         }
     }
     expansion.push_back(def.block_body ? at_call(TokenKind::RBrace, "}", call) : at_call(TokenKind::RParen, ")", call));
+    generated(call_at);
     produced_tokens_ += expansion.size();
 
     // 7. Calls inside the expansion, one level deeper; the expansion goes straight to
@@ -229,7 +344,7 @@ bool MacroExpander::expand_call(const TokenList& tokens, std::size_t at, int dep
     while (i < expansion.size()) {
         if (is_call(expansion, i)) {
             std::size_t inner_next = i;
-            if (!expand_call(expansion, i, depth + 1, inner_next, out)) {
+            if (!expand_call(expansion, i, depth + 1, inner_next, out, track ? &positions : nullptr)) {
                 out.resize(mark);
                 return false;
             }

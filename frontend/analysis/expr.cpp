@@ -12,6 +12,7 @@
 #include "frontend/analysis/type_text.h"
 #include "frontend/diagnostics.h"
 #include "frontend/limits.h"
+#include "frontend/macro_expander.h"
 
 namespace kest::frontend {
 
@@ -218,6 +219,8 @@ Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
         return resolve_type(name);
     }
     if (!symbol) {
+        // What a failed macro call left behind: its error is reported already.
+        if (name == kMacroPlaceholderName) return Type{};
         if (!is_glob_name(name) || is_declared_later(name)) report_undeclared_identifier(expr);
         return Type{};
     }

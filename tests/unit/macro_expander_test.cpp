@@ -122,9 +122,16 @@ TEST(MacroExpansion, Errors) {
          {"1:26 only the last macro parameter can take the remaining arguments ('...')" + kHelp}, ""},
         {"macro m($x: expr) $x\nnext", {"1:19 expected '=>' or '{' after the parameters of macro 'm'" + kHelp},
          "next"},
-        // The skip after a broken head stops at a line end outside brackets.
-        {"macro m($x: int) {\n    body\n}", {"1:13 unknown macro parameter kind 'int': use expr, ident, type or tokens" + kHelp},
-         "body }"},
+        // A broken head still has its body: a whole braced one goes with it, and without
+        // a ')' to the parameters the skip stops at a line end outside brackets.
+        {"macro m($x: int) {\n    body\n}\nnext",
+         {"1:13 unknown macro parameter kind 'int': use expr, ident, type or tokens" + kHelp}, "next"},
+        {"macro m($x: int) => f(\n    1)\nnext",
+         {"1:13 unknown macro parameter kind 'int': use expr, ident, type or tokens" + kHelp}, "next"},
+        {"macro m($x: expr) -> {\n    body\n}\nnext", {"1:19 expected '=>' or '{' after the parameters of macro 'm'" + kHelp},
+         "next"},
+        {"macro m($x: int) {\n    body\nnext", {"1:13 unknown macro parameter kind 'int': use expr, ident, type or tokens" + kHelp},
+         "body next"},
         {"macro m($x: int) { body }\nnext",
          {"1:13 unknown macro parameter kind 'int': use expr, ident, type or tokens" + kHelp}, "next"},
         {"macro m(", {"1:9 expected a macro parameter such as '$x: expr'" + kHelp}, ""},
@@ -132,27 +139,50 @@ TEST(MacroExpansion, Errors) {
         {"macro m() {}\nx", {"1:1 macro 'm' has an empty body"}, "x"},
         {"macro m() =>", {"1:1 macro 'm' has an empty body"}, ""},
         {"macro m() => 1\nmacro m() => 2\nm!()", {"2:1 macro 'm' is defined twice"}, "( 2 )"},
-        {"macro m($x: expr) => $x\nm!(1", {"2:1 unclosed call of macro 'm': expected ')'"}, ""},
-        {"macro m($x: expr) => $x\nm!(1]", {"2:1 unclosed call of macro 'm': expected ')'"}, ""},
+        // An unclosed call ends with its line; the placeholder stands for it.
+        {"macro m($x: expr) => $x\nm!(1", {"2:1 unclosed call of macro 'm': expected ')'"}, "( $ )"},
+        {"macro m($x: expr) => $x\nm!(1]\nnext", {"2:1 unclosed call of macro 'm': expected ')'"}, "( $ ) next"},
+        {"macro m() {\n    x\n}\nlet a = m!(b, c(\nnext", {"4:9 unclosed call of macro 'm': expected ')'"},
+         "let a = { $ } next"},
         {"macro sq($x: expr) => $x * $x\nsq!(1, 2)",
-         {"2:1 macro 'sq' takes 1 argument(s) but 2 were given | its parameters: ($x: expr)"}, ""},
+         {"2:1 macro 'sq' takes 1 argument(s) but 2 were given | its parameters: ($x: expr)"}, "( $ )"},
         {"macro m($x: expr) => $x\nm!()", {"2:1 macro 'm' takes 1 argument(s) but 0 were given | its parameters: ($x: expr)"},
-         ""},
+         "( $ )"},
         {"macro m($a: expr, $rest: tokens...) => $a\nm!()",
          {"2:1 macro 'm' takes 1 or more argument(s) but 0 were given | its parameters: ($a: expr, $rest: tokens...)"},
-         ""},
-        {"macro m() => 1\nm!(x)", {"2:1 macro 'm' takes 0 argument(s) but 1 were given | its parameters: ()"}, ""},
-        {"macro m($a: expr, $b: expr) => $a\nm!(a,)", {"2:1 argument 2 of macro 'm' is empty"}, ""},
-        {"macro m($x: ident) => $x\nm!(1)", {"2:4 argument 1 of macro 'm' must be a name ('$x: ident')"}, ""},
-        {"macro m($x: ident) => $x\nm!(a b)", {"2:4 argument 1 of macro 'm' must be a name ('$x: ident')"}, ""},
+         "( $ )"},
+        {"macro m() => 1\nm!(x)", {"2:1 macro 'm' takes 0 argument(s) but 1 were given | its parameters: ()"}, "( $ )"},
+        {"macro m($a: expr, $b: expr) {\n    $a\n}\nm!(a,)", {"4:1 argument 2 of macro 'm' is empty"}, "{ $ }"},
+        {"macro m($x: ident) => $x\nm!(1)", {"2:4 argument 1 of macro 'm' must be a name ('$x: ident')"}, "( $ )"},
+        {"macro m($x: ident) => $x\nm!(a b)", {"2:4 argument 1 of macro 'm' must be a name ('$x: ident')"}, "( $ )"},
         {"macro r($x: expr) => r!($x)\nr!(1) after", {"2:1 macro 'r' expands too deeply (does it call itself?)"},
-         "after"},
-        {"macro m($x: expr) => $y\nm!(1)\nm!(2)",
-         {"1:22 macro 'm' has no parameter '$y'", "1:22 macro 'm' has no parameter '$y'"}, ""},
-        {"macro m($r: expr...) => f($r)\nm!(1)", {"1:27 '$r' takes several arguments: write '$r...'"}, ""},
-        // A failing call, with everything nested in it, disappears; the rest goes on.
+         "( $ ) after"},
+        // A fault of the definition is told once, however many calls meet it.
+        {"macro m($x: expr) => $y\nm!(1)\nm!(2)", {"1:22 macro 'm' has no parameter '$y'"}, "( $ ) ( $ )"},
+        {"macro m($r: expr...) => f($r)\nm!(1)", {"1:27 '$r' takes several arguments: write '$r...'"}, "( $ )"},
+        // A failing call, with everything nested in it, leaves one placeholder; the rest goes on.
         {"macro m($x: ident) => $x\nmacro n($x: tokens) => m!($x)\na n!(1) b m!(c)",
-         {"3:6 argument 1 of macro 'm' must be a name ('$x: ident')"}, "a b ( c )"},
+         {"3:6 argument 1 of macro 'm' must be a name ('$x: ident')"}, "a ( $ ) b ( c )"},
+        // A call met in an expansion is told where the definition writes it, once.
+        {"macro s($a: expr, $r: expr...) => f($a, s!($r...))\ns!(1, 2)\ns!(3)",
+         {"1:41 macro 's' takes 1 or more argument(s) but 0 were given | its parameters: ($a: expr, $r: expr...)"},
+         "( $ ) ( $ )"},
+        {"macro one($x: ident) => $x\nmacro two($y: expr) {\n    one!(7)\n}\ntwo!(1)",
+         {"3:10 argument 1 of macro 'one' must be a name ('$x: ident')"}, "{ $ }"},
+        {"macro one($x: expr) => $x\nmacro two($y: expr) => one!($y, $y)\nmacro three($z: expr) => two!($z)\nthree!(q)",
+         {"2:24 macro 'one' takes 1 argument(s) but 2 were given | its parameters: ($x: expr)"}, "( $ )"},
+        // A definition the expander rejects still defines its name: each call becomes the
+        // placeholder of the body's shape, in silence, also inside another macro's body.
+        {"macro sq($x: int) => $x * $x\nmacro cube($x: expr) => sq!($x) * $x\nsq!(1) cube!(2)",
+         {"1:14 unknown macro parameter kind 'int': use expr, ident, type or tokens" + kHelp},
+         "( $ ) ( ( $ ) * 2 )"},
+        {"macro all($a: expr..., $b: expr) {\n    f($a...)\n    g($b)\n}\nall!(1, 2)",
+         {"1:28 only the last macro parameter can take the remaining arguments ('...')" + kHelp}, "{ $ }"},
+        {"macro m() {}\nm!()", {"1:1 macro 'm' has an empty body"}, "{ $ }"},
+        {"m!(1)\nmacro m() {\n    x\n", {"2:1 the body of macro 'm' is not closed: expected '}'"}, "{ $ }"},
+        // A rejected definition beside a correct one of the same name: the correct one counts.
+        {"macro m($x: int) => 0\nmacro m($x: expr) => $x\nm!(5)",
+         {"1:13 unknown macro parameter kind 'int': use expr, ident, type or tokens" + kHelp}, "( 5 )"},
     };
     for (const auto& c : cases) {
         Expanded e = expand(c.source);
@@ -168,7 +198,29 @@ TEST(MacroExpansion, ExpansionCountLimit) {
     kf::TokenList out = kf::expand_macros(lex(source), &engine);
     ASSERT_EQ(1u, engine.diagnostics.size());
     EXPECT_EQ("100002:1 macro 'a' expands too deeply (does it call itself?)", messages(engine)[0]);
-    EXPECT_EQ(100000u * 3 + 1, out.size());
+    // The call past the limit leaves its placeholder of three tokens.
+    EXPECT_EQ(100000u * 3 + 3 + 1, out.size());
+}
+
+// Each unclosed call and each broken definition with an unclosed body looks ahead to
+// the end of the document; a document full of them is still handled in one pass.
+TEST(MacroExpansion, ManyUnclosedCallsAndBodies) {
+    std::string calls = "macro sq($x: expr) => $x * $x\n";
+    std::string bodies;
+    for (int i = 0; i < 100000; ++i) {
+        calls += "let a = sq!(1, (2\n";
+        bodies += "macro m($x: int) {\n";
+    }
+    kf::DiagnosticEngine engine;
+    kf::TokenList out = kf::expand_macros(lex(calls), &engine);
+    ASSERT_EQ(100000u, engine.diagnostics.size());
+    EXPECT_EQ("100001:9 unclosed call of macro 'sq': expected ')'", messages(engine).back());
+    EXPECT_EQ(100000u * 6 + 1, out.size());  // each line: let a = ( $ )
+
+    kf::DiagnosticEngine body_engine;
+    out = kf::expand_macros(lex(bodies), &body_engine);
+    EXPECT_EQ(100000u, body_engine.diagnostics.size());
+    EXPECT_EQ(1u, out.size());
 }
 
 TEST(MacroExpansion, OutputLimitStopsADoublingChain) {
@@ -183,7 +235,7 @@ TEST(MacroExpansion, OutputLimitStopsADoublingChain) {
     ASSERT_EQ(1u, engine.diagnostics.size());
     EXPECT_NE(std::string::npos, engine.diagnostics[0].message.find("expands too deeply"));
     EXPECT_EQ(42, engine.diagnostics[0].line);
-    EXPECT_EQ("after", texts(out));
+    EXPECT_EQ("( $ ) after", texts(out));
 }
 
 TEST(MacroDefinitions, Detection) {
@@ -308,6 +360,10 @@ TEST(MacroExpansion, InPlaceAgreesOnMacroPrograms) {
         "macro m($x: tokens) => 1\nlet a = m!( }\nmacro n() => 2\n[ )\nlet b = m!(1)\n",
         // Unclosed, over a later definition.
         "macro m($x: expr) => $x\nlet a = m!(1\n}\nmacro n() => 2\nlet b = n!()\n",
+        // Rejected definitions, placeholders and unclosed calls before later definitions.
+        "macro m($x: int) => 1\nlet a = m!(1)\nlet b = m!(\nmacro n() => 2\nlet c = n!() + m!(2)\n",
+        "macro m($x: expr) => $x\nlet a = m!(1, 2\nmacro n() => ]\n)\nlet b = m!(3)\n",
+        "macro all($a: expr..., $b: expr) {\n    f($a...)\n}\nall!(1) all!(\nmacro k() {}\nk!()\n",
         "m!(1)\n",
         "",
     };
