@@ -3,7 +3,9 @@
 // type, a path through one of them or through an imported module is taken as
 // that file's, and a call or struct literal of such a name is accepted as
 // written: nothing is known of its parameters or fields, but its arguments and
-// field values are typed as usual.
+// field values are typed as usual. A trait or type of theirs may be implemented
+// here, named in bounds and behind `dyn`; an impl of their trait cannot be held
+// against a declaration this file does not have.
 #include <cstddef>
 #include <string>
 #include <unordered_set>
@@ -41,10 +43,6 @@ void add_module_path(const std::string& path, std::unordered_set<std::string>& s
     scopes.insert(last_segment(path));
 }
 
-}  // namespace
-
-namespace {
-
 // What a use names: the module its path goes through, and the names it brings.
 void split_use(const AstUseDecl& use, std::string& module, std::vector<std::string>& brought) {
     brought = use.names;
@@ -58,8 +56,8 @@ void split_use(const AstUseDecl& use, std::string& module, std::vector<std::stri
 
 }  // namespace
 
-// Before anything is collected: an impl is registered, and its trait and type
-// looked up, ahead of the checks that declare the names uses bring in.
+// Noted before anything is collected: impls are registered, and their traits
+// and types looked up, ahead of the checks that declare what a use brings in.
 void SemanticAnalyzer::note_imports(const AstModule* module) {
     for (const auto& decl : module->decls) {
         if (const auto* use = decl_of_kind<const AstUseDecl>(decl.get(), AstNodeKind::UseDecl)) {
