@@ -290,6 +290,27 @@ TEST(ImportedTraits, ImportedTypesAndValuesAreClean) {
          "    }\n"
          "}\n",
          {}},
+        {"the trait named by its path in the impl and through a use elsewhere",
+         "import shapes\n"
+         "use shapes::Area\n"
+         "struct Circle {\n"
+         "    r: f32\n"
+         "}\n"
+         "impl shapes::Area for Circle {\n"
+         "    fn area(&self) -> f32 {\n"
+         "        return self.r\n"
+         "    }\n"
+         "}\n"
+         "fn show(x: &dyn Area) {\n"
+         "    println(x.area())\n"
+         "}\n"
+         "fn main() {\n"
+         "    let c = Circle { r: 1.0 }\n"
+         "    show(&c)\n"
+         "    let all: Vec<Box<dyn Area>> = vec![Box::new(c)]\n"
+         "    println(all.len())\n"
+         "}\n",
+         {}},
         {"math builtins over imported values follow the known argument",
          "use geo::area_of\n"
          "fn larger(a: f32, b: f32) -> f32 {\n"
