@@ -89,6 +89,7 @@ void* AstArena::allocate(std::size_t size) {
     }
     void* result = next_;
     next_ += size;
+    ++nodes_;
     return result;
 }
 

@@ -27,6 +27,12 @@ public:
     // The arena this thread's new nodes go to; null while none is installed.
     static AstArena* current();
 
+    // Nodes made in this arena so far, and the most it may hold: past the limit a
+    // parse stops (one error), so no input makes a tree out of proportion to its text.
+    std::size_t node_count() const { return nodes_; }
+    void set_node_limit(std::size_t limit) { node_limit_ = limit; }
+    bool over_node_limit() const { return nodes_ > node_limit_; }
+
     // Installs an arena for the scope's lifetime and puts the previous one back.
     class Scope {
     public:
@@ -48,6 +54,8 @@ private:
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
     std::byte* next_ = nullptr;
     std::byte* end_ = nullptr;
+    std::size_t nodes_ = 0;
+    std::size_t node_limit_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace kest::frontend

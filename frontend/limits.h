@@ -13,6 +13,19 @@ namespace kest::frontend {
 // postfix forms (member, index, cast, `?`, `.await`) and `??` count one level each.
 inline constexpr int kMaxNestingDepth = 256;
 
+// One parse makes at most this many syntax-tree nodes per token (plus a fixed allowance for
+// a short text): the parser's own desugarings make a few per token, so only a rule that
+// keeps building without reading gets near it; past it one error is reported and the parse
+// stops, so no text makes the tree, or the analysis after it, out of proportion to its size.
+inline constexpr std::size_t kMaxNodesPerToken = 32;
+inline constexpr std::size_t kNodeAllowance = 65536;
+
+// An `expect` that fails again and again at one token without the parse moving on means
+// a rule is going round without reading; past this many the parse stops at the end, so
+// that even such a fault costs one error instead of a hang. Nested rules that each miss
+// their closer at one '}' stay far below it.
+inline constexpr int kMaxStalledExpects = 4 * kMaxNestingDepth + 64;
+
 // Widest indentation step the formatter builds; a client asking for more gets this one
 // (a huge "tabSize" could not be built into a line at all).
 inline constexpr int kMaxFormatIndentWidth = 32;

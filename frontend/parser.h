@@ -94,6 +94,10 @@ public:
     // parent's depth and hands its state back (take_nesting_state_from).
     int32_t nesting_depth = 0;
     bool nesting_error_reported = false;
+    bool node_limit_reported = false;
+    // Where the last failed expect stood and how many failed there in a row.
+    std::size_t stalled_at = std::numeric_limits<std::size_t>::max();
+    int stalled_expects = 0;
     // Tokens that compound assignments may parse a second time (for the copy of
     // their target); keeps nested compound targets from growing exponentially.
     std::size_t target_copy_budget = 0;
@@ -177,6 +181,8 @@ public:
     // Reports the nesting error at the current token unless one was reported,
     // then moves the cursor to EndOfFile.
     void report_too_deep();
+    // The same stop when the tree outgrows its share of nodes per token.
+    void report_too_large();
     // One more operator in a chain: false (and the parse stopped) past the bound.
     bool deepen_chain(int32_t& chain);
     // After a sub-parser ran on this parser's engine: adopt its nesting error.

@@ -15,6 +15,7 @@ namespace kest::frontend {
 namespace {
 
 constexpr const char* kNestingMessage = "this code is nested too deeply to parse";
+constexpr const char* kTooLargeMessage = "this code is too large to parse";
 
 const Token& blank_token() {
     static const Token token{};
@@ -84,6 +85,19 @@ bool Parser::expect(TokenKind kind, std::string_view message) {
     if (check(kind)) {
         advance();
         return true;
+    }
+    if (pos == stalled_at) {
+        if (++stalled_expects > kMaxStalledExpects) {
+            pos = token_list->size() - 1;
+            return false;
+        }
+    } else {
+        stalled_at = pos;
+        stalled_expects = 0;
+    }
+    if (arena && arena->over_node_limit()) {
+        report_too_large();
+        return false;
     }
     // A '}' is never skipped: it closes something that an enclosing rule still waits for.
     if (!is_at_end() && pos == last_error_pos && !check(TokenKind::RBrace)) {
@@ -349,6 +363,9 @@ Parser::NestingGuard::NestingGuard(Parser& parser) : parser_(parser), ok_(true) 
     if (parser_.nesting_depth > kMaxNestingDepth) {
         ok_ = false;
         parser_.report_too_deep();
+    } else if (parser_.arena && parser_.arena->over_node_limit()) {
+        ok_ = false;
+        parser_.report_too_large();
     }
 }
 
@@ -362,6 +379,16 @@ void Parser::report_too_deep() {
     }
     // Stop here: every open rule meets EndOfFile and returns, so the tree stays
     // within the bound and no rule descends any further.
+    pos = token_list->size() - 1;
+    split_greater = false;
+}
+
+void Parser::report_too_large() {
+    if (!node_limit_reported) {
+        node_limit_reported = true;
+        suppress_errors = false;
+        error_with_help_at(peek(), kTooLargeMessage, "split the file into smaller files or functions");
+    }
     pos = token_list->size() - 1;
     split_greater = false;
 }
@@ -520,7 +547,10 @@ bool is_unconverted_prefixed_literal(const Token& token) {
 }  // namespace
 
 std::unique_ptr<AstModule> Parser::parse_module() {
-    if (!arena) arena = std::make_shared<AstArena>();
+    if (!arena) {
+        arena = std::make_shared<AstArena>();
+        arena->set_node_limit(kMaxNodesPerToken * token_list->size() + kNodeAllowance);
+    }
     const AstArena::Scope nodes_in_arena(arena.get());
     const int errors_before_parse = diagnostics->error_count();
     std::set<std::pair<int32_t, int32_t>> reported_literals;

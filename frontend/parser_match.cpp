@@ -78,20 +78,23 @@ bool arm_destructures(const Parser& p, bool alternative) {
 
 // variant_bindings: '(' (name | '_') (',' ...)* ')' | '{' field (':' name)? (',' ...)* '}'
 void parse_enum_pattern_bindings(Parser& p, AstEnumPattern& pattern) {
+    // Each list stops at the first token it cannot read (one error): going round
+    // again there would read nothing and push a binding per pass for ever.
     if (p.check(TokenKind::LBrace)) {
         p.advance();
         pattern.is_tuple = false;
         while (!p.is_at_end() && !p.check(TokenKind::RBrace)) {
-            p.expect(TokenKind::Identifier, "expected field name in pattern");
+            if (!p.expect(TokenKind::Identifier, "expected field name in pattern")) break;
             std::string field = p.previous().text;
             std::string binding = field;
             if (p.check(TokenKind::Colon)) {
                 p.advance();
-                p.expect(TokenKind::Identifier, "expected binding name after ':'");
+                if (!p.expect(TokenKind::Identifier, "expected binding name after ':'")) break;
                 binding = p.previous().text;
             }
             pattern.field_bindings.emplace_back(field, binding);
-            if (!p.check(TokenKind::RBrace)) p.expect(TokenKind::Comma, "expected ',' between field bindings");
+            if (p.check(TokenKind::RBrace)) break;
+            if (!p.expect(TokenKind::Comma, "expected ',' between field bindings")) break;
         }
         p.expect(TokenKind::RBrace, "expected '}' after field bindings");
         return;
@@ -99,20 +102,18 @@ void parse_enum_pattern_bindings(Parser& p, AstEnumPattern& pattern) {
     if (p.check(TokenKind::LParen)) {
         p.advance();
         pattern.is_tuple = true;
-        while (true) {
-            if (p.is_at_end() || p.check(TokenKind::RParen)) {
-                p.expect(TokenKind::RParen, "expected ')' after pattern bindings");
-                break;
-            }
-            if (p.check(TokenKind::Underscore)) {
-                p.advance();
+        while (!p.is_at_end() && !p.check(TokenKind::RParen)) {
+            if (p.match(TokenKind::Underscore)) {
                 pattern.tuple_bindings.emplace_back("_");
-            } else {
-                p.expect(TokenKind::Identifier, "expected binding name in pattern");
+            } else if (p.expect(TokenKind::Identifier, "expected binding name in pattern")) {
                 pattern.tuple_bindings.push_back(p.previous().text);
+            } else {
+                return;
             }
-            if (!p.check(TokenKind::RParen)) p.expect(TokenKind::Comma, "expected ',' between pattern bindings");
+            if (p.check(TokenKind::RParen)) break;
+            if (!p.expect(TokenKind::Comma, "expected ',' between pattern bindings")) return;
         }
+        p.expect(TokenKind::RParen, "expected ')' after pattern bindings");
     }
 }
 
@@ -320,7 +321,12 @@ AstExprPtr Parser::parse_match_expression(bool is_when) {
                 return std::make_unique<AstIdentifierExpr>(subject_name, arm_line, arm_column);
             };
             auto shape = std::make_shared<PatShape>();
-            if (!parse_sub_pattern(subject, tests, bindings, *shape)) return node;
+            // A broken pattern that read something costs its arm only: the loop's head
+            // skips to the next one, and the match's own '}' is still read as its end.
+            if (!parse_sub_pattern(subject, tests, bindings, *shape)) {
+                if (pos > arm_start) continue;
+                return node;
+            }
             arm.shape = std::move(shape);
             arm.guard_line = peek().line;
             arm.guard_column = peek().column;

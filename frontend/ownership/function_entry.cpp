@@ -41,6 +41,7 @@ void OwnershipChecker::check_function(const AstFuncDecl* fn, const std::string& 
     loop_stack.clear();
     active_borrows.clear();
     capture_frames.clear();
+    task_closure = nullptr;
     defer_reads.clear();
     walk_blocks.clear();
     loop_rebound_vars.clear();

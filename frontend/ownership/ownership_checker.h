@@ -266,6 +266,8 @@ public:
     struct CaptureFrame {
         int32_t depth = 0;
         std::set<int32_t> outer_vars;
+        // A spawned task's frame: the variables moved into the task, now its own.
+        std::set<int32_t> owned;
     };
 
     struct DeferRead {
@@ -307,6 +309,9 @@ private:
     int32_t declare_var(const std::string& name, const std::string& type_text, const void* node, int32_t line,
                         int32_t column);
     int32_t lookup_var(const std::string& name) const;
+    // The type of the field or element path a generated binding reads out of a
+    // borrow, when it holds a destructor; "" otherwise.
+    std::string lent_part_type(const AstExpr* init) const;
     int32_t var_of_node(const void* node) const;
     int32_t point_of_node(const void* node) const;
     int32_t decl_var_of(const void* node) const;
@@ -385,9 +390,11 @@ private:
     Origins walk_or(const AstOrExpr* expr);
     Origins walk_block_expr(const AstBlockExpr* expr);
     Origins walk_closure(const AstClosureExpr* closure);
+    int32_t owner_depth(int32_t var) const;
     bool arm_takes_ownership(const AstMatchExpr* match, std::size_t arm_index);
     bool arm_moves_parts(const AstMatchExpr* match, std::size_t arm_index, std::vector<std::string>& parts);
     void rebind_arm_names(const MatchArm& arm);
+    bool names_lent_drop_value(const AstExpr* subject) const;
 
     // ---- access checks (access_check.cpp)
     void check_access(int32_t var, AccessKind kind, int32_t point, int32_t line, int32_t column,
@@ -495,6 +502,9 @@ private:
     std::set<std::tuple<int32_t, int32_t, std::string>> reported;
     const AstFuncDecl* current_fn = nullptr;
     std::vector<CaptureFrame> capture_frames;
+    // The closure a spawn call is about to walk as its argument: a task, which
+    // runs once.
+    const AstClosureExpr* task_closure = nullptr;
     std::vector<DeferRead> defer_reads;
     std::vector<const AstBlockStmt*> walk_blocks;
     bool bind_as_borrow = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frontend/ast.h"
 #include "frontend/limits.h"
@@ -56,6 +57,30 @@ int32_t OwnershipChecker::declare_var(const std::string& name, const std::string
     if (node) decl_vars.set(node, number);
     if (!pre_blocks.empty()) open_block_vars.push_back(number);
     return number;
+}
+
+std::string OwnershipChecker::lent_part_type(const AstExpr* init) const {
+    std::vector<std::string> components;
+    const AstExpr* e = init;
+    while (e && (e->kind == AstNodeKind::MemberAccessExpr || e->kind == AstNodeKind::TupleIndexExpr)) {
+        if (e->kind == AstNodeKind::MemberAccessExpr) {
+            const auto* m = static_cast<const AstMemberAccessExpr*>(e);
+            components.push_back(m->member);
+            e = m->object.get();
+        } else {
+            const auto* t = static_cast<const AstTupleIndexExpr*>(e);
+            components.push_back("#" + std::to_string(t->index));
+            e = t->object.get();
+        }
+    }
+    if (!holds_drop || !e || components.empty() || e->kind != AstNodeKind::IdentifierExpr) return "";
+    const int32_t v = var_of_node(e);
+    if (v < 0 || v >= static_cast<int32_t>(vars.size()) || !vars[v].is_ref) return "";
+    std::string owner = vars[v].type;
+    owner.erase(0, owner.compare(0, 5, "&mut ") == 0 ? 5 : 1);
+    std::reverse(components.begin(), components.end());
+    std::string part = place_type(trim_spaces(std::move(owner)), components);
+    return !part.empty() && holds_drop(part) ? part : "";
 }
 
 int32_t OwnershipChecker::lookup_var(const std::string& name) const {
@@ -177,7 +202,11 @@ void OwnershipChecker::pre_stmt(const AstStmt* stmt) {
             if (const auto* s = as_var_decl(stmt)) {
                 pre_expr(s->init.get());
                 check_no_ref_in_generic(s->type_text, s->line, s->column);
-                declare_var(s->name, s->type_text, s, s->line, s->column);
+                // A pattern's name for a part of a borrowed value borrows that part.
+                const std::string part = s->is_generated && s->holds_drop ? lent_part_type(s->init.get()) : "";
+                bind_as_borrow = !part.empty();
+                declare_var(s->name, part.empty() ? s->type_text : part, s, s->line, s->column);
+                bind_as_borrow = false;
             } else if (const auto* d = as_destructure(stmt)) {
                 pre_expr(d->init.get());
                 for (const Binding& b : d->bindings) declare_var(b.name, "", &b, b.line, b.column);

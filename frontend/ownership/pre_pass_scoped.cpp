@@ -72,7 +72,9 @@ bool subject_text(const AstExpr* e, int depth, std::string& out) {
 
 void OwnershipChecker::pre_if_let(const AstIfStmt* stmt) {
     with_scope([&] {
+        bind_as_borrow = names_lent_drop_value(stmt->subject.get());
         declare_var(stmt->binding, "", &stmt->binding, stmt->line, stmt->column);
+        bind_as_borrow = false;
         pre_block(stmt->then_block.get());
     });
 }
@@ -84,7 +86,9 @@ void OwnershipChecker::pre_while(const AstWhileStmt* stmt) {
     pre_expr(stmt->cond.get());
     with_scope([&] {
         if (stmt->is_while_let && !stmt->binding.empty()) {
+            bind_as_borrow = names_lent_drop_value(stmt->subject.get());
             declare_var(stmt->binding, "", &stmt->binding, stmt->line, stmt->column);
+            bind_as_borrow = false;
         }
         pre_block(stmt->body.get());
     });
@@ -131,7 +135,8 @@ void OwnershipChecker::pre_match(const AstMatchExpr* match) {
     for (const MatchArm& arm : match->arms) {
         with_scope([&] {
             // Bindings into a value the match only borrows are borrows.
-            bind_as_borrow = match->subject_holds_drop && !match->subject_by_value;
+            bind_as_borrow = match->subject_holds_drop &&
+                             (!match->subject_by_value || names_lent_drop_value(match->subject.get()));
             if (!arm.subject_name.empty()) {
                 const int32_t v = declare_var(arm.subject_name, "", &arm.subject_name, arm.line, arm.column);
                 // The name the parser made up for the subject is never shown.

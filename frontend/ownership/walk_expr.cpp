@@ -290,7 +290,7 @@ OwnershipChecker::Origins OwnershipChecker::walk_name(const AstExpr* expr, Ctx c
         return own_origins();
     }
     if (!is_self && var_has_destructor(v) && info.deferred_depth < deferred_depth && holds_drop &&
-        holds_drop(info.type)) {
+        holds_drop(info.type) && owner_depth(v) < deferred_depth) {
         error("cannot move '" + info.name + "' inside a closure or defer: it has a destructor",
               "the closure may run more than once, or not at all; move it in with [move " + info.name +
                   "] or borrow it",
@@ -300,7 +300,11 @@ OwnershipChecker::Origins OwnershipChecker::walk_name(const AstExpr* expr, Ctx c
         check_mutation_while_borrowed(v, {}, info.name, "move", expr->line, expr->column);
     }
     check_access(v, AccessKind::Move, point, expr->line, expr->column, "");
-    if (deferred_depth == 0 && var_states[v].whole.state == MoveState::Owned) set_moved(v, expr->line, expr->column);
+    // What a task took in is gone for the rest of its body, which runs once.
+    const bool task_owned = !capture_frames.empty() && capture_frames.back().owned.count(v) != 0;
+    if ((deferred_depth == 0 || task_owned) && var_states[v].whole.state == MoveState::Owned) {
+        set_moved(v, expr->line, expr->column);
+    }
     return own_origins();
 }
 
@@ -403,7 +407,12 @@ OwnershipChecker::Origins OwnershipChecker::walk_call(const AstCallExpr* call) {
     const bool consumed = is_consuming_call(call->callee) ||
                           (!callee && (call->foreign_callee || call->callee.find("::") != std::string::npos));
     arg_uses = !callee && call->builtin_row ? call->argument_uses : consumed ? "m" : "";
+    if (!callee && call->callee == "spawn" && call->args.size() == 1 && call->args[0] &&
+        call->args[0]->kind == AstNodeKind::ClosureExpr) {
+        task_closure = static_cast<const AstClosureExpr*>(call->args[0].get());
+    }
     const std::vector<Origins> per_argument = walk_call_args(call->args, call->arg_names, callee, {});
+    task_closure = nullptr;
     arg_uses = saved;
     return returned_origins(callee, {}, per_argument);
 }

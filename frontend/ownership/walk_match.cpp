@@ -108,10 +108,24 @@ void OwnershipChecker::rebind_arm_names(const MatchArm& arm) {
     }
 }
 
+// A loop's lent element, or a name bound by a match over a borrowed value, is
+// typed by analysis as the value itself while the checker holds it as a
+// borrow: matching it only borrows, as matching through a reference does.
+bool OwnershipChecker::names_lent_drop_value(const AstExpr* subject) const {
+    if (!holds_drop || !subject || subject->kind != AstNodeKind::IdentifierExpr) return false;
+    const int32_t v = var_of_node(subject);
+    if (v < 0 || v >= static_cast<int32_t>(vars.size()) || !vars[v].is_ref) return false;
+    std::string t = vars[v].type;
+    if (t.find('(') != std::string::npos) return false;  // a function type
+    t.erase(0, t.compare(0, 5, "&mut ") == 0 ? 5 : 1);
+    return holds_drop(trim_spaces(std::move(t)));
+}
+
 OwnershipChecker::Origins OwnershipChecker::walk_match(const AstMatchExpr* match, Ctx ctx) {
     // Whether an arm takes a value with a destructor out of the subject.
     bool takes_drop_value = false;
-    if (match->subject_by_value && holds_drop && node_types && !match->arms.empty()) {
+    if (match->subject_by_value && holds_drop && node_types && !match->arms.empty() &&
+        !names_lent_drop_value(match->subject.get())) {
         for (const MatchArm& arm : match->arms) {
             if (is_generated_subject(arm.subject_name)) {
                 if (arm.body) {
@@ -248,7 +262,18 @@ OwnershipChecker::Origins OwnershipChecker::walk_block_expr(const AstBlockExpr* 
     return {};
 }
 
+// The closure or defer level a variable belongs to: where it was declared, or
+// the innermost spawned task it moved into.
+int32_t OwnershipChecker::owner_depth(int32_t var) const {
+    for (auto frame = capture_frames.rbegin(); frame != capture_frames.rend(); ++frame) {
+        if (frame->owned.count(var)) return frame->depth;
+    }
+    return vars[var].deferred_depth;
+}
+
 OwnershipChecker::Origins OwnershipChecker::walk_closure(const AstClosureExpr* closure) {
+    const bool is_task = closure == task_closure;
+    task_closure = nullptr;
     // The variables a `move` entry takes in are checked at the capture, before
     // the body: inside it they are the closure's own values, so a value moved
     // before the capture is one fault, reported at the capture only.
@@ -270,7 +295,9 @@ OwnershipChecker::Origins OwnershipChecker::walk_closure(const AstClosureExpr* c
     std::vector<LoopContext> loops = std::move(loop_stack);
     loop_stack.clear();
     ++deferred_depth;
-    capture_frames.push_back(CaptureFrame{deferred_depth, {}});
+    // A task runs once, so it may consume what moved into it; any other
+    // closure may run again, and finds the value gone.
+    capture_frames.push_back(CaptureFrame{deferred_depth, {}, is_task ? moved_in : std::set<int32_t>{}});
     walk_expr(closure->body_expr.get(), Ctx::Read);
     if (closure->body_block) {
         diverged = false;

@@ -85,13 +85,14 @@ void OwnershipChecker::walk_stmt(const AstStmt* stmt) {
 void OwnershipChecker::walk_if_stmt(const AstIfStmt* stmt) {
     std::vector<CheckerState> exits;
     while (true) {
-        walk_expr(stmt->subject.get(), stmt->moves_subject ? Ctx::Move : Ctx::Read);
+        const bool moves_subject = stmt->moves_subject && !names_lent_drop_value(stmt->subject.get());
+        walk_expr(stmt->subject.get(), moves_subject ? Ctx::Move : Ctx::Read);
         walk_expr(stmt->cond.get(), Ctx::Read);
 
         // An if let that binds a non-Copy value out of a plain owned variable moves
         // the variable on the then path.
         int32_t moved = -1;
-        if (!stmt->moves_subject && stmt->is_if_let && !stmt->binding.empty() && node_types && stmt->subject &&
+        if (!moves_subject && stmt->is_if_let && !stmt->binding.empty() && node_types && stmt->subject &&
             stmt->subject->kind == AstNodeKind::IdentifierExpr) {
             const int32_t v = var_of_node(stmt->subject.get());
             if (v >= 0 && vars[v].moves && !vars[v].is_ref) {
@@ -144,7 +145,9 @@ void OwnershipChecker::walk_while(const AstWhileStmt* stmt) {
     if (stmt->is_while_let && holds_drop && stmt->subject && stmt->subject->kind == AstNodeKind::IdentifierExpr &&
         node_types) {
         auto it = node_types->find(&stmt->binding);
-        if (it != node_types->end() && holds_drop(it->second)) ctx = Ctx::Move;
+        if (it != node_types->end() && holds_drop(it->second) && !names_lent_drop_value(stmt->subject.get())) {
+            ctx = Ctx::Move;
+        }
     }
     // The binding is made afresh on every pass.
     if (stmt->is_while_let && !stmt->binding.empty()) {
@@ -285,7 +288,7 @@ void OwnershipChecker::walk_defer(const AstDeferStmt* stmt) {
     std::vector<LoopContext> loops = std::move(loop_stack);
     loop_stack.clear();
     ++deferred_depth;
-    capture_frames.push_back(CaptureFrame{deferred_depth, {}});
+    capture_frames.push_back(CaptureFrame{deferred_depth, {}, {}});
     walk_stmt(stmt->body.get());
     const std::set<int32_t> outer = std::move(capture_frames.back().outer_vars);
     capture_frames.pop_back();

@@ -270,6 +270,15 @@ const std::vector<HostileDocument>& hostile_documents() {
          "\"diagnostics\": []"},
         {"longest_member_chain", [] { return "x = a" + r(".b", 253); }, ""},
         {"longest_prefix_chain", [] { return "x = " + r("- ", 252) + "1"; }, ""},
+        // Half-typed enum-pattern bindings, found by fuzzing and reached by typing: a list
+        // that stood at a token it could not read went round at it for ever.
+        {"enum_bindings_after_a_string", [] { return std::string("match b{B::(\"\"}"); }, "expected variant name"},
+        {"enum_bindings_half_typed",
+         [] { return std::string("fn f() {\n    match s {\n        Shape::(\n    }\n}"); }, "expected variant name"},
+        {"enum_bindings_after_a_name", [] { return std::string("match b{B::(x}"); }, "expected variant name"},
+        {"enum_bindings_after_a_number", [] { return std::string("match b{B::(1}"); }, "expected variant name"},
+        {"variant_bindings_unclosed", [] { return std::string("fn f() {\n    match s {\n        Shape::Circle(r"); },
+         "expected"},
         // Beginner syntax, rewritten before lexing.
         {"unclosed_make_blocks", [] { return r("make 1 { "); }, ""},
         {"nested_make_blocks", [] { return r("make 1 { ") + "0" + r(" }"); }, ""},

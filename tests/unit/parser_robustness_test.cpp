@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fmt/formatter.h"
+#include "frontend/ast_arena.h"
 #include "frontend/diagnostics.h"
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
@@ -163,6 +164,51 @@ TEST(HostileBound, FlatChainsKeepTheBoundOfWhatTheyHold) {
     auto mixed = parse_source("x = a" + repeat(".b.c()", kDepth));
     ASSERT_EQ(mixed->engine.diagnostics.size(), 1u);
     EXPECT_EQ(mixed->engine.diagnostics[0].message, "this code is nested too deeply to parse");
+}
+
+// Half-typed enum-pattern bindings: each list stops at the first token it cannot read,
+// with one error there, instead of going round at it for ever.
+TEST(HostileBound, HalfTypedEnumBindingsGiveOneError) {
+    const struct {
+        const char* source;
+        const char* diagnostics;
+    } cases[] = {
+        {"match b{B::(\"\"}", "1:12 expected variant name after '::'"},
+        {"match b{B::(x}", "1:12 expected variant name after '::'"},
+        {"fn f() {\n    match s {\n        Shape::(\n    }\n}", "3:16 expected variant name after '::'"},
+        {"match b{B::V(\"\"}", "1:16 expected ',' or ')' in variant pattern"},
+        {"match b{B::V(x}", "1:15 expected ',' or ')' in variant pattern"},
+        {"match b{B::V(1}", "1:15 expected ',' or ')' in variant pattern"},
+        {"match b{B::V(x, 2)}", "1:19 expected '=>' after pattern"},
+        {"match b{B::V{1}", "1:14 expected a field name in variant pattern"},
+        {"match b{B::V{x: 1}", "1:19 expected '=>' after pattern"},
+        {"fn f() {\n    match s {\n        Shape::Circle(r, \n    }\n}", "4:5 expected a pattern: '_', a name, a literal, a tuple '(...)', Some(...), Ok(...), Err(...), None or "
+         "Enum::Variant(...)"},
+        {"match b{B::V(x", "1:15 expected ',' between pattern bindings"},
+        {"match b{B::V(x,", "1:16 expected ')' after pattern bindings"},
+        {"match b{B::V{x", "1:15 expected ',' between field bindings"},
+        {"match b{B::V{x:", "1:16 expected binding name after ':'"},
+    };
+    for (const auto& c : cases) {
+        auto result = parse_source(c.source);
+        EXPECT_EQ(result->diagnostics(), c.diagnostics) << c.source;
+    }
+}
+
+// A parse whose tree outgrows its share of nodes stops with one error at once: here
+// the share is made tiny, so an ordinary program meets it.
+TEST(HostileBound, TreeOutgrowingItsNodeLimitStopsWithOneError) {
+    auto arena = std::make_shared<kest::frontend::AstArena>();
+    arena->set_node_limit(40);
+    kest::frontend::AstArena::Scope scope(arena.get());
+    std::string program;
+    for (int i = 0; i < 200; ++i) program += "fn f" + std::to_string(i) + "(a: i32) -> i32 { return a + " + std::to_string(i) + " }\n";
+    kest::frontend::DiagnosticEngine engine;
+    kest::frontend::Parser parser(lex_for_test(program), &engine);
+    auto module = parser.parse_module();
+    ASSERT_EQ(engine.diagnostics.size(), 1u);
+    EXPECT_EQ(engine.diagnostics[0].message, "this code is too large to parse");
+    EXPECT_LT(arena->node_count(), 80u);
 }
 
 }  // namespace
