@@ -133,6 +133,9 @@ public:
     // A view: the message is built only when it is reported, not on every match.
     bool expect(TokenKind kind, std::string_view message);
     void skip_semicolon();
+    // ('::' name)* after a name: appends each step to `text`; a '::' without a
+    // name after it is left for the caller.
+    void read_path_steps(std::string& text);
     void synchronize_item();
     void synchronize_statement();
     bool at_item_start() const;

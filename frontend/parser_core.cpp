@@ -112,6 +112,14 @@ bool Parser::expect(TokenKind kind, std::string_view message) {
 
 void Parser::skip_semicolon() { match(TokenKind::Semicolon); }
 
+void Parser::read_path_steps(std::string& text) {
+    while (check(TokenKind::ColonColon) && peek_at(1).kind == TokenKind::Identifier) {
+        advance();
+        text += "::";
+        text += advance().text;
+    }
+}
+
 void Parser::error_at(const Token& token, const std::string& message) {
     if (suppress_errors) return;
     suppress_errors = true;

@@ -21,7 +21,7 @@ bool parse_discriminant(const std::string& text, int32_t& out) {
     return ec == std::errc() && ptr == last && !text.empty();
 }
 
-// 'where' name ':' trait ( '+' trait )* ( ',' name ':' trait ( '+' trait )* )*
+// 'where' name ':' path ( '+' path )* ( ',' name ':' path ( '+' path )* )*
 void read_where_clause(Parser& p, std::vector<TypeParam>& bounds) {
     do {
         p.advance();  // 'where' or ','
@@ -32,8 +32,9 @@ void read_where_clause(Parser& p, std::vector<TypeParam>& bounds) {
         param.column = p.previous().column;
         p.expect(TokenKind::Colon, "expected ':' after type parameter in where clause");
         do {
-            p.expect(TokenKind::Identifier, "expected trait name in where clause");
+            const bool named = p.expect(TokenKind::Identifier, "expected trait name in where clause");
             param.bounds.push_back(p.previous().text);
+            if (named) p.read_path_steps(param.bounds.back());
         } while (p.match(TokenKind::Plus));
         bounds.push_back(std::move(param));
     } while (p.check(TokenKind::Comma));
@@ -500,7 +501,7 @@ std::unique_ptr<AstTraitDecl> Parser::parse_trait(bool is_pub) {
     }
 }
 
-// name ( ':' trait ( '+' trait )* )?  — one generic parameter of a function or impl
+// name ( ':' path ( '+' path )* )?  — one generic parameter of a function or impl
 void Parser::parse_bounded_type_param(std::vector<std::string>& names, std::vector<TypeParam>& bounds) {
     expect(TokenKind::Identifier, "expected type parameter name");
     const Token& param_token = previous();
@@ -511,13 +512,14 @@ void Parser::parse_bounded_type_param(std::vector<std::string>& names, std::vect
     param.line = param_token.line;
     param.column = param_token.column;
     do {
-        expect(TokenKind::Identifier, "expected trait name in type parameter bound");
+        const bool named = expect(TokenKind::Identifier, "expected trait name in type parameter bound");
         param.bounds.push_back(previous().text);
+        if (named) read_path_steps(param.bounds.back());
     } while (match(TokenKind::Plus));
     bounds.push_back(std::move(param));
 }
 
-// 'impl' generics? name type-args? ( 'for' name type-args? )? where? '{' impl-items '}'
+// 'impl' generics? path type-args? ( 'for' path type-args? )? where? '{' impl-items '}'
 std::unique_ptr<AstImplDecl> Parser::parse_impl() {
     std::vector<std::string> type_params;
     std::vector<TypeParam> bounds;
@@ -529,20 +531,24 @@ std::unique_ptr<AstImplDecl> Parser::parse_impl() {
         expect(TokenKind::Greater, "expected '>' after the impl's type parameters");
     }
 
-    expect(TokenKind::Identifier, "expected trait or type name");
+    const bool first_named = expect(TokenKind::Identifier, "expected trait or type name");
     const Token& first = previous();
+    // A name of another file keeps its module steps: `entities::Describe`.
+    std::string first_name = first.text;
+    if (first_named) read_path_steps(first_name);
     const std::string first_args = parse_type_args();
 
     auto decl = std::make_unique<AstImplDecl>(first.line, first.column);
     decl->type_params = type_params;
     if (match(TokenKind::KwFor)) {
-        decl->trait_name = first.text;  // the trait's own arguments are not kept
-        expect(TokenKind::Identifier, "expected type name after 'for'");
+        decl->trait_name = first_name;  // the trait's own arguments are not kept
+        const bool named = expect(TokenKind::Identifier, "expected type name after 'for'");
         decl->type_name = previous().text;
+        if (named) read_path_steps(decl->type_name);
         decl->type_text = decl->type_name + parse_type_args();
     } else {
-        decl->type_name = first.text;
-        decl->type_text = first.text + first_args;
+        decl->type_name = first_name;
+        decl->type_text = first_name + first_args;
     }
 
     const std::string& name = decl->type_name;

@@ -53,14 +53,18 @@ bool arm_destructures(const Parser& p, bool alternative) {
         return !single_name;
     }
     if (p.check_next(TokenKind::ColonColon) && p.peek_at(2).kind == TokenKind::Identifier) {
-        const TokenKind opener = p.peek_at(3).kind;
+        // `m::Enum::Variant`: the opener follows the path's last step.
+        std::size_t after = 3;
+        while (p.peek_at(after).kind == TokenKind::ColonColon && p.peek_at(after + 1).kind == TokenKind::Identifier)
+            after += 2;
+        const TokenKind opener = p.peek_at(after).kind;
         if (opener != TokenKind::LParen && opener != TokenKind::LBrace) return false;
         const bool brace = opener == TokenKind::LBrace;
         const TokenKind closer = brace ? TokenKind::RBrace : TokenKind::RParen;
         // Stops at the first token that is not a plain binding list, so the scan
         // never runs past what the arm itself consumes.
         const TokenList& tokens = *p.token_list;
-        for (std::size_t i = p.pos + 4; i < tokens.size(); ++i) {
+        for (std::size_t i = p.pos + after + 1; i < tokens.size(); ++i) {
             const TokenKind kind = tokens[i].kind;
             if (kind == closer || kind == TokenKind::EndOfFile) return false;
             const bool plain = kind == TokenKind::Identifier || kind == TokenKind::Comma ||
@@ -113,7 +117,7 @@ void parse_enum_pattern_bindings(Parser& p, AstEnumPattern& pattern) {
     }
 }
 
-// simple_pattern: '_' | None | name | Opt '(' (name | '_') ')' | Enum '::' Variant bindings?
+// simple_pattern: '_' | None | name | Opt '(' (name | '_') ')' | (module '::')* Enum '::' Variant bindings?
 //               | number (('..' | '..=') number)? | string | true | false
 // A bare name before 'if' or the arrow binds the subject, except after '|'.
 // Returns false when no pattern starts here (reported).
@@ -155,7 +159,14 @@ bool parse_simple_arm_pattern(Parser& p, MatchArm& arm, bool is_when, bool alter
             if (p.check(TokenKind::ColonColon)) {
                 p.advance();
                 p.expect(TokenKind::Identifier, "expected variant name after '::'");
-                auto pattern = std::make_unique<AstEnumPattern>(name, p.previous().text, line, column);
+                // Earlier steps of a longer path are the enum's modules: `m::Kind::Player`.
+                std::string variant = p.previous().text;
+                while (p.check(TokenKind::ColonColon) && p.peek_at(1).kind == TokenKind::Identifier) {
+                    p.advance();
+                    name += "::" + variant;
+                    variant = p.advance().text;
+                }
+                auto pattern = std::make_unique<AstEnumPattern>(name, variant, line, column);
                 parse_enum_pattern_bindings(p, *pattern);
                 arm.patterns.push_back(std::move(pattern));
                 return true;

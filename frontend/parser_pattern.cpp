@@ -145,7 +145,7 @@ bool parse_field_patterns(Parser& p, const ExprAccessor& value, const std::strin
 
 // pattern: '_' | name | literal | '-' number | None | '(' pattern, ... ')'
 //        | (Some | Ok | Err) '(' pattern ')' | Struct '{' fields '}'
-//        | Enum '::' Variant ('(' pattern, ... ')' | '{' fields '}')?
+//        | (module '::')* Enum '::' Variant ('(' pattern, ... ')' | '{' fields '}')?
 bool Parser::parse_sub_pattern(const ExprAccessor& value, AstExprList& tests, PatternBindings& bindings,
                                PatShape& shape) {
     shape = PatShape{};
@@ -156,12 +156,17 @@ bool Parser::parse_sub_pattern(const ExprAccessor& value, AstExprList& tests, Pa
     const int32_t line = start.line;
     const int32_t column = start.column;
 
-    // Enum '::' Variant ...
+    // (module '::')* Enum '::' Variant ...
     if (check(TokenKind::Identifier) && check_next(TokenKind::ColonColon) &&
         peek_at(2).kind == TokenKind::Identifier) {
         std::string enum_name = advance().text;
         advance();
         std::string variant = advance().text;
+        while (check(TokenKind::ColonColon) && peek_at(1).kind == TokenKind::Identifier) {
+            advance();
+            enum_name += "::" + variant;
+            variant = advance().text;
+        }
         shape.kind = 1;
         shape.name = enum_name + "::" + variant;
 

@@ -312,13 +312,15 @@ AstExprPtr Parser::parse_name_expression() {
         }
         expect(TokenKind::Identifier, "expected identifier after '::'");
         std::string member = previous().text;
-        bool module_prefix = false;
-        if (!has_type_args && starts_lower(name) && check(TokenKind::ColonColon) &&
-            peek_at(1).kind == TokenKind::Identifier) {
+        // Module steps are lower-case: each one lets the path go on by a step,
+        // so `game::config::Level::Easy` has scope `game::config::Level`.
+        bool last_is_module = starts_lower(name);
+        while (!has_type_args && last_is_module && check(TokenKind::ColonColon) &&
+               peek_at(1).kind == TokenKind::Identifier) {
             advance();
             name += "::" + member;
+            last_is_module = starts_lower(member);
             member = advance().text;
-            module_prefix = true;
         }
         if (has_type_args && !check(TokenKind::LParen)) {
             error_at(peek(), "expected '(' after '" + name + "::<" + type_args + ">::" + member + "'");
@@ -336,7 +338,8 @@ AstExprPtr Parser::parse_name_expression() {
             peek_at(2).kind == TokenKind::Colon) {
             advance();
             const std::string full = name + "::" + member;
-            if (!module_prefix && starts_lower(name)) {
+            // After a module step the member is a struct; after a type, a variant.
+            if (last_is_module) {
                 auto literal = std::make_unique<AstStructLiteralExpr>(full, line, column);
                 literal->named_fields = true;
                 while (!check(TokenKind::RBrace) && !is_at_end()) {

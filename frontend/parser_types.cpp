@@ -23,9 +23,9 @@ private:
 
 }  // namespace
 
-// type: 'fn' '(' types ')' ['->' type] | 'self' ['::' name] | 'dyn' name | '(' types ')'
+// type: 'fn' '(' types ')' ['->' type] | 'self' ['::' name] | 'dyn' path | '(' types ')'
 //     | '[' ']' type | '[' int ']' type | '[' type ';' int ']' | '*' type | '&' [lifetime] ['mut'] type
-//     | name ['::' name] ['<' type-args '>']
+//     | name ('::' name)* ['<' type-args '>']
 std::string Parser::parse_type() {
     NestingGuard guard(*this);
     if (!guard.ok()) return "";
@@ -51,10 +51,13 @@ std::string Parser::parse_type() {
             }
             return text;
         }
-        case TokenKind::KwDyn:
+        case TokenKind::KwDyn: {
             advance();
-            expect(TokenKind::Identifier, "expected trait name after 'dyn'");
-            return "dyn " + previous().text;
+            const bool named = expect(TokenKind::Identifier, "expected trait name after 'dyn'");
+            std::string text = "dyn " + previous().text;
+            if (named) read_path_steps(text);
+            return text;
+        }
         case TokenKind::LParen: {
             advance();
             std::string text = "(";
@@ -98,9 +101,10 @@ std::string Parser::parse_type() {
     }
     expect(TokenKind::Identifier, "expected type name");
     std::string text = previous().text;
-    if (match(TokenKind::ColonColon)) {
-        expect(TokenKind::Identifier, "expected type name after '::'");
+    while (match(TokenKind::ColonColon)) {
+        const bool named = expect(TokenKind::Identifier, "expected type name after '::'");
         text += "::" + previous().text;
+        if (!named) break;
     }
     if (check(TokenKind::Less)) text += parse_type_argument_list();
     return text;

@@ -98,6 +98,7 @@ void SemanticAnalyzer::analyze(AstModule* module) {
     push_scope();
     register_builtins();
     note_builtins_for_loose_code(module);
+    note_imports(module);
 
     // Types first, so that function result types can name any of them.
     for (const auto& decl : module->decls) {

@@ -116,20 +116,28 @@ void SemanticAnalyzer::check_printable_args(const CallSite& site) {
 }
 
 // abs(x) keeps x's width; sqrt of an i64 is an f64. Literals adapt, so the
-// first non-literal argument decides, or else the widest.
+// first non-literal argument decides, or else the widest. An argument of
+// unknown type (another file's value) may be of any width: it is passed over,
+// and when nothing else decides, the result is unknown too.
 std::optional<Type> SemanticAnalyzer::math_builtin_result(const CallSite& site) {
     const AstCallExpr* call = site.call;
     const bool int_math = has_flag(site.builtin, kIntMath);
     const bool float_math = has_flag(site.builtin, kFloatMath);
     if (functions.count(site.key) != 0 || site.arg_types.empty() || !(int_math || float_math)) return std::nullopt;
+    bool any_unknown = false;
     for (const Type& type : site.arg_types) {
-        if (!is_number(type)) return std::nullopt;
+        if (type.is_unknown()) {
+            any_unknown = true;
+        } else if (!is_number(type)) {
+            return std::nullopt;
+        }
     }
     const Type* widest = nullptr;
     const Type* chosen = nullptr;
     bool any_float = false;
     for (std::size_t i = 0; i < site.arg_types.size(); ++i) {
         const Type& type = site.arg_types[i];
+        if (type.is_unknown()) continue;
         if (type.kind == TypeKind::Float) any_float = true;
         if (widest == nullptr || numeric_bits(type) > numeric_bits(*widest)) widest = &type;
         const AstExpr* arg = i < call->args.size() ? call->args[i].get() : nullptr;
@@ -139,6 +147,7 @@ std::optional<Type> SemanticAnalyzer::math_builtin_result(const CallSite& site) 
             chosen = &type;
         }
     }
+    if (chosen == nullptr && any_unknown) return Type();
     const Type& deciding = chosen != nullptr ? *chosen : *widest;
     if (int_math) {
         if (any_float && deciding.kind == TypeKind::Int) return Type::make_f32();

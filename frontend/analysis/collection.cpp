@@ -149,8 +149,10 @@ void SemanticAnalyzer::declare_impl_symbols(const AstModule* module) {
     for (const auto& decl : module->decls) {
         auto* impl = decl_of_kind<const AstImplDecl>(decl.get(), AstNodeKind::ImplDecl);
         if (!impl) continue;
-        if (!structs.count(impl->type_name) && !enums.count(impl->type_name)) continue;
-        if (!impl->trait_name.empty() && !traits.count(impl->trait_name) && !is_builtin_trait(impl->trait_name))
+        if (!structs.count(impl->type_name) && !enums.count(impl->type_name) && !is_foreign_decl(impl->type_name))
+            continue;
+        if (!impl->trait_name.empty() && !traits.count(impl->trait_name) && !is_builtin_trait(impl->trait_name) &&
+            !is_foreign_decl(impl->trait_name))
             continue;
         const std::string& self_text = impl->type_text.empty() ? impl->type_name : impl->type_text;
         for (const Param& c : impl->assoc_consts) {

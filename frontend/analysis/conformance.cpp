@@ -50,6 +50,7 @@ void SemanticAnalyzer::check_trait_decl(AstTraitDecl* trait) {
                           m.line, m.column, 1);
         pop_scope();
         self_type = Type();
+        self_of_foreign_type = false;
     }
     generic_params = saved_generics;
     type_param_bounds = saved_bounds;
@@ -173,13 +174,15 @@ void check_conformance(SemanticAnalyzer& a, const AstImplDecl& impl, const AstTr
 
 void SemanticAnalyzer::check_impl_decl(AstImplDecl* impl) {
     const std::string& type_name = impl->type_name;
-    if (!structs.count(type_name) && !enums.count(type_name)) {
+    // Another file's type: its fields are unknown, the methods written here are checked.
+    if (!structs.count(type_name) && !enums.count(type_name) && !is_foreign_decl(type_name)) {
         engine->error("impl for unknown type", impl->line, impl->column, 1);
         return;
     }
     if (!impl->trait_name.empty()) {
         auto trait = traits.find(impl->trait_name);
-        if (trait == traits.end() && !is_builtin_trait(impl->trait_name)) {
+        // Another file's trait is not loaded, so the impl cannot be held against it.
+        if (trait == traits.end() && !is_builtin_trait(impl->trait_name) && !is_foreign_decl(impl->trait_name)) {
             engine->error("impl for unknown trait", impl->line, impl->column, 1);
             return;
         }
@@ -232,6 +235,7 @@ void SemanticAnalyzer::check_impl_decl(AstImplDecl* impl) {
         push_scope();
         if (!m->is_static) {
             self_type = resolve_type(self_text);
+            self_of_foreign_type = self_type.is_unknown();
             declare("self", local_symbol("self", self_type, m->self_mut));
         }
         for (const Param& p : m->params)

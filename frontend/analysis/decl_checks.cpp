@@ -107,7 +107,7 @@ void SemanticAnalyzer::check_func_decl(AstFuncDecl* fn) {
             engine->error("where clause references unknown type parameter '" + bound.name + "'", bound.line,
                           bound.column, 1);
         for (const std::string& trait : bound.bounds)
-            if (!traits.count(trait) && !is_builtin_trait(trait))
+            if (!traits.count(trait) && !is_builtin_trait(trait) && !is_foreign_decl(trait))
                 engine->error("where clause references unknown trait '" + trait + "'", bound.line, bound.column, 1);
     }
 

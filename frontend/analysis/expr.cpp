@@ -260,7 +260,7 @@ Type SemanticAnalyzer::visit_self(const AstSelfExpr* expr) {
             1);
         return Type{};
     }
-    if (!self_type.is_unknown()) return self_type;
+    if (!self_type.is_unknown() || self_of_foreign_type) return self_type;
     engine->error("'self' used outside of method", expr->line, expr->column, 1);
     return Type{};
 }

@@ -3,7 +3,9 @@
 // type, a path through one of them or through an imported module is taken as
 // that file's, and a call or struct literal of such a name is accepted as
 // written: nothing is known of its parameters or fields, but its arguments and
-// field values are typed as usual.
+// field values are typed as usual. A trait or type of theirs may be implemented
+// here, named in bounds and behind `dyn`; an impl of their trait cannot be held
+// against a declaration this file does not have.
 #include <cstddef>
 #include <string>
 #include <unordered_set>
@@ -29,10 +31,10 @@ std::string file_module_name(const std::string& file) {
     return name;
 }
 
-// A path in an expression has at most three steps (`m::Shape::Round`), so a
-// module is reached through its first step, its first two steps or its last
-// step: `geo::shapes` as geo::..., geo::shapes::... and shapes::.... Taking
-// every prefix of a long path would be quadratic in its length.
+// A path starts with a module's first step, or with its last one when written
+// from there on: `geo::shapes` is reached as geo::... and shapes::..., and its
+// first two steps are kept too. Taking every prefix of a long path would be
+// quadratic in its length.
 void add_module_path(const std::string& path, std::unordered_set<std::string>& scopes) {
     if (path.empty()) return;
     const std::size_t first = path.find("::");
@@ -41,19 +43,42 @@ void add_module_path(const std::string& path, std::unordered_set<std::string>& s
     scopes.insert(last_segment(path));
 }
 
+// What a use names: the module its path goes through, and the names it brings.
+void split_use(const AstUseDecl& use, std::string& module, std::vector<std::string>& brought) {
+    brought = use.names;
+    module = use.path;
+    if (!use.is_glob && use.names.empty()) {
+        const std::size_t cut = use.path.rfind("::");
+        module = cut == std::string::npos ? std::string() : use.path.substr(0, cut);
+        brought.push_back(use.alias.empty() ? last_segment(use.path) : use.alias);
+    }
+}
+
 }  // namespace
+
+// Noted before anything is collected: impls are registered, and their traits
+// and types looked up, ahead of the checks that declare what a use brings in.
+void SemanticAnalyzer::note_imports(const AstModule* module) {
+    for (const auto& decl : module->decls) {
+        if (const auto* use = decl_of_kind<const AstUseDecl>(decl.get(), AstNodeKind::UseDecl)) {
+            std::string path;
+            std::vector<std::string> brought;
+            split_use(*use, path, brought);
+            if (use->is_glob) has_glob_use = true;
+            add_module_path(path, foreign_scopes);
+            for (std::string& name : brought)
+                if (!name.empty()) brought_names.insert(std::move(name));
+        } else if (const auto* import = decl_of_kind<const AstImportDecl>(decl.get(), AstNodeKind::ImportDecl)) {
+            add_module_path(import->is_file ? file_module_name(import->file) : import->path, foreign_scopes);
+        }
+    }
+}
 
 // `use a::b`, `use a::b as c`, `use a::{b, c}`, `use a::*`
 void SemanticAnalyzer::check_use_decl(const AstUseDecl* use) {
-    std::vector<std::string> brought = use->names;
-    std::string module = use->path;
-    if (!use->is_glob && use->names.empty()) {
-        const std::size_t cut = use->path.rfind("::");
-        module = cut == std::string::npos ? std::string() : use->path.substr(0, cut);
-        brought.push_back(use->alias.empty() ? last_segment(use->path) : use->alias);
-    }
-    if (use->is_glob) has_glob_use = true;
-    add_module_path(module, foreign_scopes);
+    std::string module;
+    std::vector<std::string> brought;
+    split_use(*use, module, brought);
     // A name the file itself declares (or a builtin) keeps its own symbol.
     for (const std::string& name : brought) {
         if (name.empty()) continue;
@@ -66,10 +91,9 @@ void SemanticAnalyzer::check_use_decl(const AstUseDecl* use) {
     }
 }
 
-// `import m`, `import a::b`, `import "shapes.kest"`
-void SemanticAnalyzer::check_import_decl(const AstImportDecl* import) {
-    add_module_path(import->is_file ? file_module_name(import->file) : import->path, foreign_scopes);
-}
+// `import m`, `import a::b`, `import "shapes.kest"`: the module was noted before
+// the checks began (note_imports).
+void SemanticAnalyzer::check_import_decl(const AstImportDecl*) {}
 
 // After `use m::*`, a name that nothing in reach declares may be one of m's.
 // Type names the language knows (i32, Vec, Duration) and generic parameters
@@ -96,6 +120,25 @@ bool SemanticAnalyzer::is_foreign_path(const std::string& path) {
 bool SemanticAnalyzer::is_foreign_name(const std::string& name) {
     if (name.find("::") != std::string::npos) return is_foreign_path(name);
     return imported_names.count(name) != 0 || is_glob_name(name);
+}
+
+// `Area` after `use shapes::{Area}`, `shapes::Area` after `import shapes`, or
+// a name a glob may bring: a trait or type this file does not declare.
+bool SemanticAnalyzer::is_foreign_decl(const std::string& name) {
+    if (name.empty() || traits.count(name) != 0 || structs.count(name) != 0 || enums.count(name) != 0) return false;
+    if (name.find("::") != std::string::npos) return is_foreign_path(name);
+    if (brought_names.count(name) != 0) return type_aliases.count(name) == 0 && functions.count(name) == 0;
+    return is_glob_name(name);
+}
+
+// A type with an impl of another file's trait may have that trait's default
+// methods, which are not known here.
+bool SemanticAnalyzer::implements_foreign_trait(const std::string& type_name) {
+    const auto found = type_traits.find(type_name);
+    if (found == type_traits.end()) return false;
+    for (const std::string& trait : found->second)
+        if (!is_builtin_trait(trait) && is_foreign_decl(trait)) return true;
+    return false;
 }
 
 // `Shape::Round(r) =>` of an imported enum binds r, with the unknown type.

@@ -171,6 +171,8 @@ Type SemanticAnalyzer::check_dyn_method(AstMethodCallExpr* call, const Type& rec
     const int column = call->column;
     const auto trait = traits.find(trait_name);
     if (trait == traits.end() || trait->second == nullptr) {
+        // Another file's trait: what its methods take and give is not known here.
+        if (is_foreign_decl(trait_name)) return Type();
         engine->error("unknown trait '" + trait_name + "' in 'dyn " + trait_name + "'", line, column, 1);
         return Type();
     }
@@ -231,7 +233,8 @@ Type SemanticAnalyzer::check_user_method(AstMethodCallExpr* call, const Type& re
                 }
             }
         }
-        if ((decl != nullptr && decl->type_params.empty()) || enums.count(type_name) != 0)
+        if (((decl != nullptr && decl->type_params.empty()) || enums.count(type_name) != 0) &&
+            !implements_foreign_trait(type_name))
             return report_unknown_user_method(call, type_name);
         return Type();  // a generic struct, or a builtin struct no source declares
     }

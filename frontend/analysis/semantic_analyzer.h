@@ -117,6 +117,7 @@ public:
     TextMap<std::vector<std::string>> generic_alias_params;
     Type current_return_type;
     Type self_type;
+    bool self_of_foreign_type = false;  // in a method of another file's type, whose Type is unknown
     std::string current_impl_type;
     std::unordered_map<std::string, const AstVarDeclStmt*> untyped_collections;
     int loop_depth = 0;
@@ -165,9 +166,13 @@ public:
     std::unordered_set<std::string> imported_names;  // declared by a `use`
     std::unordered_set<std::string> foreign_scopes;  // what a path may start with: modules, imported names
     bool has_glob_use = false;                       // a `use m::*`: an undeclared name may be one of m's
+    std::unordered_set<std::string> brought_names;   // every name a `use` names, known before any check
+    void note_imports(const AstModule* module);
     bool is_foreign_path(const std::string& path);
     bool is_foreign_name(const std::string& name);
     bool is_glob_name(const std::string& name);
+    bool is_foreign_decl(const std::string& name);   // a trait or type another file declares
+    bool implements_foreign_trait(const std::string& type_name);
     void bind_foreign_enum_pattern(AstEnumPattern* pattern);
     bool spawns_foreign_function(const AstExpr* arg);
 

@@ -106,6 +106,8 @@ bool SemanticAnalyzer::type_implements_trait(const std::string& t, const std::st
                    base == "Option";
         // Drop holds only through a registered impl: on to the last two steps.
     }
+    // Another file's trait may be implemented there, for any type.
+    if (!is_builtin_trait(trait) && traits.count(trait) == 0 && is_foreign_decl(trait)) return true;
     if (has_impls) return false;
     return builtin_type_has(t, trait);
 }

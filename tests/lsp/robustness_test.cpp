@@ -324,6 +324,15 @@ const std::vector<HostileDocument>& hostile_documents() {
                     "fn main() {\n    println(geo::x(Point { x: 1 }))\n    println(shapes::y)\n}\n";
          },
          "\"diagnostics\": []"},
+        {"paths_of_100000_steps_in_every_place",
+         [] {
+             const std::string m = "m" + r("::m", 100000);
+             return "import m\nstruct S {\n    a: i32\n}\nimpl " + m + "::Tr for S {\n}\n"
+                    "fn f<T: " + m + "::Tr>(x: " + m + "::T, t: &T) -> i32 {\n    return match x {\n        " + m +
+                    "::E::V(a) => a,\n        _ => 0,\n    }\n}\nfn main() {\n    println(" + m + "::f(1))\n    println(" +
+                    m + "::E::V)\n}\n";
+         },
+         "\"diagnostics\": []"},
         {"deepest_blocks_of_a_clean_body",
          [] { return "fn main() {\n    let mut n = 0\n" + r("{\n", 126) + "n += 1\n" + r("}\n", 126) + "    println(n)\n}\n"; },
          "\"diagnostics\": []"},

@@ -199,6 +199,274 @@ TEST(ImportedNames, WhatThisFileSaysIsStillChecked) {
     });
 }
 
+// A local struct that implements a trait another file declares, brought in
+// each way a file can name it.
+TEST(ImportedTraits, EachWayOfNamingTheTraitIsClean) {
+    struct Form {
+        const char* what;
+        const char* header;  // the lines that bring the trait in
+        const char* trait;   // the trait as the impl names it
+    };
+    const Form forms[] = {
+        {"braces", "use shapes::{Area}\n", "Area"},
+        {"one name", "use shapes::Area\n", "Area"},
+        {"glob", "use shapes::*\n", "Area"},
+        {"alias", "use shapes::Area as HasArea\n", "HasArea"},
+        {"module path", "import shapes\n", "shapes::Area"},
+        {"four steps", "import studio::geo::shapes\n", "studio::geo::shapes::Area"},
+        {"five steps", "import studio::geo::flat::shapes\n", "studio::geo::flat::shapes::Area"},
+    };
+    std::vector<Row> rows;
+    for (const Form& f : forms) {
+        const std::string trait = f.trait;
+        rows.push_back({f.what,
+                        std::string(f.header) +
+                            "struct Circle {\n"
+                            "    r: f32\n"
+                            "}\n"
+                            "impl " + trait + " for Circle {\n"
+                            "    fn area(&self) -> f32 {\n"
+                            "        return self.r * self.r * 3.14\n"
+                            "    }\n"
+                            "}\n"
+                            "fn biggest<T: " + trait + ">(a: &T, b: &T) -> f32 {\n"
+                            "    return max(a.area(), b.area())\n"
+                            "}\n"
+                            "fn first<T>(xs: &Vec<T>) -> f32 where T: " + trait + " {\n"
+                            "    return xs[0].area() + xs[0].perimeter()\n"
+                            "}\n"
+                            "fn show(x: &dyn " + trait + ") {\n"
+                            "    println(x.area())\n"
+                            "}\n"
+                            "fn main() {\n"
+                            "    let c = Circle { r: 1.0 }\n"
+                            "    let d = Circle { r: 2.0 }\n"
+                            "    println(biggest(&c, &d))\n"
+                            "    println(c.perimeter())\n"
+                            "    show(&c)\n"
+                            "    let all: Vec<Box<dyn " + trait + ">> = vec![Box::new(d)]\n"
+                            "    for s in all {\n"
+                            "        println(s.area())\n"
+                            "    }\n"
+                            "    println(first(&vec![c]))\n"
+                            "}\n",
+                        {}});
+    }
+    expect_rows(rows);
+}
+
+TEST(ImportedTraits, ImportedTypesAndValuesAreClean) {
+    expect_rows({
+        {"a local trait implemented for an imported type",
+         "use shapes::Square\n"
+         "import shapes\n"
+         "trait Describe {\n"
+         "    fn describe(&self) -> string\n"
+         "    fn loud(&self) -> string {\n"
+         "        return self.describe() + \"!\"\n"
+         "    }\n"
+         "}\n"
+         "impl Describe for Square {\n"
+         "    fn describe(&self) -> string {\n"
+         "        return \"a square of side {self.side}\"\n"
+         "    }\n"
+         "}\n"
+         "impl Describe for shapes::Circle {\n"
+         "    fn describe(&self) -> string {\n"
+         "        return \"a circle\"\n"
+         "    }\n"
+         "}\n"
+         "fn main() {\n"
+         "    let s = Square::new(2.0)\n"
+         "    println(s.describe())\n"
+         "    println(s.loud())\n"
+         "}\n",
+         {}},
+        {"an imported trait implemented for an imported type",
+         "use shapes::{Area, Square}\n"
+         "impl Area for Square {\n"
+         "    fn area(&self) -> f32 {\n"
+         "        return self.side * self.side\n"
+         "    }\n"
+         "}\n",
+         {}},
+        {"the trait named by its path in the impl and through a use elsewhere",
+         "import shapes\n"
+         "use shapes::Area\n"
+         "struct Circle {\n"
+         "    r: f32\n"
+         "}\n"
+         "impl shapes::Area for Circle {\n"
+         "    fn area(&self) -> f32 {\n"
+         "        return self.r\n"
+         "    }\n"
+         "}\n"
+         "fn show(x: &dyn Area) {\n"
+         "    println(x.area())\n"
+         "}\n"
+         "fn main() {\n"
+         "    let c = Circle { r: 1.0 }\n"
+         "    show(&c)\n"
+         "    let all: Vec<Box<dyn Area>> = vec![Box::new(c)]\n"
+         "    println(all.len())\n"
+         "}\n",
+         {}},
+        {"math builtins over imported values follow the known argument",
+         "use geo::area_of\n"
+         "fn larger(a: f32, b: f32) -> f32 {\n"
+         "    return max(area_of(a), area_of(b))\n"
+         "}\n"
+         "fn main() {\n"
+         "    let m: f32 = min(area_of(1.0), 2.0)\n"
+         "    let c: f64 = clamp(area_of(m), 0.0, 1.0)\n"
+         "    let wide: i64 = 3\n"
+         "    let w: i64 = max(area_of(m), wide)\n"
+         "    let r: f64 = sqrt(abs(area_of(c)))\n"
+         "    println(larger(m, 1.0))\n"
+         "    println(w + 1)\n"
+         "    println(r)\n"
+         "}\n",
+         {}},
+    });
+}
+
+// Paths of four and five steps in every place a path may stand.
+TEST(ImportedNames, LongPathsAreClean) {
+    const char* modules[] = {"game::config", "studio::game::config"};
+    std::vector<Row> rows;
+    for (const char* module : modules) {
+        const std::string m = module;
+        rows.push_back({module,
+                        "import " + m + "\n"
+                        "struct Spot {\n"
+                        "    x: i32\n"
+                        "}\n"
+                        "impl " + m + "::Describe for Spot {\n"
+                        "    fn describe(&self) -> string {\n"
+                        "        return \"spot {self.x}\"\n"
+                        "    }\n"
+                        "}\n"
+                        "trait Named {\n"
+                        "    fn name(&self) -> string\n"
+                        "}\n"
+                        "impl Named for " + m + "::Player {\n"
+                        "    fn name(&self) -> string {\n"
+                        "        return \"player\"\n"
+                        "    }\n"
+                        "}\n"
+                        "fn label(l: " + m + "::Level, all: Vec<" + m + "::Level>) -> string {\n"
+                        "    println(all.len())\n"
+                        "    return match l {\n"
+                        "        " + m + "::Level::Easy => \"easy\",\n"
+                        "        " + m + "::Level::Hard(n) => \"hard {n}\",\n"
+                        "        " + m + "::Level::Custom { speed } => \"custom {speed}\",\n"
+                        "        _ => \"other\",\n"
+                        "    }\n"
+                        "}\n"
+                        "fn nested(o: Option<" + m + "::Level>) -> i32 {\n"
+                        "    return match o {\n"
+                        "        Some(" + m + "::Level::Hard(n)) => n,\n"
+                        "        _ => 0,\n"
+                        "    }\n"
+                        "}\n"
+                        "fn main() {\n"
+                        "    let speed = 2\n"
+                        "    let easy = " + m + "::Level::Easy\n"
+                        "    let hard = " + m + "::Level::Hard(speed)\n"
+                        "    let custom = " + m + "::Level::Custom { speed: speed }\n"
+                        "    let s = " + m + "::Settings { volume: speed }\n"
+                        "    let t = " + m + "::Settings::new(speed)\n"
+                        "    let d = " + m + "::defaults(speed)\n"
+                        "    let top = " + m + "::MAX_LEVEL\n"
+                        "    if let " + m + "::Level::Hard(n) = hard {\n"
+                        "        println(n)\n"
+                        "    }\n"
+                        "    println(label(easy, vec![custom]))\n"
+                        "    println(nested(Some(hard)))\n"
+                        "    println(s)\n"
+                        "    println(t)\n"
+                        "    println(d)\n"
+                        "    println(top)\n"
+                        "    println(Spot { x: 1 }.describe())\n"
+                        "}\n",
+                        {}});
+    }
+    expect_rows(rows);
+}
+
+TEST(ImportedTraits, WhatThisFileSaysIsStillChecked) {
+    expect_rows({
+        {"a use after a move beside an imported trait impl",
+         "use shapes::{Area}\n"
+         "struct Canvas {\n"
+         "    name: string\n"
+         "}\n"
+         "impl Area for Canvas {\n"
+         "    fn area(&self) -> f32 {\n"
+         "        return 1.0\n"
+         "    }\n"
+         "}\n"
+         "fn consume(c: Canvas) {\n"
+         "    println(c.name)\n"
+         "}\n"
+         "fn main() {\n"
+         "    let c = Canvas { name: \"a\" }\n"
+         "    consume(c)\n"
+         "    println(c.area())\n"
+         "}\n",
+         {"error 16:13 borrow of moved value: 'c'"}},
+        {"a type error inside an imported trait impl",
+         "use shapes::{Area}\n"
+         "struct Canvas {\n"
+         "    name: string\n"
+         "}\n"
+         "impl Area for Canvas {\n"
+         "    fn area(&self) -> f32 {\n"
+         "        return self.name\n"
+         "    }\n"
+         "}\n",
+         {"error 7:9 return type mismatch: expected f32, got string"}},
+        {"a local trait is held against its declaration for an imported type",
+         "use shapes::Square\n"
+         "trait Describe {\n"
+         "    fn describe(&self) -> string\n"
+         "}\n"
+         "impl Describe for Square {\n"
+         "    fn describe(&self) -> i32 {\n"
+         "        return 1\n"
+         "    }\n"
+         "}\n",
+         {"error 6:8 method 'describe' in impl of 'Describe' for 'Square' returns 'i32' but the trait declares "
+          "'string'"}},
+        {"a trait and a type no use brings in",
+         "use shapes::{Area}\n"
+         "struct Circle {\n"
+         "    r: f32\n"
+         "}\n"
+         "impl Aera for Circle {\n"
+         "}\n"
+         "impl Area for Cirle {\n"
+         "}\n"
+         "fn show(x: &dyn Shape) {\n"
+         "    println(x.area())\n"
+         "}\n"
+         "fn biggest<T: Sized>(a: &T) -> i32 {\n"
+         "    return 1\n"
+         "}\n",
+         {"error 5:6 impl for unknown trait", "error 7:6 impl for unknown type",
+          "error 10:14 unknown trait 'Shape' in 'dyn Shape'",
+          "error 12:12 where clause references unknown trait 'Sized'"}},
+        {"a math builtin still follows a known argument",
+         "use geo::area_of\n"
+         "fn main() {\n"
+         "    let wide: i64 = 3\n"
+         "    let n: bool = max(area_of(1), wide)\n"
+         "    println(n)\n"
+         "}\n",
+         {"error 4:9 type mismatch in variable initialization: expected bool, got i64"}},
+    });
+}
+
 // A value with a destructor given to an imported function is moved, whichever
 // way the function was brought in; a borrow is not.
 TEST(ImportedNames, CallsOfImportedFunctionsMoveTheirArguments) {

@@ -291,6 +291,12 @@ const Case kTraitImplCases[] = {
     {"impl_split_greater", "impl<T> Show for Wrapper<Vec<T>> { }",
      "(ImplDecl 1:9 trait=Show type=Wrapper type_text=Wrapper<Vec<T>> type_params=[T] end=1)\n",
      ""},
+    {"impl_paths_keep_their_modules",
+     "impl<T: geo::flat::Show> entities::Describe for game::config::Spot<T> where T: a::b::Eq { fn g(&self) { } }\n"
+     "fn f(x: &dyn geo::flat::Area, v: Vec<geo::flat::shapes::Point>) -> game::config::Level { }",
+     "(ImplDecl 1:26 trait=entities::Describe type=game::config::Spot type_text=game::config::Spot<T> type_params=[T] end=1 (FuncDecl 1:94 g receiver=game::config::Spot type_params=[T] bounds=[T@1:6:geo::flat::Show T@1:77:a::b::Eq] ret=void self self_ref implicit_ret body=(BlockStmt 1:103 end=1)))\n"
+     "(FuncDecl 2:4 f (Param 2:6 x \"&dyn geo::flat::Area\") (Param 2:31 v Vec<geo::flat::shapes::Point>) ret=game::config::Level end=2 body=(BlockStmt 2:88 end=2))\n",
+     ""},
     {"impl_trait_args_not_kept", "impl From<i32> for Meters { }",
      "(ImplDecl 1:6 trait=From type=Meters type_text=Meters end=1)\n",
      ""},

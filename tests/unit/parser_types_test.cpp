@@ -45,8 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TypeCase{"i32", "i32", "", ""},
         TypeCase{"geo::Point", "geo::Point", "", ""},
-        // Only one path step: the cursor stays on the second '::'.
-        TypeCase{"a::b::C", "a::b", "::", ""},
+        // A path through modules keeps every step.
+        TypeCase{"a::b::C", "a::b::C", "", ""},
+        TypeCase{"studio::game::config::Level<T>", "studio::game::config::Level<T>", "", ""},
+        TypeCase{"dyn geo::flat::Area", "dyn geo::flat::Area", "", ""},
         TypeCase{"Vec<Vec<i32>>", "Vec<Vec<i32>>", "", ""},
         TypeCase{"Vec<Vec<Vec<i32>>>", "Vec<Vec<Vec<i32>>>", "", ""},
         TypeCase{"Map<String,Vec<i32>>", "Map<String, Vec<i32>>", "", ""},
