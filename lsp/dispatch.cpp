@@ -101,7 +101,10 @@ void LspServer::handle_message(std::string body) {
         send_error(RequestId::null(), kInvalidRequest, "invalid request: an id is a number, a string or null");
         return;
     }
-    const RequestId id = RequestId::as_written(fields.id.raw());
+    // A string id with raw control bytes or a stray escape is sent back re-encoded: the
+    // answer must be JSON.
+    const bool clean = !fields.id.is_string() || json_is_clean_string(fields.id.raw());
+    const RequestId id = RequestId::as_written(clean ? std::string(fields.id.raw()) : json_quote(fields.id.string()));
     if (!fields.method.is_string()) {
         send_error(id, kInvalidRequest, "invalid request: the message has no method");
         return;

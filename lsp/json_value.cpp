@@ -63,6 +63,8 @@ size_t number_end(std::string_view text, size_t i) {
     return i;
 }
 
+bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
 // A key and its colon at text[i..]; the position after the colon, or kNone.
 size_t after_key(std::string_view text, size_t i) {
     if (i >= text.size() || text[i] != '"') return kNone;
@@ -280,6 +282,28 @@ bool JsonElements::next() {
     value_start_ = i;
     value_ = JsonValue(text_.substr(i));
     return true;
+}
+
+bool json_is_clean_string(std::string_view text) {
+    if (text.empty() || text[0] != '"') return false;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"') return true;
+        if (c < 0x20) return false;
+        if (c != '\\') continue;
+        if (i + 1 >= text.size()) return false;
+        const char e = text[++i];
+        if (e == 'u') {
+            if (i + 5 > text.size()) return false;
+            for (size_t k = 1; k <= 4; ++k) {
+                if (!is_hex(text[i + k])) return false;
+            }
+            i += 4;
+        } else if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't') {
+            return false;
+        }
+    }
+    return false;
 }
 
 }  // namespace kest::lsp

@@ -94,8 +94,13 @@ private:
 
 // Whether `text` holds exactly one JSON value, white space around it allowed. The
 // structure is checked throughout (brackets, commas, colons, keys, numbers and
-// literals); the characters inside strings are taken as they come.
+// literals); the bytes inside strings are taken as they come, so that a client's
+// raw control bytes still reach the document.
 bool json_is_valid(std::string_view text);
+
+// Whether `text` begins with a string as JSON writes one: closed, with no raw control
+// byte and only JSON's escapes, so that it can be sent back as it stands.
+bool json_is_clean_string(std::string_view text);
 
 // One past the last byte of the value that starts at `pos` (text.size() when it
 // is never closed); strings are stepped over by their quotes and nested values by

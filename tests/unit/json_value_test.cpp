@@ -141,8 +141,29 @@ TEST(JsonIsValid, ChecksTheWholeStructure) {
         {R"({"a":"never closed})", false},
         {R"({"a":"ends in a backslash\"})", false},
         {std::string("{\"a\":1}\0", 8), false},
+        // The bytes inside strings are taken as they come: a client's raw bytes reach the document.
+        {"{\"a\":\"tab\there \x01 \\x\"}", true},
     };
     for (const Case& c : cases) EXPECT_EQ(json_is_valid(c.text), c.valid) << c.text;
+}
+
+TEST(JsonIsCleanString, OnlyWhatCanBeSentBackAsItStands) {
+    struct Case { std::string text; bool clean; };
+    const Case cases[] = {
+        {R"("plain")", true},
+        {R"("" rest)", true},
+        {R"("\" \\ \/ \b \f \n \r \t \u00e9 \uD83D\uDE00 é")", true},
+        {R"("\x")", false},
+        {R"("\u12")", false},
+        {R"("\u12G4")", false},
+        {"\"tab\there\"", false},
+        {std::string("\"nul\0\"", 6), false},
+        {R"("never closed)", false},
+        {R"("ends in a backslash\")", false},
+        {"12", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json_is_clean_string(c.text), c.clean) << c.text;
 }
 
 TEST(JsonIsValid, DeepNestingNeedsNoStack) {

@@ -28,5 +28,8 @@
 <-- {"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"invalid request: an id is a number, a string or null"}}
 --> {"jsonrpc":"2.0","id":true,"method":"shutdown"}
 <-- {"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"invalid request: an id is a number, a string or null"}}
+# A string id with a raw control byte comes back re-encoded, so that the answer is JSON.
+raw: Content-Length: 48\r\n\r\n{"jsonrpc":"2.0","id":"a\x01b","method":"shutdown"}
+<-- {"jsonrpc": "2.0", "id": "a\u0001b", "result": null}
 --> {"jsonrpc":"2.0","id":"last","method":"shutdown"}
 <-- {"jsonrpc": "2.0", "id": "last", "result": null}
