@@ -29,9 +29,8 @@ void LspServer::handle_did_open(const std::string& params) { store_text(params, 
 void LspServer::handle_did_change(const std::string& params) { store_text(params, true, nullptr); }
 
 void LspServer::store_text(std::string_view params, bool change, std::string* message) {
-    const JsonValue document = JsonValue(params)["textDocument"];
-    const std::string uri(document["uri"].string_raw());
-    JsonValue text = document["text"];
+    const std::string uri = text_document_uri(params);
+    JsonValue text = JsonValue(params)["textDocument"]["text"];
     if (change) {
         // Full-text synchronisation: each change carries the whole text, so the last one counts.
         text = JsonValue();

@@ -72,7 +72,12 @@ std::string json_get_string(std::string_view text, std::string_view key) {
 int json_get_int(std::string_view text, std::string_view key) { return JsonValue(text)[key].int32(-1); }
 
 std::string text_document_uri(std::string_view params) {
-    return std::string(JsonValue(params)["textDocument"]["uri"].string_raw());
+    const JsonValue uri = JsonValue(params)["textDocument"]["uri"];
+    if (!uri.is_string()) return "";
+    // Answers carry the uri back: one with raw control bytes or a stray escape is
+    // re-encoded, so that they stay JSON.
+    if (json_is_clean_string(uri.raw())) return std::string(uri.string_raw());
+    return frontend::json_escape(uri.string());
 }
 
 std::string json_quote(std::string_view text) {

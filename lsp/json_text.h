@@ -21,7 +21,8 @@ std::string json_get_string(std::string_view text, std::string_view key);
 int json_get_int(std::string_view text, std::string_view key);
 
 // The document a request or notification is about: params.textDocument.uri as
-// written (escapes not decoded), "" when there is none.
+// written (escapes not decoded; re-encoded when it is not clean JSON), "" when there
+// is none.
 std::string text_document_uri(std::string_view params);
 
 // A request's id exactly as the client wrote it: a number with all its digits, a

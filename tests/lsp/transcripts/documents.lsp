@@ -16,3 +16,6 @@
 # A body that is not JSON (a text that never ends) gets the parse error; nothing is stored.
 --> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///tmp/cut.kest","text":"fn main() {
 <-- {"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"parse error: the message is not JSON"}}
+# A uri with a raw control byte is kept and sent back re-encoded, so that answers stay JSON.
+raw: Content-Length: 116\r\n\r\n{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///tmp/a\x01b.kest","text":""}}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///tmp/a\u0001b.kest", "diagnostics": []}}
