@@ -19,7 +19,6 @@ struct MessageFields {
     JsonValue id;
     JsonValue params;
     bool is_response = false;  // a "result" or "error" member: an answer, not a request
-    bool closed = false;       // the walk reached the message's closing brace
     bool id_whole = false;     // a member follows the id, or the closing brace does
 };
 
@@ -44,13 +43,19 @@ MessageFields read_fields(JsonValue message) {
         // A repeated key: the first one counts.
         if (slot && slot->missing()) *slot = members.value();
     }
-    fields.closed = members.closed();
-    if (after_id && fields.closed) fields.id_whole = true;
+    if (after_id && members.closed()) fields.id_whole = true;
     return fields;
 }
 
 // An id JSON-RPC allows: a number, a string or null.
 bool usable_id(JsonValue id) { return id.is_number() || id.is_string() || id.is_null(); }
+
+// The id for the answer, as written; a string id with raw control bytes or a stray
+// escape is re-encoded, since the answer must be JSON.
+RequestId answer_id(JsonValue id) {
+    if (id.is_string() && !json_is_clean_string(id.raw())) return RequestId::as_written(json_quote(id.string()));
+    return RequestId::as_written(id.raw());
+}
 
 }  // namespace
 
@@ -62,7 +67,7 @@ void LspServer::handle_message(std::string body) {
         const MessageFields fields = read_fields(message);
         analyze_pending();
         const bool id_known = fields.id_whole && usable_id(fields.id);
-        send_error(id_known ? RequestId::as_written(fields.id.raw()) : RequestId::null(), kParseError,
+        send_error(id_known ? answer_id(fields.id) : RequestId::null(), kParseError,
                    "parse error: the message is not JSON");
         return;
     }
@@ -101,10 +106,7 @@ void LspServer::handle_message(std::string body) {
         send_error(RequestId::null(), kInvalidRequest, "invalid request: an id is a number, a string or null");
         return;
     }
-    // A string id with raw control bytes or a stray escape is sent back re-encoded: the
-    // answer must be JSON.
-    const bool clean = !fields.id.is_string() || json_is_clean_string(fields.id.raw());
-    const RequestId id = RequestId::as_written(clean ? std::string(fields.id.raw()) : json_quote(fields.id.string()));
+    const RequestId id = answer_id(fields.id);
     if (!fields.method.is_string()) {
         send_error(id, kInvalidRequest, "invalid request: the message has no method");
         return;
