@@ -66,7 +66,7 @@ void LspServer::handle_message(std::string body) {
         // length that counted characters, not bytes): the client stops waiting.
         const MessageFields fields = read_fields(message);
         analyze_pending();
-        const bool id_known = fields.id_whole && usable_id(fields.id);
+        const bool id_known = fields.id_whole && usable_id(fields.id) && json_is_valid(fields.id.raw());
         send_error(id_known ? answer_id(fields.id) : RequestId::null(), kParseError,
                    "parse error: the message is not JSON");
         return;

@@ -11,6 +11,12 @@
 <-- {"jsonrpc":"2.0","id":3,"error":{"code":-32600,"message":"invalid request: the message has no method"}}
 --> not json at all
 <-- {"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"parse error: the message is not JSON"}}
+# A body cut short after its id still tells the client which request failed; an id
+# that is itself no JSON does not.
+--> {"jsonrpc":"2.0","id":8,"method":"shutdown"
+<-- {"jsonrpc":"2.0","id":8,"error":{"code":-32700,"message":"parse error: the message is not JSON"}}
+--> {"jsonrpc":"2.0","id":12$3,"method":"shutdown"
+<-- {"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"parse error: the message is not JSON"}}
 # An answer of the client (a result or an error) is not answered.
 --> {"jsonrpc":"2.0","id":9,"result":null}
 # Neovim's order of keys and its escaped slashes; an "id" inside the params alone does not make a request.
