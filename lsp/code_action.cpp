@@ -14,6 +14,7 @@
 #include "frontend/lexer.h"
 #include "frontend/parser.h"
 #include "lsp/json_text.h"
+#include "lsp/json_value.h"
 #include "lsp/light_scanner.h"
 #include "lsp/server.h"
 #include "lsp/syntax_walk.h"
@@ -224,11 +225,9 @@ std::string compute_code_actions(const std::string& uri, const std::string& text
            std::to_string(line_end) + "}},\"newText\":" + json_quote(new_text) + "}]}}}]";
 }
 
-void LspServer::handle_code_action(int id, const std::string& params) {
-    const std::string uri = json_get_string(params, "uri");
-    // The start line of the requested range: the first "line" of the params
-    // may belong to a diagnostic of the context (Neovim sends "context" first).
-    const int line = json_get_int(json_member(json_member(params, "range"), "start"), "line");
+void LspServer::handle_code_action(const RequestId& id, const std::string& params) {
+    const std::string uri = text_document_uri(params);
+    const int line = JsonValue(params)["range"]["start"]["line"].int32(-1);
     std::string result = "[]";
     auto doc = documents.find(uri);
     if (doc != documents.end()) result = compute_code_actions(uri, doc->second, line);

@@ -70,7 +70,7 @@ std::vector<CompletionItem> completion_items() {
     return items;
 }
 
-void LspServer::handle_completion(int id, const std::string& /*params*/) {
+void LspServer::handle_completion(const RequestId& id, const std::string& /*params*/) {
     // Labels and details hold nothing that needs escaping.
     std::string result = "[";
     bool first = true;

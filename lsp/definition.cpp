@@ -185,13 +185,13 @@ DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t li
     return found;
 }
 
-void LspServer::handle_definition(int id, const std::string& params) {
-    const std::string uri = json_get_string(params, "uri");
+void LspServer::handle_definition(const RequestId& id, const std::string& params) {
+    const std::string uri = text_document_uri(params);
     auto doc = documents.find(uri);
     const std::string_view text = doc == documents.end() ? std::string_view() : doc->second;
     const BytePosition at = read_position(params, text);
     DefinitionLocation loc = find_definition(uri, at.line, at.character);
-    std::string body = "{\"jsonrpc\": \"2.0\", \"id\": " + std::to_string(id);
+    std::string body = spaced_head(id);
     if (loc.uri.empty()) {
         body += ", \"result\": null}";
     } else {

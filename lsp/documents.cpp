@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "lsp/json_text.h"
+#include "lsp/json_value.h"
 #include "lsp/server.h"
 #include "lsp/utf16_columns.h"
 #include "lsp/workspace.h"
@@ -11,34 +12,6 @@
 namespace kest::lsp {
 
 namespace {
-
-// The raw characters (escapes as written) of the JSON string value that starts at
-// the first double quote after `key_end`; an unclosed string runs to the end.
-// False when no quote follows.
-bool find_text_value(std::string_view params, size_t key_end, std::string_view& raw) {
-    size_t open = params.find('"', key_end);
-    if (open == std::string_view::npos) return false;
-    size_t close = json_closing_quote(params, open);
-    size_t end = close == std::string_view::npos ? params.size() : close;
-    raw = params.substr(open + 1, end - (open + 1));
-    return true;
-}
-
-constexpr std::string_view kTextKey = "\"text\"";
-
-// The end of the first "text" key at or after `from`: the word in quotes
-// followed by optional blanks and a colon, so that a value such as
-// "languageId":"text" is not taken for the key. npos when there is none.
-size_t find_text_key(std::string_view params, size_t from) {
-    for (size_t at = params.find(kTextKey, from); at != std::string_view::npos; at = params.find(kTextKey, at + 1)) {
-        size_t i = at + kTextKey.size();
-        while (i < params.size() && (params[i] == ' ' || params[i] == '\t' || params[i] == '\n' || params[i] == '\r')) {
-            ++i;
-        }
-        if (i < params.size() && params[i] == ':') return i + 1;
-    }
-    return std::string_view::npos;
-}
 
 // The document text as stored: decoded as JSON defines (a client may write any
 // character as an escape, \u00e9 for é, and the analysis and the formatter must
@@ -56,17 +29,17 @@ void LspServer::handle_did_open(const std::string& params) { store_text(params, 
 void LspServer::handle_did_change(const std::string& params) { store_text(params, true, nullptr); }
 
 void LspServer::store_text(std::string_view params, bool change, std::string* message) {
-    const std::string uri = json_get_string(params, "uri");
-    size_t from = 0;
+    const std::string uri = text_document_uri(params);
+    JsonValue text = JsonValue(params)["textDocument"]["text"];
     if (change) {
-        // Full-text synchronisation: the first change carries the whole text.
-        from = params.find("\"contentChanges\"");
-        if (from == std::string_view::npos) return;
+        // Full-text synchronisation: each change carries the whole text, so the last one counts.
+        text = JsonValue();
+        for (JsonElements changes{JsonValue(params)["contentChanges"]}; changes.next();) {
+            if (const JsonValue whole = changes.value()["text"]; whole.is_string()) text = whole;
+        }
     }
-    size_t key = find_text_key(params, from);
-    if (key == std::string_view::npos) return;
-    std::string_view raw;
-    if (!find_text_value(params, key, raw)) return;
+    if (!text.is_string()) return;
+    const std::string_view raw = text.string_raw();
     if (defer_analysis_ && message) {
         // Kept as it came, inside its message: a text a later change replaces is
         // never decoded.
@@ -88,7 +61,7 @@ void LspServer::decode_stored_text(const std::string& uri) {
 }
 
 void LspServer::handle_did_close(const std::string& params) {
-    const std::string uri = json_get_string(params, "uri");
+    const std::string uri = text_document_uri(params);
     // A text closed before it was analysed is never published.
     pending_uris_.erase(uri);
     undecoded_.erase(uri);

@@ -95,8 +95,8 @@ std::vector<FoldingRange> compute_folding_ranges(std::string_view text) {
     return Folder(tokens).run();
 }
 
-void LspServer::handle_folding_range(int id, const std::string& params) {
-    const std::string uri = json_get_string(params, "uri");
+void LspServer::handle_folding_range(const RequestId& id, const std::string& params) {
+    const std::string uri = text_document_uri(params);
     std::string result = "[";
     auto doc = documents.find(uri);
     if (doc != documents.end()) {

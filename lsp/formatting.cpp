@@ -17,6 +17,7 @@
 #include "frontend/parser.h"
 #include "lsp/formatting.h"
 #include "lsp/json_text.h"
+#include "lsp/json_value.h"
 #include "lsp/server.h"
 
 namespace kest::lsp {
@@ -191,10 +192,10 @@ std::string format_result(const std::string& document, const std::string& params
     if (input.status == FormattingReading::Broken) return "null";
 
     fmt::FormatOptions options;
-    int tab_size = json_get_int(params, "tabSize");
+    const JsonValue given = JsonValue(params)["options"];
+    const int tab_size = given["tabSize"].int32(-1);
     options.indent_width = tab_size > 0 ? std::min(tab_size, frontend::kMaxFormatIndentWidth) : 4;
-    options.use_tabs = params.find("\"insertSpaces\":false") != std::string::npos ||
-                       params.find("\"insertSpaces\": false") != std::string::npos;
+    options.use_tabs = !given["insertSpaces"].boolean(true);
     options.max_width = 100;
     options.trailing_commas = true;
     options.spaces_around_binary_ops = true;
@@ -216,10 +217,10 @@ std::string format_result(const std::string& document, const std::string& params
 
 }  // namespace
 
-void LspServer::handle_formatting(int id, const std::string& params) {
+void LspServer::handle_formatting(const RequestId& id, const std::string& params) {
     std::string result = "null";
     try {
-        auto found = documents.find(json_get_string(params, "uri"));
+        auto found = documents.find(text_document_uri(params));
         if (found != documents.end()) result = format_result(found->second, params);
     } catch (...) {
         // Whatever the rewriting, the lexer or the formatter throws, the server answers and

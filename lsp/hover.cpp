@@ -114,12 +114,12 @@ std::string LspServer::hover_markdown(const std::string& uri, int32_t line, int3
     return builtin_hover_text(word);
 }
 
-void LspServer::handle_hover(int id, const std::string& params) {
-    std::string uri = json_get_string(params, "uri");
+void LspServer::handle_hover(const RequestId& id, const std::string& params) {
+    std::string uri = text_document_uri(params);
     auto doc = documents.find(uri);
     const BytePosition at = read_position(params, doc == documents.end() ? std::string_view() : doc->second);
     std::string text = hover_markdown(uri, at.line, at.character);
-    std::string head = "{\"jsonrpc\": \"2.0\", \"id\": " + std::to_string(id);
+    std::string head = spaced_head(id);
     if (text.empty()) {
         send(head + ", \"result\": null}");
     } else {

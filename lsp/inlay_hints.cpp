@@ -182,8 +182,8 @@ std::string compute_inlay_hints(const std::string& text, const frontend::AstModu
     return result;
 }
 
-void LspServer::handle_inlay_hint(int id, const std::string& params) {
-    const std::string uri = json_get_string(params, "uri");
+void LspServer::handle_inlay_hint(const RequestId& id, const std::string& params) {
+    const std::string uri = text_document_uri(params);
     auto doc = documents.find(uri);
     std::string result = "[]";
     if (doc != documents.end()) {

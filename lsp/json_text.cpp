@@ -1,25 +1,11 @@
 #include "lsp/json_text.h"
 
 #include "frontend/diagnostics.h"
+#include "lsp/json_value.h"
 
-#include <charconv>
 #include <cstdint>
 
 namespace kest::lsp {
-
-namespace {
-
-// Position of the first `"key"` in the text, or npos.
-size_t find_quoted_key(std::string_view text, std::string_view key) {
-    std::string quoted;
-    quoted.reserve(key.size() + 2);
-    quoted += '"';
-    quoted += key;
-    quoted += '"';
-    return text.find(quoted);
-}
-
-}  // namespace
 
 size_t json_closing_quote(std::string_view text, size_t open) {
     // Quotes are found with memchr rather than byte by byte: a document's text is
@@ -39,10 +25,6 @@ size_t json_closing_quote(std::string_view text, size_t open) {
 }
 
 namespace {
-
-size_t closing_quote(std::string_view text, size_t open) { return json_closing_quote(text, open); }
-
-bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -84,41 +66,18 @@ void append_utf8(std::string& out, uint32_t cp) {
 }  // namespace
 
 std::string json_get_string(std::string_view text, std::string_view key) {
-    size_t at = find_quoted_key(text, key);
-    if (at == std::string_view::npos) return "";
-    size_t colon = text.find(':', at);
-    if (colon == std::string_view::npos) return "";
-    // Only a string value counts: taking the next string of the message for
-    // "rootUri": null would read some unrelated member as the root.
-    size_t open = colon + 1;
-    while (open < text.size() && is_json_space(text[open])) ++open;
-    if (open >= text.size() || text[open] != '"') return "";
-    // An unclosed string runs to the end of the text.
-    size_t close = closing_quote(text, open);
-    size_t value_end = close == std::string_view::npos ? text.size() : close;
-    return std::string(text.substr(open + 1, value_end - (open + 1)));
+    return std::string(JsonValue(text)[key].string_raw());
 }
 
-int json_get_int(std::string_view text, std::string_view key) {
-    size_t at = find_quoted_key(text, key);
-    if (at == std::string_view::npos) return -1;
-    size_t colon = text.find(':', at);
-    if (colon == std::string_view::npos) return -1;
-    size_t i = colon + 1;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    size_t run_end = i;
-    while (run_end < text.size() &&
-           (text[run_end] == '-' || (text[run_end] >= '0' && text[run_end] <= '9'))) {
-        ++run_end;
-    }
-    if (run_end == i) return -1;
-    int value = 0;
-    const char* first = text.data() + i;
-    const char* last = text.data() + run_end;
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    // A lone "-", "--5" or a number beyond 32 bits gives -1; "1-2" reads as 1.
-    if (ec != std::errc() || ptr == first) return -1;
-    return value;
+int json_get_int(std::string_view text, std::string_view key) { return JsonValue(text)[key].int32(-1); }
+
+std::string text_document_uri(std::string_view params) {
+    const JsonValue uri = JsonValue(params)["textDocument"]["uri"];
+    if (!uri.is_string()) return "";
+    // Answers carry the uri back: one with raw control bytes or a stray escape is
+    // re-encoded, so that they stay JSON.
+    if (json_is_clean_string(uri.raw())) return std::string(uri.string_raw());
+    return frontend::json_escape(uri.string());
 }
 
 std::string json_quote(std::string_view text) {
@@ -226,89 +185,19 @@ bool line_at(std::string_view text, size_t index, std::string_view& line) {
     return true;
 }
 
-std::string spaced_head(int id) { return "{\"jsonrpc\": \"2.0\", \"id\": " + std::to_string(id); }
+std::string spaced_head(const RequestId& id) { return "{\"jsonrpc\": \"2.0\", \"id\": " + id.text(); }
 
-std::string compact_head(int id) { return "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id); }
+std::string compact_head(const RequestId& id) { return "{\"jsonrpc\":\"2.0\",\"id\":" + id.text(); }
 
 std::string json_member(std::string_view object, std::string_view key) {
-    size_t i = object.find('{');
-    if (i == std::string_view::npos) return "";
-    long depth = 0;
-    while (i < object.size()) {
-        char c = object[i];
-        if (c == '"') {
-            size_t close = closing_quote(object, i);
-            if (close == std::string_view::npos) return "";
-            size_t after = close + 1;
-            while (after < object.size() && is_json_space(object[after])) ++after;
-            const bool is_key = depth == 1 && after < object.size() && object[after] == ':';
-            if (is_key && object.substr(i + 1, close - i - 1) == key) {
-                size_t start = after + 1;
-                while (start < object.size() && is_json_space(object[start])) ++start;
-                // The value runs to the ',' or '}' that ends it at this level.
-                size_t end = start;
-                long inner = 0;
-                while (end < object.size()) {
-                    char v = object[end];
-                    if (v == '"') {
-                        size_t q = closing_quote(object, end);
-                        end = q == std::string_view::npos ? object.size() : q + 1;
-                        continue;
-                    }
-                    if (v == '{' || v == '[') {
-                        ++inner;
-                    } else if (v == '}' || v == ']') {
-                        if (inner == 0) break;
-                        --inner;
-                    } else if (v == ',' && inner == 0) {
-                        break;
-                    }
-                    ++end;
-                }
-                size_t trimmed = end;
-                while (trimmed > start && is_json_space(object[trimmed - 1])) --trimmed;
-                return std::string(object.substr(start, trimmed - start));
-            }
-            i = close + 1;
-            continue;
-        }
-        if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            if (--depth <= 0) return "";
-        }
-        ++i;
-    }
-    return "";
+    return std::string(JsonValue(object)[key].raw());
 }
 
 std::string params_text(std::string_view body) { return std::string(params_view(body)); }
 
 std::string_view params_view(std::string_view body) {
-    size_t key = body.find("\"params\"");
-    if (key == std::string_view::npos) return "{}";
-    size_t open = body.find('{', key);
-    if (open == std::string_view::npos) return "{}";
-    long depth = 0;
-    size_t i = open;
-    while (i < body.size()) {
-        char c = body[i];
-        if (c == '"') {
-            size_t close = closing_quote(body, i);
-            if (close == std::string_view::npos) break;
-            i = close + 1;
-            continue;
-        }
-        if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            --depth;
-            if (depth == 0) return body.substr(open, i + 1 - open);
-        }
-        ++i;
-    }
-    // Unbalanced: everything up to the end of the body.
-    return body.substr(open);
+    const JsonValue params = JsonValue(body)["params"];
+    return params.is_object() ? params.raw() : std::string_view("{}");
 }
 
 }  // namespace kest::lsp

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "lsp/json_text.h"
+#include "lsp/json_value.h"
 #include "lsp/server.h"
 #include "lsp/workspace.h"
 
@@ -44,13 +45,13 @@ constexpr const char* kInitializeResult = R"(,
 
 }  // namespace
 
-void LspServer::handle_initialize(int id, const std::string& params) {
-    const std::string root_uri = json_get_string(params, "rootUri");
+void LspServer::handle_initialize(const RequestId& id, const std::string& params) {
+    const std::string root_uri = std::string(JsonValue(params)["rootUri"].string_raw());
     if (!root_uri.empty()) root_path = uri_to_path(root_uri);
-    send(kInitializeHead + std::to_string(id) + kInitializeResult);
+    send(kInitializeHead + id.text() + kInitializeResult);
 }
 
-void LspServer::handle_shutdown(int id) {
+void LspServer::handle_shutdown(const RequestId& id) {
     send(spaced_head(id) + ", \"result\": null}");
 }
 

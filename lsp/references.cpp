@@ -4,6 +4,7 @@
 
 #include "frontend/lexer.h"
 #include "lsp/json_text.h"
+#include "lsp/json_value.h"
 #include "lsp/members.h"
 #include "lsp/occurrences.h"
 #include "lsp/rename_check.h"
@@ -233,16 +234,15 @@ std::string edit_json(const Utf16Columns& columns, const Occurrence& o, const Oc
 
 }  // namespace
 
-void LspServer::handle_references(int id, const std::string& params) {
-    std::string head = "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":";
-    std::string uri = json_get_string(params, "uri");
+void LspServer::handle_references(const RequestId& id, const std::string& params) {
+    std::string head = compact_head(id) + ",\"result\":";
+    std::string uri = text_document_uri(params);
     auto doc = documents.find(uri);
     if (doc == documents.end()) {
         send(head + "[]}");
         return;
     }
-    bool include_declaration = params.find("\"includeDeclaration\":false") == std::string::npos &&
-                               params.find("\"includeDeclaration\": false") == std::string::npos;
+    const bool include_declaration = JsonValue(params)["context"]["includeDeclaration"].boolean(true);
     OccurrenceTarget target;
     std::string refusal;
     const BytePosition at = read_position(params, doc->second);
@@ -271,12 +271,12 @@ void LspServer::handle_references(int id, const std::string& params) {
     send(head + result + "]}");
 }
 
-void LspServer::handle_rename(int id, const std::string& params) {
+void LspServer::handle_rename(const RequestId& id, const std::string& params) {
     // A refused rename is an error, not null: clients read null as "nothing to change"
     // and would tell the user the rename succeeded.
     constexpr int kInvalidParams = -32602;
-    std::string uri = json_get_string(params, "uri");
-    std::string new_name = json_unescape(json_get_string(params, "newName"));
+    std::string uri = text_document_uri(params);
+    std::string new_name = JsonValue(params)["newName"].string();
     auto doc = documents.find(uri);
     if (doc == documents.end()) {
         send_error(id, kInvalidParams, "no name to rename here");
@@ -316,7 +316,7 @@ void LspServer::handle_rename(int id, const std::string& params) {
         }
         changes += "]";
     }
-    send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":{\"changes\":{" + changes + "}}}");
+    send(compact_head(id) + ",\"result\":{\"changes\":{" + changes + "}}}");
 }
 
 }  // namespace kest::lsp

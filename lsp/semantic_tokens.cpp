@@ -160,8 +160,8 @@ std::vector<int32_t> compute_semantic_tokens(std::string_view text) {
     return Classifier(tokens).run();
 }
 
-void LspServer::handle_semantic_tokens(int id, const std::string& params) {
-    const std::string uri = json_get_string(params, "uri");
+void LspServer::handle_semantic_tokens(const RequestId& id, const std::string& params) {
+    const std::string uri = text_document_uri(params);
     std::string data = "[";
     auto doc = documents.find(uri);
     if (doc != documents.end()) {

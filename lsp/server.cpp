@@ -16,32 +16,47 @@ namespace kest::lsp {
 
 namespace {
 
-constexpr std::string_view kLengthHeader = "Content-Length:";
+constexpr std::string_view kLengthHeader = "content-length:";
 
-// The length announced after "Content-Length:": blanks skipped, an optional
-// sign, decimal digits, anything after them ignored. A value that is not a
-// usable non-negative 32-bit number announces 0, so no body is read.
-int32_t parse_content_length(std::string_view text) {
+// Where a length header's name starts in a header line, in any letter case, or npos.
+// It is looked for anywhere in the line: after a body shorter than its announced
+// length, the bytes left over stand before the next message's header.
+size_t find_length_header(std::string_view line) {
+    if (line.size() < kLengthHeader.size()) return std::string_view::npos;
+    const size_t last = line.size() - kLengthHeader.size();
+    for (size_t i = 0; i <= last; ++i) {
+        if ((line[i] | 0x20) != 'c') continue;
+        size_t k = 1;
+        while (k < kLengthHeader.size()) {
+            char c = line[i + k];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+            if (c != kLengthHeader[k]) break;
+            ++k;
+        }
+        if (k == kLengthHeader.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+// The length announced after the header's colon: blanks skipped, an optional plus
+// sign, decimal digits, anything after them ignored. -1 when there is no usable
+// non-negative 32-bit number.
+int64_t parse_content_length(std::string_view text) {
     size_t i = 0;
     auto is_space = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
     };
     while (i < text.size() && is_space(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    if (i < text.size() && text[i] == '+') ++i;
     int64_t value = 0;
     size_t digits = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         value = value * 10 + (text[i] - '0');
-        if (value > INT32_MAX) return 0;
+        if (value > INT32_MAX) return -1;
         ++i;
         ++digits;
     }
-    if (digits == 0 || negative) return 0;
-    return static_cast<int32_t>(value);
+    return digits == 0 ? -1 : value;
 }
 
 }  // namespace
@@ -104,14 +119,18 @@ void LspServer::analyze_pending() {
 }
 
 std::string LspServer::read_message() {
-    int32_t length = 0;
+    // A header block without a usable length costs only its own message: its lines,
+    // and its body, are passed over until the next length header.
+    int64_t length = -1;
     std::string line;
     while (std::getline(*in_, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) break;
-        if (line.size() >= kLengthHeader.size() &&
-            std::string_view(line).substr(0, kLengthHeader.size()) == kLengthHeader) {
-            length = parse_content_length(std::string_view(line).substr(kLengthHeader.size()));
+        const size_t header = find_length_header(line);
+        if (header != std::string::npos) {
+            // When several come, the last one counts.
+            length = parse_content_length(std::string_view(line).substr(header + kLengthHeader.size()));
+        } else if (line.empty() && length >= 0) {
+            break;
         }
     }
     if (length <= 0) return "";
@@ -145,16 +164,16 @@ void LspServer::send(const std::string& body) {
     out_->flush();
 }
 
-void LspServer::send_result(int id, const std::string& result) {
-    send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":" + result + "}");
+void LspServer::send_result(const RequestId& id, const std::string& result) {
+    send(compact_head(id) + ",\"result\":" + result + "}");
 }
 
-void LspServer::send_null_result(int id) {
-    send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"result\":null}");
+void LspServer::send_null_result(const RequestId& id) {
+    send(compact_head(id) + ",\"result\":null}");
 }
 
-void LspServer::send_error(int id, int code, const std::string& message) {
-    send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"error\":{\"code\":" + std::to_string(code) +
+void LspServer::send_error(const RequestId& id, int code, const std::string& message) {
+    send(compact_head(id) + ",\"error\":{\"code\":" + std::to_string(code) +
          ",\"message\":" + json_quote(message) + "}}");
 }
 

@@ -13,6 +13,7 @@
 
 #include "frontend/ast.h"
 #include "frontend/source_map.h"
+#include "lsp/json_text.h"
 #include "lsp/source_cache.h"
 
 namespace kest::lsp {
@@ -96,15 +97,16 @@ public:
     // Takes the message by value: a document's text stays inside it until needed.
     void handle_message(std::string body);
 
-    // Compact replies: {"jsonrpc":"2.0","id":N,"result":R} and the same with null.
-    void send_result(int id, const std::string& result);
-    void send_null_result(int id);
+    // Compact replies: {"jsonrpc":"2.0","id":N,"result":R} and the same with null;
+    // the id is written as the client wrote it.
+    void send_result(const RequestId& id, const std::string& result);
+    void send_null_result(const RequestId& id);
     // The error answer of a request: {"jsonrpc":"2.0","id":N,"error":{"code":C,"message":M}}.
-    void send_error(int id, int code, const std::string& message);
+    void send_error(const RequestId& id, int code, const std::string& message);
 
     // Lifecycle.
-    void handle_initialize(int id, const std::string& params);
-    void handle_shutdown(int id);
+    void handle_initialize(const RequestId& id, const std::string& params);
+    void handle_shutdown(const RequestId& id);
 
     // Document notifications.
     void handle_did_open(const std::string& params);
@@ -117,16 +119,16 @@ public:
     void publish_diagnostics(const std::string& uri, const std::vector<LspDiagnostic>& diagnostics);
 
     // Requests: each writes exactly one framed reply.
-    void handle_hover(int id, const std::string& params);
-    void handle_completion(int id, const std::string& params);
-    void handle_definition(int id, const std::string& params);
-    void handle_references(int id, const std::string& params);
-    void handle_formatting(int id, const std::string& params);
-    void handle_rename(int id, const std::string& params);
-    void handle_code_action(int id, const std::string& params);
-    void handle_inlay_hint(int id, const std::string& params);
-    void handle_semantic_tokens(int id, const std::string& params);
-    void handle_folding_range(int id, const std::string& params);
+    void handle_hover(const RequestId& id, const std::string& params);
+    void handle_completion(const RequestId& id, const std::string& params);
+    void handle_definition(const RequestId& id, const std::string& params);
+    void handle_references(const RequestId& id, const std::string& params);
+    void handle_formatting(const RequestId& id, const std::string& params);
+    void handle_rename(const RequestId& id, const std::string& params);
+    void handle_code_action(const RequestId& id, const std::string& params);
+    void handle_inlay_hint(const RequestId& id, const std::string& params);
+    void handle_semantic_tokens(const RequestId& id, const std::string& params);
+    void handle_folding_range(const RequestId& id, const std::string& params);
 
     // Hover text ready for a JSON string ("" when there is nothing to show), and
     // the declaration a definition request finds.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "lsp/json_text.h"
+#include "lsp/json_value.h"
 
 namespace kest::lsp {
 
@@ -151,8 +152,9 @@ std::string Utf16Columns::range_json(int32_t line, int32_t byte_column, int32_t 
 
 BytePosition read_position(std::string_view params, std::string_view text) {
     BytePosition at;
-    at.line = json_get_int(params, "line");
-    at.character = json_get_int(params, "character");
+    const JsonValue position = JsonValue(params)["position"];
+    at.line = position["line"].int32(-1);
+    at.character = position["character"].int32(-1);
     // Only the position's own line is read, as Utf16Columns cuts it (the empty line
     // after a final line feed included): a request must not walk the whole document.
     if (at.line < 0 || at.character <= 0) return at;

@@ -61,7 +61,7 @@ private:
     std::vector<Mark> marks_;
 };
 
-// A request's "line" and "character" (as `json_get_int` reads them), the character
+// A request's position.line and position.character (-1 when missing), the character
 // converted to a byte column of `text`, the document the request names ("" when
 // there is none).
 struct BytePosition {

@@ -17,8 +17,12 @@ TEST(JsonGetString, FindsTheRawValue) {
         {R"({"uri":"a\\","next":"b"})", "uri", R"(a\\)"},
         {R"({"uri":"a\"b","next":"c"})", "uri", R"(a\"b)"},
         {R"({"uri":"file:\/\/\/a.kest"})", "uri", R"(file:\/\/\/a.kest)"},
-        // The first occurrence anywhere counts, also inside a nested object.
-        {R"({"textDocument":{"uri":"inner"},"uri":"outer"})", "uri", "inner"},
+        // Only a member of the object itself counts, never one of a nested object
+        // nor a key's name inside a string value.
+        {R"({"textDocument":{"uri":"inner"},"uri":"outer"})", "uri", "outer"},
+        {R"({"textDocument":{"uri":"inner"}})", "uri", ""},
+        {R"({"text":"\"uri\":\"decoy\"","uri":"real"})", "uri", "real"},
+        {R"({"list":["uri","x"],"uri":"real"})", "uri", "real"},
         {R"({"uri":"never closed)", "uri", "never closed"},
         {R"({"uri":")", "uri", ""},
         {R"({"uri":""})", "uri", ""},
@@ -50,7 +54,10 @@ TEST(JsonGetInt, ReadsLeadingDigitsAndNeverThrows) {
         {R"({"line":"7"})", -1},
         {R"({"line":true})", -1},
         {R"({"line":{"a":1}})", -1},
-        {"{\"line\":\n3}", -1},
+        // JSON white space, line feeds included, may stand on either side of the colon.
+        {"{\"line\":\n3}", 3},
+        {"{\"line\"\r\n :\t3}", 3},
+        {R"({"position":{"line":9},"line":4})", 4},
         {R"({"other":3})", -1},
         {R"({"line"})", -1},
         // Runs that do not form a 32-bit number.
@@ -137,7 +144,9 @@ TEST(ParamsText, TakesTheBalancedObject) {
         {R"({"method":"x","params":{"a":{"b":1}},"id":2})", R"({"a":{"b":1}})"},
         {R"({"method":"x"})", "{}"},
         {R"({"params":[1, 2]})", "{}"},
-        {R"({"params":[1, 2],"z":{"q":1}})", R"({"q":1})"},
+        {R"({"params":[1, 2],"z":{"q":1}})", "{}"},
+        // The message's own params, not a member named so inside another value.
+        {R"({"options":{"params":{"a":1}},"params":{"b":2}})", R"({"b":2})"},
         // Braces inside strings do not count, nor escaped quotes.
         {R"({"params":{"text":"}{ \" }"},"id":1})", R"({"text":"}{ \" }"})"},
         {R"({"params":{"text":"a\\"},"id":1})", R"({"text":"a\\"})"},

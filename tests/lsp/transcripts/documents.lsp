@@ -13,6 +13,9 @@
 <-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///tmp/new.kest", "diagnostics": [{"range": {"start": {"line": 0, "character": 4}, "end": {"line": 0, "character": 15}}, "severity": 2, "source": "kest", "message": "unused variable 'y' (prefix with '_' to silence)"}]}}
 --> {"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":"file:\/\/\/tmp\/hello.kest"}}}
 <-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:\/\/\/tmp\/hello.kest", "diagnostics": []}}
-# A text that never ends (no closing quote) runs to the end of the params.
+# A body that is not JSON (a text that never ends) gets the parse error; nothing is stored.
 --> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///tmp/cut.kest","text":"fn main() {
-<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///tmp/cut.kest", "diagnostics": [{"range": {"start": {"line": 0, "character": 11}, "end": {"line": 0, "character": 22}}, "severity": 1, "source": "kest", "message": "expected '}'"}]}}
+<-- {"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"parse error: the message is not JSON"}}
+# A uri with a raw control byte is kept and sent back re-encoded, so that answers stay JSON.
+raw: Content-Length: 116\r\n\r\n{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///tmp/a\x01b.kest","text":""}}}
+<-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///tmp/a\u0001b.kest", "diagnostics": []}}

@@ -9,9 +9,12 @@
 <-- {"jsonrpc":"2.0","id":2,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":8,"character":0}},"newText":"fn greet(name: String) {\n\tprintln(\"hello {name}\")\n}\n\nfn main() {\n\tgreet(\"kest\")\n}\n"}]}
 --> {"jsonrpc":"2.0","id":3,"method":"textDocument/formatting","params":{"textDocument":{"uri":"file:///w/unindented.kest"},"options":{"tabSize": 4, "insertSpaces": false}}}
 <-- {"jsonrpc":"2.0","id":3,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":8,"character":0}},"newText":"fn greet(name: String) {\n\tprintln(\"hello {name}\")\n}\n\nfn main() {\n\tgreet(\"kest\")\n}\n"}]}
-# Any other spelling of false, and true, give spaces; tabSize 2 indents by two.
+# A blank before the colon, as pretty-printing clients write, is the same false.
 --> {"jsonrpc":"2.0","id":4,"method":"textDocument/formatting","params":{"textDocument":{"uri":"file:///w/unindented.kest"},"options":{"tabSize":2,"insertSpaces" : false}}}
-<-- {"jsonrpc":"2.0","id":4,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":8,"character":0}},"newText":"fn greet(name: String) {\n  println(\"hello {name}\")\n}\n\nfn main() {\n  greet(\"kest\")\n}\n"}]}
+<-- {"jsonrpc":"2.0","id":4,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":8,"character":0}},"newText":"fn greet(name: String) {\n\tprintln(\"hello {name}\")\n}\n\nfn main() {\n\tgreet(\"kest\")\n}\n"}]}
+# true gives spaces; tabSize 2 indents by two.
+--> {"jsonrpc":"2.0","id":11,"method":"textDocument/formatting","params":{"textDocument":{"uri":"file:///w/unindented.kest"},"options":{"tabSize":2,"insertSpaces":true}}}
+<-- {"jsonrpc":"2.0","id":11,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":8,"character":0}},"newText":"fn greet(name: String) {\n  println(\"hello {name}\")\n}\n\nfn main() {\n  greet(\"kest\")\n}\n"}]}
 # tabSize 0 or missing keeps four.
 --> {"jsonrpc":"2.0","id":5,"method":"textDocument/formatting","params":{"textDocument":{"uri":"file:///w/unindented.kest"},"options":{"tabSize":0}}}
 <-- {"jsonrpc":"2.0","id":5,"result":[{"range":{"start":{"line":0,"character":0},"end":{"line":8,"character":0}},"newText":"fn greet(name: String) {\n    println(\"hello {name}\")\n}\n\nfn main() {\n    greet(\"kest\")\n}\n"}]}
