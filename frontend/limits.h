@@ -76,3 +76,14 @@ namespace kest::frontend {
 inline constexpr int kReassignmentLookups = 64;
 
 }  // namespace kest::frontend
+
+namespace kest::frontend {
+
+// Longest variable name of the loose statements that is looked at as a possible
+// misspelling of another: each is indexed under itself less one letter, a cost
+// quadratic in its length.
+inline constexpr std::size_t kMaxMisspeltNameBytes = 64;
+// Names kept under one key of that index.
+inline constexpr std::size_t kMaxNamesPerMisspellingKey = 8;
+
+}  // namespace kest::frontend

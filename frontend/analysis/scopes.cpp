@@ -75,8 +75,16 @@ void SemanticAnalyzer::warn_unused_variables() {
         unused.emplace_back(pos->second.first, pos->second.second, name);
     }
     std::sort(unused.begin(), unused.end());
-    for (const auto& [line, column, name] : unused)
+    for (const auto& [line, column, name] : unused) {
+        // Assigned once, never read, and one slip from a variable in sight: a misspelling.
+        const auto typo = loose_typos.find(name);
+        if (typo != loose_typos.end() && typo->second.line == line && typo->second.column == column) {
+            engine->error("assignment to undeclared variable '" + name + "'; did you mean '" + typo->second.near + "'?",
+                          line, column, 1);
+            continue;
+        }
         engine->warning("unused variable '" + name + "' (prefix with '_' to silence)", line, column, 1);
+    }
 }
 
 }  // namespace kest::frontend

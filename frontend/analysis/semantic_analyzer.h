@@ -180,6 +180,24 @@ public:
     bool assignment_declares(const std::string& name);
     void declare_loose_variable(AstStmtPtr& stmt);
     bool declare_nested_loose_variable(AstAssignStmt* stmt);
+    // The variables of the loose statements, each under its name and under its name
+    // less one letter, so that a name one typo away from another is found at once.
+    TextMap<std::vector<std::string>> loose_name_index;
+    // A name a loose assignment declared one typo away from a variable then in sight,
+    // with that variable and the assignment's position: never read, it is reported as
+    // the misspelling it most likely is.
+    struct LooseTypo {
+        std::string near;
+        int line = 0;
+        int column = 0;
+    };
+    std::unordered_map<std::string, LooseTypo> loose_typos;
+    void note_loose_name(const std::string& name);
+    void note_loose_typo(const std::string& name, int line, int column);
+    // Names used before the let (or first assignment) that declares them: the one
+    // error is that use, so the variable does not count as unused as well.
+    std::unordered_set<std::string> used_before_definition;
+    bool take_early_use(const std::string& name);
 
     // ---- frame: driver, scopes, collection, impls, types, builtins
     void push_scope();
