@@ -80,10 +80,9 @@ inline constexpr int kReassignmentLookups = 64;
 namespace kest::frontend {
 
 // Longest variable name of the loose statements that is looked at as a possible
-// misspelling of another: each is indexed under itself less one letter, a cost
-// quadratic in its length.
+// misspelling of another, and how many names sharing one of its hashes (itself or
+// itself less one letter) are compared with it.
 inline constexpr std::size_t kMaxMisspeltNameBytes = 64;
-// Names kept under one key of that index.
-inline constexpr std::size_t kMaxNamesPerMisspellingKey = 8;
+inline constexpr int kNamesPerSlipHash = 16;
 
 }  // namespace kest::frontend

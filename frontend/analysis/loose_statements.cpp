@@ -3,10 +3,14 @@
 // to a name nobody declared declares it (a mutable variable typed from its value) for
 // the loose statements as a whole, and a builtin of that name is shadowed, as a `let`
 // would shadow it. Inside functions an assignment never declares.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/limits.h"
@@ -33,6 +37,26 @@ bool one_typo_apart(std::string_view a, std::string_view b) {
 // Short names are too close to one another (`x`, `y`) to tell a slip from a choice.
 bool may_be_misspelt(const std::string& name) {
     return name.size() >= 3 && name.size() <= kMaxMisspeltNameBytes && name[0] != '_';
+}
+
+// Hashes of a name and of the name less each one of its letters: two names one
+// slip apart share one of them (a letter changed or two swapped: the same letter
+// less; one letter more: the shorter whole). Each in one pass, from the hashes of
+// the prefixes and suffixes.
+void slip_hashes(const std::string& name, std::vector<std::uint64_t>& out) {
+    constexpr std::uint64_t kBase = 1099511628211ULL;
+    const std::size_t n = name.size();
+    std::vector<std::uint64_t> prefix(n + 1, 0), suffix(n + 1, 0), power(n + 1, 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        prefix[i + 1] = prefix[i] * kBase + static_cast<unsigned char>(name[i]);
+        power[i + 1] = power[i] * kBase;
+    }
+    for (std::size_t i = n; i > 0; --i)
+        suffix[i - 1] = static_cast<unsigned char>(name[i - 1]) * power[n - i] + suffix[i];
+    out.clear();
+    out.push_back(prefix[n] ^ 0x9e3779b97f4a7c15ULL * n);
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back((prefix[i] * power[n - i - 1] + suffix[i + 1]) ^ 0x9e3779b97f4a7c15ULL * (n - 1));
 }
 
 }  // namespace
@@ -70,9 +94,9 @@ void SemanticAnalyzer::declare_loose_variable(AstStmtPtr& stmt) {
     if (!stmt || stmt->kind != AstNodeKind::AssignStmt) return;
     auto* assign = static_cast<AstAssignStmt*>(stmt.get());
     if (assign->target || assign->op != "=" || !assign->value || !assignment_declares(assign->target_name)) return;
-    note_loose_typo(assign->target_name, assign->line, assign->column);
     stmt = std::make_unique<AstVarDeclStmt>(assign->target_name, "auto", std::move(assign->value), true,
                                             assign->line, assign->column);
+    let_from_assignment = stmt.get();
 }
 
 // A first assignment nested in a block of the loose statements (a branch, a loop body)
@@ -81,7 +105,6 @@ void SemanticAnalyzer::declare_loose_variable(AstStmtPtr& stmt) {
 bool SemanticAnalyzer::declare_nested_loose_variable(AstAssignStmt* stmt) {
     if (!assignment_declares(stmt->target_name)) return false;
     const std::string& name = stmt->target_name;
-    note_loose_typo(name, stmt->line, stmt->column);
     Symbol symbol;
     symbol.name = name;
     symbol.type = visit_expr(stmt->value.get());
@@ -89,50 +112,55 @@ bool SemanticAnalyzer::declare_nested_loose_variable(AstAssignStmt* stmt) {
     scopes[loose_scope].insert_or_assign(name, std::move(symbol));
     local_used[name] = take_early_use(name);
     local_decl_pos[name] = {stmt->line, stmt->column};
-    note_loose_name(name);
+    note_loose_variable(name, stmt->line, stmt->column, true);
     return true;
 }
 
-// A key keeps the first few names only: a slip is told by any of them, and no
-// file of look-alike names makes a search long.
-void SemanticAnalyzer::note_loose_name(const std::string& name) {
-    if (!may_be_misspelt(name)) return;
-    auto add = [this, &name](const std::string& key) {
-        std::vector<std::string>& names = loose_name_index[key];
-        if (names.size() < kMaxNamesPerMisspellingKey) names.push_back(name);
-    };
-    add(name);
-    std::string less;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        less.assign(name, 0, i);
-        less.append(name, i + 1);
-        add(less);
-    }
+void SemanticAnalyzer::note_loose_variable(const std::string& name, int line, int column, bool by_assignment) {
+    if (may_be_misspelt(name)) loose_variables.push_back(LooseVariable{name, line, column, by_assignment});
 }
 
-// Two names one typo apart share the name less one letter (or one is the other
-// less one), so the candidates are those the index holds under these keys.
-void SemanticAnalyzer::note_loose_typo(const std::string& name, int line, int column) {
-    if (!may_be_misspelt(name) || loose_name_index.empty()) return;
-    auto near_in = [&](const std::string& key) -> const std::string* {
-        const auto found = loose_name_index.find(key);
-        if (found == loose_name_index.end()) return nullptr;
-        for (const std::string& candidate : found->second) {
-            if (candidate == name || !one_typo_apart(name, candidate)) continue;
-            // Only a variable still in sight here, not one of a closed block.
-            const std::size_t level = scope_level_of(candidate);
-            if (level < scopes.size() && level >= module_scope_count) return &candidate;
-        }
-        return nullptr;
+// For each unused variable (in order), the variable it most likely misspells: one
+// an assignment declared, one slip away from a loose variable declared before it.
+// Worked out only when such a variable is unused, over an index of hashes sorted
+// once; a hash shared by many names is looked at for its first few only.
+std::vector<std::string> SemanticAnalyzer::misspelt_names(
+    const std::vector<std::tuple<int, int, std::string>>& unused) const {
+    std::vector<std::string> near(unused.size());
+    std::vector<std::tuple<int, int, const std::string*>> assigned;
+    for (const LooseVariable& v : loose_variables)
+        if (v.by_assignment) assigned.emplace_back(v.line, v.column, &v.name);
+    if (assigned.empty() || unused.empty()) return near;
+    const auto by_position = [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
     };
-    const std::string* near = near_in(name);
-    std::string less;
-    for (std::size_t i = 0; near == nullptr && i < name.size(); ++i) {
-        less.assign(name, 0, i);
-        less.append(name, i + 1);
-        near = near_in(less);
+    std::sort(assigned.begin(), assigned.end(), by_position);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> index;
+    std::vector<std::uint64_t> hashes;
+    for (std::size_t k = 0; k < loose_variables.size(); ++k) {
+        slip_hashes(loose_variables[k].name, hashes);
+        for (std::uint64_t h : hashes) index.emplace_back(h, static_cast<std::uint32_t>(k));
     }
-    if (near != nullptr) loose_typos[name] = LooseTypo{*near, line, column};
+    std::sort(index.begin(), index.end());
+    for (std::size_t u = 0; u < unused.size(); ++u) {
+        const auto& [line, column, name] = unused[u];
+        const auto at = std::lower_bound(assigned.begin(), assigned.end(), std::make_tuple(line, column, &name),
+                                         by_position);
+        if (at == assigned.end() || std::get<0>(*at) != line || std::get<1>(*at) != column || *std::get<2>(*at) != name)
+            continue;
+        std::uint32_t best = UINT32_MAX;
+        slip_hashes(name, hashes);
+        for (std::uint64_t h : hashes) {
+            auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(h, std::uint32_t{0}));
+            for (int looked = 0; it != index.end() && it->first == h && looked < kNamesPerSlipHash; ++it, ++looked) {
+                const LooseVariable& v = loose_variables[it->second];
+                const bool before = v.line < line || (v.line == line && v.column < column);
+                if (it->second < best && before && v.name != name && one_typo_apart(name, v.name)) best = it->second;
+            }
+        }
+        if (best != UINT32_MAX) near[u] = loose_variables[best].name;
+    }
+    return near;
 }
 
 bool SemanticAnalyzer::take_early_use(const std::string& name) {

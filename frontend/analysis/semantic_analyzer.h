@@ -180,20 +180,19 @@ public:
     bool assignment_declares(const std::string& name);
     void declare_loose_variable(AstStmtPtr& stmt);
     bool declare_nested_loose_variable(AstAssignStmt* stmt);
-    // The variables of the loose statements, each under its name and under its name
-    // less one letter, so that a name one typo away from another is found at once.
-    TextMap<std::vector<std::string>> loose_name_index;
-    // A name a loose assignment declared one typo away from a variable then in sight,
-    // with that variable and the assignment's position: never read, it is reported as
-    // the misspelling it most likely is.
-    struct LooseTypo {
-        std::string near;
+    // The variables of the loose statements in sight to their end (lets and first
+    // assignments at their top, first assignments in their blocks), in the order met;
+    // those that an assignment declared and nobody read are looked at as misspellings.
+    struct LooseVariable {
+        std::string name;
         int line = 0;
         int column = 0;
+        bool by_assignment = false;
     };
-    std::unordered_map<std::string, LooseTypo> loose_typos;
-    void note_loose_name(const std::string& name);
-    void note_loose_typo(const std::string& name, int line, int column);
+    std::vector<LooseVariable> loose_variables;
+    const AstStmt* let_from_assignment = nullptr;  // the let a loose assignment just became
+    void note_loose_variable(const std::string& name, int line, int column, bool by_assignment);
+    std::vector<std::string> misspelt_names(const std::vector<std::tuple<int, int, std::string>>& unused) const;
     // Names used before the let (or first assignment) that declares them: the one
     // error is that use, so the variable does not count as unused as well.
     std::unordered_set<std::string> used_before_definition;

@@ -199,7 +199,9 @@ void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
     if (stmt->is_generated) return;
     local_used[name] = take_early_use(name);
     local_decl_pos[name] = {stmt->line, stmt->column};
-    if (loose_body) note_loose_name(name);
+    // A let at the top of the loose statements is in sight to their end.
+    if (loose_body && scopes.size() == loose_scope + 1)
+        note_loose_variable(name, stmt->line, stmt->column, stmt == let_from_assignment);
 }
 
 [[gnu::noinline]] void SemanticAnalyzer::report_let_cstr(const AstVarDeclStmt* stmt) {

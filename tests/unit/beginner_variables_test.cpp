@@ -24,6 +24,11 @@ TEST(BeginnerVariables, AMisspeltAssignmentIsNamed) {
         // Inside a function the same slip was an error already.
         {"fn main() {\n    let found = false\n    while !found {\n        fuond = true\n    }\n}\n",
          {"error 4:9 assignment to undeclared variable 'fuond'; did you mean 'found'?"}},
+        // Only a variable declared before it and still in sight is one it misspells.
+        {"fuond = true\nfound = false\nsay found\n",
+         {"warning 1:1 unused variable 'fuond' (prefix with '_' to silence)"}},
+        {"if true {\n    let found = 1\n    say found\n}\nfuond = 2\n",
+         {"warning 5:1 unused variable 'fuond' (prefix with '_' to silence)"}},
         // A look-alike that is read is a variable of its own.
         {"found = false\nwhile !found {\n    fuond = true\n    say fuond\n    found = true\n}\n", {}},
         {"total = 0\nfor i in 0..3 {\n    totl = total + i\n    say totl\n}\n", {}},
