@@ -114,9 +114,10 @@ void SemanticAnalyzer::visit_block(AstBlockStmt* block) {
 }
 
 // The lets standing directly in the block, not reached yet; among the loose
-// statements also the first assignment of each undeclared name, which declares it.
+// statements also their assignments, the first of which declares a name. A name
+// is asked about only while no symbol has it, so counting the later assignments
+// too changes no answer.
 [[gnu::noinline]] void SemanticAnalyzer::count_pending_lets(const AstBlockStmt* block) {
-    std::unordered_map<std::string_view, bool> assigned;  // the loose names counted already
     // The kind is shared with destructuring; the cast tells the two apart, and is
     // only paid for that kind.
     for (const auto& stmt : block->stmts) {
@@ -126,9 +127,7 @@ void SemanticAnalyzer::visit_block(AstBlockStmt* block) {
             if (auto* let = dynamic_cast<const AstVarDeclStmt*>(stmt.get())) name = &let->name;
         } else if (block == loose_body && stmt->kind == AstNodeKind::AssignStmt) {
             const auto* assign = static_cast<const AstAssignStmt*>(stmt.get());
-            if (!assign->target && assign->op == "=" && assign->value &&
-                assigned.emplace(assign->target_name, true).second && assignment_declares(assign->target_name))
-                name = &assign->target_name;
+            if (!assign->target && assign->op == "=" && assign->value) name = &assign->target_name;
         }
         if (name == nullptr) continue;
         int& count = pending_let_counts[*name];
