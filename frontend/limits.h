@@ -89,3 +89,13 @@ namespace kest::frontend {
 inline constexpr int kReassignmentLookups = 64;
 
 }  // namespace kest::frontend
+
+namespace kest::frontend {
+
+// Longest variable name of the loose statements that is looked at as a possible
+// misspelling of another, and how many names sharing one of its hashes (itself or
+// itself less one letter) are compared with it.
+inline constexpr std::size_t kMaxMisspeltNameBytes = 64;
+inline constexpr int kNamesPerSlipHash = 16;
+
+}  // namespace kest::frontend

@@ -1,4 +1,7 @@
 // textDocument/definition: a top-level function, struct or enum of the same document.
+#include <set>
+#include <utility>
+
 #include "frontend/ast.h"
 #include "lsp/hover_docs.h"
 #include "frontend/diagnostics.h"
@@ -181,6 +184,22 @@ DefinitionLocation LspServer::find_definition(const std::string& uri, int32_t li
         found.start_character = static_cast<int32_t>(at);
         found.end_character = static_cast<int32_t>(at + name->size());
         break;
+    }
+    // A variable of the loose statements has no declaration in the tree: its first
+    // assignment declares it, and is answered as a `let` is (so is a top-level `let`).
+    // The plain search marks that assignment; the scoped one tells which of the
+    // places it finds mean this name and not a local that hides it.
+    if (found.uri.empty() && meaning.kind == WordMeaning::AsWritten && meaning.name == word) {
+        OccurrenceTarget target;
+        std::set<std::pair<int32_t, int32_t>> meant;
+        for (const Occurrence& o : find_scoped_occurrences(doc->second, line, character, target)) {
+            if (o.is_declaration) return answer(o.line, o.character);
+            meant.emplace(o.line, o.character);
+        }
+        std::string name;
+        for (const Occurrence& o : find_occurrences(doc->second, line, character, name))
+            if (o.is_declaration && name == word && meant.count({o.line, o.character}))
+                return answer(o.line, o.character);
     }
     return found;
 }

@@ -19,8 +19,10 @@ bool is_word_byte(char c) {
 
 std::string function_text(const AstFuncDecl& fn) {
     std::string text = "```kest\\nfn " + fn.name + "(";
+    // The receiver as written: the tree keeps it apart from the parameters.
+    if (fn.has_self) text += fn.self_ref ? (fn.self_mut ? "&mut self" : "&self") : (fn.self_mut ? "mut self" : "self");
     for (size_t i = 0; i < fn.params.size(); ++i) {
-        if (i > 0) text += ", ";
+        if (i > 0 || fn.has_self) text += ", ";
         text += fn.params[i].name + ": " + fn.params[i].type_text;
     }
     text += ") -> " + (fn.return_type.empty() ? std::string("void") : fn.return_type) + "\\n```";
@@ -49,7 +51,10 @@ std::string struct_text(const AstStructDecl& st) {
         text += ">";
     }
     text += " {\\n";
-    for (const auto& field : st.fields) text += "    " + field.name + ": " + field.type_text + ",\\n";
+    // A field of a struct the beginner rewriting declared may have no written type
+    // ("auto"): it is shown by its name alone.
+    for (const auto& field : st.fields)
+        text += "    " + field.name + (field.type_text == "auto" ? "" : ": " + field.type_text) + ",\\n";
     return text + "}\\n```";
 }
 

@@ -242,6 +242,7 @@ Type SemanticAnalyzer::visit_identifier(AstIdentifierExpr* expr) {
 // the stack frame of every name.
 void SemanticAnalyzer::report_undeclared_identifier(const AstIdentifierExpr* expr) {
     if (is_declared_later(expr->name)) {
+        used_before_definition.insert(expr->name);
         engine->error("use of identifier '" + expr->name + "' before its definition", expr->line, expr->column, 1);
         return;
     }

@@ -75,8 +75,16 @@ void SemanticAnalyzer::warn_unused_variables() {
         unused.emplace_back(pos->second.first, pos->second.second, name);
     }
     std::sort(unused.begin(), unused.end());
-    for (const auto& [line, column, name] : unused)
-        engine->warning("unused variable '" + name + "' (prefix with '_' to silence)", line, column, 1);
+    // Declared by an assignment, never read, and one slip from a variable in sight: a misspelling.
+    const std::vector<std::string> near = misspelt_names(unused);
+    for (std::size_t i = 0; i < unused.size(); ++i) {
+        const auto& [line, column, name] = unused[i];
+        if (!near[i].empty())
+            engine->error("assignment to undeclared variable '" + name + "'; did you mean '" + near[i] + "'?", line,
+                          column, 1);
+        else
+            engine->warning("unused variable '" + name + "' (prefix with '_' to silence)", line, column, 1);
+    }
 }
 
 }  // namespace kest::frontend

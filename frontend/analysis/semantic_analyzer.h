@@ -185,6 +185,23 @@ public:
     bool assignment_declares(const std::string& name);
     void declare_loose_variable(AstStmtPtr& stmt);
     bool declare_nested_loose_variable(AstAssignStmt* stmt);
+    // The variables of the loose statements in sight to their end (lets and first
+    // assignments at their top, first assignments in their blocks), in the order met;
+    // those that an assignment declared and nobody read are looked at as misspellings.
+    struct LooseVariable {
+        std::string name;
+        int line = 0;
+        int column = 0;
+        bool by_assignment = false;
+    };
+    std::vector<LooseVariable> loose_variables;
+    const AstStmt* let_from_assignment = nullptr;  // the let a loose assignment just became
+    void note_loose_variable(const std::string& name, int line, int column, bool by_assignment);
+    std::vector<std::string> misspelt_names(const std::vector<std::tuple<int, int, std::string>>& unused) const;
+    // Names used before the let (or first assignment) that declares them: the one
+    // error is that use, so the variable does not count as unused as well.
+    std::unordered_set<std::string> used_before_definition;
+    bool take_early_use(const std::string& name);
 
     // ---- frame: driver, scopes, collection, impls, types, builtins
     void push_scope();

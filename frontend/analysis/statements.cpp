@@ -101,31 +101,43 @@ void SemanticAnalyzer::visit_block(AstBlockStmt* block) {
             warn_unreachable(previous_jump, stmt.get());
             break;
         }
+        // A loose assignment that declares is counted as written, and then replaced
+        // by its let: it is reached under the address it was counted by.
+        const AstStmt* counted = stmt.get();
         if (block == loose_body) declare_loose_variable(stmt);
         visit_stmt(stmt.get());
-        if (stmt->kind == AstNodeKind::VarDeclStmt) reach_pending_let(stmt.get(), next_let);
+        reach_pending_let(counted, next_let);
         if (is_jump(stmt.get())) previous_jump = stmt.get();
     }
     forget_pending_lets(first_let, next_let);
     pop_scope();
 }
 
-// The lets standing directly in the block, not reached yet.
+// The lets standing directly in the block, not reached yet; among the loose
+// statements also their assignments, the first of which declares a name. A name
+// is asked about only while no symbol has it, so counting the later assignments
+// too changes no answer.
 [[gnu::noinline]] void SemanticAnalyzer::count_pending_lets(const AstBlockStmt* block) {
     // The kind is shared with destructuring; the cast tells the two apart, and is
     // only paid for that kind.
-    for (const auto& stmt : block->stmts)
-        if (stmt && stmt->kind == AstNodeKind::VarDeclStmt)
-            if (auto* let = dynamic_cast<const AstVarDeclStmt*>(stmt.get())) {
-                int& count = pending_let_counts[let->name];
-                ++count;
-                pending_lets.push_back(PendingLet{let, &count});
-            }
+    for (const auto& stmt : block->stmts) {
+        if (!stmt) continue;
+        const std::string* name = nullptr;
+        if (stmt->kind == AstNodeKind::VarDeclStmt) {
+            if (auto* let = dynamic_cast<const AstVarDeclStmt*>(stmt.get())) name = &let->name;
+        } else if (block == loose_body && stmt->kind == AstNodeKind::AssignStmt) {
+            const auto* assign = static_cast<const AstAssignStmt*>(stmt.get());
+            if (!assign->target && assign->op == "=" && assign->value) name = &assign->target_name;
+        }
+        if (name == nullptr) continue;
+        int& count = pending_let_counts[*name];
+        ++count;
+        pending_lets.push_back(PendingLet{stmt.get(), &count});
+    }
 }
 
 // The block's lets are reached in their order, so the one reached is the next
-// of the list. A let that was not counted (a loose assignment made a let) has no
-// entry; its name is declared from here on, so the count is not asked about it.
+// of the list; any other statement is not the next entry and passes.
 void SemanticAnalyzer::reach_pending_let(const AstStmt* stmt, std::size_t& next) {
     if (next < pending_lets.size() && pending_lets[next].let == stmt) {
         --*pending_lets[next].count;
@@ -184,8 +196,11 @@ void SemanticAnalyzer::visit_var_decl(AstVarDeclStmt* stmt) {
     // Pattern bindings made by the parser are not the user's own lets: no
     // unused-variable warning for them.
     if (stmt->is_generated) return;
-    local_used[name] = false;
+    local_used[name] = take_early_use(name);
     local_decl_pos[name] = {stmt->line, stmt->column};
+    // A let at the top of the loose statements is in sight to their end.
+    if (loose_body && scopes.size() == loose_scope + 1)
+        note_loose_variable(name, stmt->line, stmt->column, stmt == let_from_assignment);
 }
 
 [[gnu::noinline]] void SemanticAnalyzer::report_let_cstr(const AstVarDeclStmt* stmt) {

@@ -89,7 +89,9 @@ std::string Type::to_string() const {
         case TypeKind::Enum:
         case TypeKind::Tuple:
         case TypeKind::Fn: return name;
-        case TypeKind::Array: return "[" + std::to_string(array_len) + "]" + elem;
+        case TypeKind::Array:
+            if (array_len == kSliceLength) return "[]" + elem;
+            return "[" + std::to_string(array_len) + "]" + elem;
         case TypeKind::Pointer: return elem == "void" ? "cptr" : "*" + elem;
         case TypeKind::Ref: return "&" + elem;
         case TypeKind::MutRef: return "&mut " + elem;
@@ -101,7 +103,9 @@ std::string Type::to_string() const {
 bool Type::operator==(const Type& other) const {
     if (kind != other.kind) return false;
     switch (kind) {
-        case TypeKind::Array: return array_len == other.array_len && type_texts_compatible(elem, other.elem);
+        case TypeKind::Array:
+            return (array_len == other.array_len || array_len == kSliceLength || other.array_len == kSliceLength) &&
+                   type_texts_compatible(elem, other.elem);
         case TypeKind::Pointer:
         case TypeKind::Ref:
         case TypeKind::MutRef: return type_texts_compatible(elem, other.elem);

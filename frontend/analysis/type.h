@@ -27,10 +27,12 @@ enum class TypeKind : int32_t {
 // Default-constructed it is the unknown type (Other with an empty name), which
 // nearly every check accepts silently so that one fault gives one message.
 struct Type {
+    static constexpr int32_t kSliceLength = -1;
+
     TypeKind kind = TypeKind::Other;
     std::string name;      // Struct, Enum, Tuple, Fn, Other: the name or whole text
     std::string elem;      // Array element, Pointer pointee, Ref referent, Fn result
-    int32_t array_len = 0;  // Array only
+    int32_t array_len = 0;  // Array only; kSliceLength for a slice "[]T"
     std::string num_name;  // Int/Float width; empty means i32 / f32
 
     static Type make_i32();
@@ -51,7 +53,9 @@ struct Type {
     std::string to_string() const;
 
     // Scalars and Other compare by kind alone (i32 equals i64, any two Other
-    // types are equal); the structured kinds compare their texts.
+    // types are equal); the structured kinds compare their texts part by part
+    // with the same rule (type_texts_compatible), and a slice equals an array
+    // of its element type of any length.
     bool operator==(const Type& other) const;
     bool operator!=(const Type& other) const { return !(*this == other); }
 };

@@ -265,6 +265,7 @@ Type SemanticAnalyzer::resolve_type_uncached(std::string_view text) {
         }
         if (t[0] == '[') {
             const std::size_t close = t.find(']');
+            if (close == 1) return Type::make_array(t.substr(2), Type::kSliceLength);
             if (close != std::string::npos)
                 return Type::make_array(t.substr(close + 1), read_length(std::string_view(t).substr(1, close - 1)));
         }

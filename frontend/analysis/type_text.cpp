@@ -274,6 +274,17 @@ namespace {
 // inferred.
 bool is_open_part(std::string_view t) { return t == "<unknown>" || t == "auto"; }
 
+// 1 for an integer type's name, 2 for a float's, 0 for any other text: numbers
+// agree by kind whatever their widths, inside a compound as on their own.
+int number_class(std::string_view t) {
+    if (t.size() < 2 || t.size() > 5) return 0;
+    if (t == "f32" || t == "f64" || t == "float") return 2;
+    if (t == "i8" || t == "i16" || t == "i32" || t == "i64" || t == "u8" || t == "u16" || t == "u32" ||
+        t == "u64" || t == "isize" || t == "usize" || t == "int")
+        return 1;
+    return 0;
+}
+
 std::string_view trimmed_view(std::string_view t) {
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
@@ -296,6 +307,7 @@ bool compatible_lists(std::string_view a, std::string_view b, int depth) {
 bool compatible_at(std::string_view a, std::string_view b, int depth) {
     if (a == b || is_open_part(a) || is_open_part(b)) return true;
     if (depth > kMaxNestingDepth) return false;
+    if (const int number = number_class(a); number != 0) return number == number_class(b);
     if ((a == "None" && starts_with(b, "Option<")) || (b == "None" && starts_with(a, "Option<"))) return true;
     if (a.empty() || b.empty()) return false;
     if (starts_with(a, "&mut ") || starts_with(b, "&mut ")) {
@@ -303,9 +315,11 @@ bool compatible_at(std::string_view a, std::string_view b, int depth) {
     }
     if ((a[0] == '&' || a[0] == '*') && a[0] == b[0]) return compatible_at(a.substr(1), b.substr(1), depth + 1);
     if (a[0] == '[' && b[0] == '[') {
+        // A slice "[]T" meets an array of T of any length.
         const std::size_t ac = a.find(']');
         const std::size_t bc = b.find(']');
-        return ac != std::string_view::npos && bc != std::string_view::npos && a.substr(0, ac) == b.substr(0, bc) &&
+        return ac != std::string_view::npos && bc != std::string_view::npos &&
+               (a.substr(0, ac) == b.substr(0, bc) || ac == 1 || bc == 1) &&
                compatible_at(a.substr(ac + 1), b.substr(bc + 1), depth + 1);
     }
     if (a.size() >= 2 && b.size() >= 2 && a[0] == '(' && b[0] == '(' && a.back() == ')' && b.back() == ')')
@@ -332,11 +346,18 @@ bool compatible_at(std::string_view a, std::string_view b, int depth) {
 
 bool type_texts_compatible(std::string_view a, std::string_view b) {
     if (a == b) return true;
+    // Two different texts agree only through an open part (on either side), or
+    // through numbers' names (each holds a digit) or slices on both sides; most
+    // pairs are told apart here without being cut up.
     const auto open = [](std::string_view t) {
         return t.find("<unknown>") != std::string_view::npos || t.find("auto") != std::string_view::npos ||
                t.find("None") != std::string_view::npos;
     };
-    if (!open(a) && !open(b)) return false;
+    const auto loose = [](std::string_view t) {
+        return t.find("[]") != std::string_view::npos || t.find("int") != std::string_view::npos ||
+               t.find("float") != std::string_view::npos || t.find_first_of("0123456789") != std::string_view::npos;
+    };
+    if (!open(a) && !open(b) && !(loose(a) && loose(b))) return false;
     return compatible_at(a, b, 0);
 }
 

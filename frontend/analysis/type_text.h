@@ -58,7 +58,9 @@ std::string strip_one_ref_prefix(std::string_view text);
 // "" when they do not fit together.
 std::string unify_type_text(std::string_view a, std::string_view b);
 // Equal texts, or texts that differ only where one has a part not known yet
-// (the unknown type, "auto", an open "None"): "&<unknown>" fits "&i32".
+// (the unknown type, "auto", an open "None": "&<unknown>" fits "&i32"), where
+// both name numbers of one kind ("(f64, f64)" fits "(f32, f32)", "Pair<i64>"
+// fits "Pair<i32>"), or where a slice meets an array ("&[]T" fits "&[3]T").
 bool type_texts_compatible(std::string_view a, std::string_view b);
 // The inside of a bracket pair cut at top-level commas; the last piece is always
 // kept, so "" gives one empty piece.

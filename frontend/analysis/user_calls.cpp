@@ -424,7 +424,9 @@ std::vector<const FieldDecl*> SemanticAnalyzer::brace_form_fields(const AstCallE
 void bind_generics_from_text(const std::string& declared, const std::string& actual,
                              const std::vector<std::string>& generic_names,
                              std::unordered_map<std::string, std::string>& bindings) {
-    const std::string d = strip_ref_prefixes(declared);
+    // `&'a Vec<T>` binds T as `&Vec<T>` does: the value's text carries no lifetimes.
+    const std::string d =
+        strip_ref_prefixes(declared.find('\'') == std::string::npos ? declared : strip_lifetimes(declared));
     const std::string a = strip_ref_prefixes(actual);
     if (d.empty() || a.empty()) return;
     if (std::find(generic_names.begin(), generic_names.end(), d) != generic_names.end()) {

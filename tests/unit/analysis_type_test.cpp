@@ -56,11 +56,48 @@ TEST(AnalysisType, EqualityGoesByKindForScalarsAndOther) {
     EXPECT_NE(Type::make_struct("A"), Type::make_struct("B"));
     EXPECT_EQ(Type::make_array("i32", 3), Type::make_array("i32", 3));
     EXPECT_NE(Type::make_array("i32", 3), Type::make_array("i32", 4));
-    EXPECT_NE(Type::make_array("i32", 3), Type::make_array("i64", 3));
+    EXPECT_NE(Type::make_array("i32", 3), Type::make_array("f32", 3));
     EXPECT_NE(Type::make_pointer("void"), Type::make_pointer("u8"));
     EXPECT_NE(Type::make_ref("T"), Type::make_mut_ref("T"));
     EXPECT_EQ(Type::make_fn("i32", "bool"), Type::make_fn("i32", "bool"));
-    EXPECT_NE(Type::make_fn("i32", "bool"), Type::make_fn("i64", "bool"));
+    EXPECT_NE(Type::make_fn("i32", "bool"), Type::make_fn("string", "bool"));
+}
+
+// A compound type is compared part by part with the scalars' rule: numbers of
+// one kind agree whatever their widths, anything else must match; a slice
+// takes an array of its element type of any length.
+TEST(AnalysisType, CompoundsCompareTheirPartsAsScalarsDo) {
+    const struct {
+        Type a;
+        Type b;
+        bool equal;
+    } rows[] = {
+        {Type::make_tuple("(f64, f64)"), Type::make_tuple("(f32, f32)"), true},
+        {Type::make_tuple("(i64, string)"), Type::make_tuple("(i32, string)"), true},
+        {Type::make_tuple("(i64, i64)"), Type::make_tuple("(i32, string)"), false},
+        {Type::make_tuple("(i64, i64)"), Type::make_tuple("(f32, f32)"), false},
+        {Type::make_tuple("(i64, i64)"), Type::make_tuple("(i64, i64, i64)"), false},
+        {Type::make_array("f64", 3), Type::make_array("f32", 3), true},
+        {Type::make_array("f64", 3), Type::make_array("f64", 2), false},
+        {Type::make_array("[2]i64", 2), Type::make_array("[2]i32", 2), true},
+        {Type::make_array("[2]i64", 2), Type::make_array("[3]i32", 2), false},
+        {Type::make_ref("Pair<f64>"), Type::make_ref("Pair<f32>"), true},
+        {Type::make_ref("Pair<f64>"), Type::make_ref("Pair<string>"), false},
+        {Type::make_struct("Map<i64, Vec<(f64, u8)>>"), Type::make_struct("Map<i32, Vec<(f32, i32)>>"), true},
+        {Type::make_struct("Pair<Point>"), Type::make_struct("Pair<Pointer>"), false},
+        {Type::make_ref("(f64, f64)"), Type::make_ref("(i32, i32)"), false},
+        {Type::make_fn("f64, i64", "f64"), Type::make_fn("f32, i32", "f32"), true},
+        {Type::make_array("i32", Type::kSliceLength), Type::make_array("i32", 3), true},
+        {Type::make_array("i32", Type::kSliceLength), Type::make_array("i64", 0), true},
+        {Type::make_array("i32", Type::kSliceLength), Type::make_array("string", 3), false},
+        {Type::make_ref("[]i32"), Type::make_ref("[5]i64"), true},
+        {Type::make_ref("[]i32"), Type::make_ref("[5]bool"), false},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.a == r.b, r.equal) << r.a.to_string() << " vs " << r.b.to_string();
+        EXPECT_EQ(r.b == r.a, r.equal) << r.b.to_string() << " vs " << r.a.to_string();
+    }
+    EXPECT_EQ(Type::make_array("u8", Type::kSliceLength).to_string(), "[]u8");
 }
 
 // A part that is not known (the unknown type, one still to infer, an open None)

@@ -175,7 +175,7 @@ TEST_F(AnalysisResolveType, FormsOfTheTypeText) {
         {"&'static str", "10 &string"},
         {"&mut", "10 &mut"},
         {"[3]int", "7 [3]i32"},
-        {"[]u8", "7 [0]u8"},
+        {"[]u8", "7 []u8"},
         {"[i32", "13 <unknown>"},
         {"(i32, bool)", "8 (i32, bool)"},
         {"()", "8 ()"},

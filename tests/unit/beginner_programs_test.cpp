@@ -320,7 +320,7 @@ TEST(BeginnerPrograms, AssignmentsThatDeclareNothing) {
          "if true {\n    result = 1\n} else {\n    result = \"one\"\n}\nsay result\n",
          {"error 4:5 type mismatch in assignment: expected i32, got string"}},
         {"read before it is set", "say total\ntotal = 0\nsay total\n",
-         {"error 1:5 use of undeclared identifier 'total'; did you mean 'atan'?"}},
+         {"error 1:5 use of identifier 'total' before its definition"}},
         {"a user function is no builtin", "fn score() -> i32 {\n    return 1\n}\nscore = 3\n",
          {"error 4:1 cannot assign to immutable variable 'score'"}},
     };

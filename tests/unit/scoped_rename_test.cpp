@@ -436,7 +436,7 @@ TEST_F(OpenDocument, DefinitionAndHoverNameWhatTheWordNames) {
         const char* hover;       // a piece of the hover text, or "" for null
     };
     const Case cases[] = {
-        {"a method call", 16, 24, "5:7", "fn area() -> i32"},
+        {"a method call", 16, 24, "5:7", "fn area(self) -> i32"},
         {"a local named like the function", 16, 9, "16:8", ""},
         {"the local's use", 17, 13, "16:8", ""},
         {"a field after '.'", 18, 20, "1:4", ""},
