@@ -17,27 +17,30 @@ bool is_word_byte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-std::string function_text(const AstFuncDecl& fn) {
-    std::string text = "```kest\\nfn " + fn.name + "(";
-    // The receiver as written: the tree keeps it apart from the parameters.
-    if (fn.has_self) text += fn.self_ref ? (fn.self_mut ? "&mut self" : "&self") : (fn.self_mut ? "mut self" : "self");
-    for (size_t i = 0; i < fn.params.size(); ++i) {
-        if (i > 0 || fn.has_self) text += ", ";
-        text += fn.params[i].name + ": " + fn.params[i].type_text;
+// The receiver as written: the tree keeps it apart from the parameters.
+std::string receiver_text(bool has_self, bool self_ref, bool self_mut) {
+    if (!has_self) return "";
+    return self_ref ? (self_mut ? "&mut self" : "&self") : (self_mut ? "mut self" : "self");
+}
+
+std::string signature_text(const std::string& name, const std::string& receiver, const std::vector<Param>& params,
+                           const std::string& return_type) {
+    std::string text = "```kest\\nfn " + name + "(" + receiver;
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (i > 0 || !receiver.empty()) text += ", ";
+        text += params[i].name + ": " + params[i].type_text;
     }
-    text += ") -> " + (fn.return_type.empty() ? std::string("void") : fn.return_type) + "\\n```";
+    text += ") -> " + (return_type.empty() ? std::string("void") : return_type) + "\\n```";
     return text;
+}
+
+std::string function_text(const AstFuncDecl& fn) {
+    return signature_text(fn.name, receiver_text(fn.has_self, fn.self_ref, fn.self_mut), fn.params, fn.return_type);
 }
 
 // A trait's own signature, where no impl of the receiver's type writes the method.
 std::string trait_method_text(const TraitMethod& m) {
-    std::string text = "```kest\\nfn " + m.name + "(";
-    for (size_t i = 0; i < m.params.size(); ++i) {
-        if (i > 0) text += ", ";
-        text += m.params[i].name + ": " + m.params[i].type_text;
-    }
-    text += ") -> " + (m.return_type.empty() ? std::string("void") : m.return_type) + "\\n```";
-    return text;
+    return signature_text(m.name, receiver_text(m.has_self, m.self_ref, m.self_mut), m.params, m.return_type);
 }
 
 std::string struct_text(const AstStructDecl& st) {

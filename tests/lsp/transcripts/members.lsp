@@ -12,7 +12,7 @@
 --> {"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///w/getter.kest"},"position":{"line":1,"character":5}}}
 <-- {"jsonrpc": "2.0", "id": 3, "result": null}
 --> {"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///w/getter.kest"},"position":{"line":12,"character":15}}}
-<-- {"jsonrpc": "2.0", "id": 4, "result": {"contents": {"kind": "markdown", "value": "```kest\nfn name() -> string\n```"}}}
+<-- {"jsonrpc": "2.0", "id": 4, "result": {"contents": {"kind": "markdown", "value": "```kest\nfn name(&self) -> string\n```"}}}
 --> {"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///w/animals.kest","languageId":"kest","version":1,"text":"{{file:members/animals.kest}}"}}}
 <-- {"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": "file:///w/animals.kest", "diagnostics": []}}
 # From the call in the trait's default body: the trait, both impls and the call
