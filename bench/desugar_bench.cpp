@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frontend/desugar.h"
+#include "frontend/rewriting/desugar.h"
 
 namespace {
 

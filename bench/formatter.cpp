@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fmt/formatter.h"
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/syntax/parser.h"
 #include "lsp/server.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frontend/lexer.h"
+#include "frontend/lexer/lexer.h"
 
 namespace {
 

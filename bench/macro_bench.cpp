@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
-#include "frontend/macro_expander.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/macros/macro_expander.h"
 
 namespace {
 

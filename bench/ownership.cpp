@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "frontend/ast.h"
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
 #include "frontend/ownership/ownership_checker.h"
-#include "frontend/parser.h"
+#include "frontend/syntax/parser.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fmt/formatter.h"
-#include "frontend/string_scan.h"
+#include "frontend/text/string_scan.h"
 
 namespace kest::fmt {
 

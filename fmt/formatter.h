@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 
 namespace kest::fmt {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fmt/formatter.h"
-#include "frontend/string_scan.h"
+#include "frontend/text/string_scan.h"
 
 namespace kest::fmt {
 

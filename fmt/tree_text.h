@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 
 namespace kest::fmt {
 

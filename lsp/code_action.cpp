@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "frontend/analysis/builtin_catalogue.h"
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/syntax/parser.h"
 #include "lsp/json_text.h"
 #include "lsp/json_value.h"
 #include "lsp/light_scanner.h"

@@ -2,11 +2,11 @@
 #include <set>
 #include <utility>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "lsp/hover_docs.h"
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/syntax/parser.h"
 #include "lsp/json_text.h"
 #include "lsp/members.h"
 #include "lsp/occurrences.h"

@@ -3,10 +3,10 @@
 #include <optional>
 #include <utility>
 
-#include "frontend/ast.h"
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/syntax/parser.h"
 #include "frontend/analysis/semantic_analyzer.h"
 #include "lsp/server.h"
 

@@ -1,7 +1,7 @@
 // What other documents of the workspace declare at top level, and whether a name is public there.
 #include <algorithm>
 
-#include "frontend/lexer.h"
+#include "frontend/lexer/lexer.h"
 #include "lsp/occurrences.h"
 
 namespace kest::lsp {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "frontend/ast.h"
-#include "frontend/token.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/lexer/token.h"
 
 namespace kest::lsp {
 

@@ -1,6 +1,6 @@
 // textDocument/hover: the word under the cursor, described from the stored module
 // or the fixed documentation tables.
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "lsp/hover_docs.h"
 #include "lsp/json_text.h"
 #include "lsp/members.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/ast.h"
-#include "frontend/source_map.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/text/source_map.h"
 
 namespace kest::lsp {
 

@@ -1,6 +1,6 @@
 #include "lsp/json_text.h"
 
-#include "frontend/diagnostics.h"
+#include "frontend/diagnostics/diagnostics.h"
 #include "lsp/json_value.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "lsp/light_scanner.h"
 
-#include "frontend/string_scan.h"
+#include "frontend/text/string_scan.h"
 
 namespace kest::lsp {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/ast.h"
-#include "frontend/source_map.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/text/source_map.h"
 #include "lsp/occurrences.h"
 
 namespace kest::lsp {

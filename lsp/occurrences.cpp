@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
-#include "frontend/lexer.h"
+#include "frontend/lexer/lexer.h"
 #include "frontend/limits.h"
-#include "frontend/string_scan.h"
+#include "frontend/text/string_scan.h"
 #include "lsp/json_text.h"
 
 namespace kest::lsp {

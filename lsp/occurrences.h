@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/source_map.h"
-#include "frontend/string_scan.h"
-#include "frontend/token.h"
+#include "frontend/text/source_map.h"
+#include "frontend/text/string_scan.h"
+#include "frontend/lexer/token.h"
 
 namespace kest::lsp {
 

@@ -2,7 +2,7 @@
 // the cursor, and for a public top-level name those in the other workspace sources.
 #include <algorithm>
 
-#include "frontend/lexer.h"
+#include "frontend/lexer/lexer.h"
 #include "lsp/json_text.h"
 #include "lsp/json_value.h"
 #include "lsp/members.h"

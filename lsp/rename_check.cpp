@@ -6,9 +6,9 @@
 
 #include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/syntax/parser.h"
 
 namespace kest::lsp {
 

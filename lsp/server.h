@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/ast.h"
-#include "frontend/source_map.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/text/source_map.h"
 #include "lsp/json_text.h"
 #include "lsp/source_cache.h"
 

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "frontend/source_map.h"
-#include "frontend/token.h"
+#include "frontend/text/source_map.h"
+#include "frontend/lexer/token.h"
 #include "lsp/occurrences.h"
 
 namespace kest::lsp {

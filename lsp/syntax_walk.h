@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 
 namespace kest::lsp {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
-#include "frontend/diagnostics.h"
+#include "frontend/diagnostics/diagnostics.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {

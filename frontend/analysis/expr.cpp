@@ -10,9 +10,9 @@
 
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/analysis/type_text.h"
-#include "frontend/diagnostics.h"
+#include "frontend/diagnostics/diagnostics.h"
 #include "frontend/limits.h"
-#include "frontend/macro_expander.h"
+#include "frontend/macros/macro_expander.h"
 
 namespace kest::frontend {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
-#include "frontend/diagnostics.h"
+#include "frontend/diagnostics/diagnostics.h"
 #include "frontend/limits.h"
 
 namespace kest::frontend {

@@ -23,7 +23,7 @@
 #include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/type.h"
 #include "frontend/analysis/type_text.h"
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 
 namespace kest::frontend {
 

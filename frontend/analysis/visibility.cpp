@@ -4,7 +4,7 @@
 #include <string>
 
 #include "frontend/analysis/semantic_analyzer.h"
-#include "frontend/diagnostics.h"
+#include "frontend/diagnostics/diagnostics.h"
 
 namespace kest::frontend {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "frontend/diagnostics.h"
+#include "frontend/diagnostics/diagnostics.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "frontend/analysis/builtin_catalogue.h"
-#include "frontend/ast.h"
-#include "frontend/diagnostics.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/diagnostics/diagnostics.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {

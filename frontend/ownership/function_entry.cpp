@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 

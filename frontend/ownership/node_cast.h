@@ -5,7 +5,7 @@
 
 #include <typeinfo>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 
 namespace kest::frontend {
 

@@ -2,8 +2,8 @@
 // the rules on Copy impls and struct fields, then every body.
 #include "frontend/ownership/ownership_checker.h"
 
-#include "frontend/ast.h"
-#include "frontend/diagnostics.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/diagnostics/diagnostics.h"
 #include "frontend/ownership/node_cast.h"
 
 namespace kest::frontend {

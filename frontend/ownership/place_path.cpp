@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "frontend/limits.h"
 #include "frontend/ownership/node_cast.h"
 #include "frontend/ownership/ownership_checker.h"

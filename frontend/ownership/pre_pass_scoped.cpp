@@ -3,7 +3,7 @@
 // fallbacks. Each body runs in a scope of its own.
 #include <string>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "frontend/ownership/node_cast.h"
 #include "frontend/ownership/ownership_checker.h"
 

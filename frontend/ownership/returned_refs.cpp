@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "frontend/ast.h"
-#include "frontend/diagnostics.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/diagnostics/diagnostics.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "frontend/ast.h"
-#include "frontend/diagnostics.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/diagnostics/diagnostics.h"
 #include "frontend/ownership/node_cast.h"
 #include "frontend/ownership/ownership_checker.h"
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "frontend/ast.h"
-#include "frontend/diagnostics.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/diagnostics/diagnostics.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/ownership/node_cast.h"
 #include "frontend/ownership/ownership_checker.h"

@@ -19,7 +19,7 @@ flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,addre
        -fno-sanitize-recover=undefined -I.)
 # Every component folder the CMake build globs, so the analysis and the checker are fuzzed too.
 shopt -s nullglob
-sources=(frontend/*.cpp frontend/analysis/*.cpp frontend/ownership/*.cpp fmt/*.cpp lsp/*.cpp
+sources=(frontend/*.cpp frontend/*/*.cpp fmt/*.cpp lsp/*.cpp
          "tests/fuzz/fuzz_$target.cpp")
 shopt -u nullglob
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "frontend/ast.h"
-#include "frontend/diagnostics.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/diagnostics/diagnostics.h"
 #include "frontend/ownership/ownership_checker.h"
 
 namespace kest::testing {

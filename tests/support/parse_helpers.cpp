@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/syntax/parser.h"
 #include "support/tree_printer.h"
 
 namespace kest::testing {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "frontend/ast.h"
-#include "frontend/diagnostics.h"
-#include "frontend/token.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/token.h"
 
 namespace kest::testing {
 

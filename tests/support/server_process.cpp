@@ -1,6 +1,6 @@
 #include "support/server_process.h"
 
-#include "frontend/diagnostics.h"
+#include "frontend/diagnostics/diagnostics.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "frontend/analysis/semantic_analyzer.h"
-#include "frontend/ast.h"
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/syntax/parser.h"
 
 namespace kest::testing {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "frontend/limits.h"
 
 namespace {

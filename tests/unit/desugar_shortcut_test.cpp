@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/desugar.h"
+#include "frontend/rewriting/desugar.h"
 
 namespace kf = kest::frontend;
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "frontend/desugar.h"
+#include "frontend/rewriting/desugar.h"
 
 namespace kf = kest::frontend;
 

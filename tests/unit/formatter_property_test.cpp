@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "fmt/formatter.h"
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/syntax/parser.h"
 #include "lsp/formatting.h"
 #include "lsp/server.h"
 #include "support/tree_printer.h"

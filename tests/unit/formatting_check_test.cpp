@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fmt/formatter.h"
-#include "frontend/lexer.h"
+#include "frontend/lexer/lexer.h"
 #include "lsp/formatting.h"
 #include "lsp/json_text.h"
 #include "lsp/server.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/desugar.h"
+#include "frontend/rewriting/desugar.h"
 
 namespace kf = kest::frontend;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/lexer.h"
+#include "frontend/lexer/lexer.h"
 #include "frontend/limits.h"
 
 using kest::frontend::Lexer;

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
-#include "frontend/macro_expander.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/macros/macro_expander.h"
 
 namespace kf = kest::frontend;
 using kf::TokenKind;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
-#include "frontend/macro_expander.h"
-#include "frontend/parser.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/macros/macro_expander.h"
+#include "frontend/syntax/parser.h"
 #include "support/published_diagnostics.h"
 
 namespace kf = kest::frontend;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "lsp/server.h"
 
 namespace kest::lsp {

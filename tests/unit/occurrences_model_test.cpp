@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/desugar.h"
-#include "frontend/lexer.h"
-#include "frontend/string_scan.h"
+#include "frontend/rewriting/desugar.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/text/string_scan.h"
 #include "lsp/occurrences.h"
 
 using kest::frontend::Token;

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "support/ownership_run.h"
 
 namespace kest::frontend {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "support/ownership_run.h"
 #include "support/published_diagnostics.h"
 

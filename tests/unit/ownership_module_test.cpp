@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "frontend/ast.h"
-#include "frontend/diagnostics.h"
+#include "frontend/syntax/ast.h"
+#include "frontend/diagnostics/diagnostics.h"
 #include "frontend/analysis/type_text.h"
 #include "frontend/ownership/ownership_checker.h"
 #include "support/ownership_run.h"

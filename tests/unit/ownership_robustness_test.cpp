@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "frontend/ast.h"
+#include "frontend/syntax/ast.h"
 #include "frontend/limits.h"
 #include "support/ownership_run.h"
 #include "support/parse_helpers.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/syntax/parser.h"
 #include "support/tree_printer.h"
 
 namespace kest::frontend {

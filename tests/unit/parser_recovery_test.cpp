@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/lexer.h"
+#include "frontend/lexer/lexer.h"
 #include "support/published_diagnostics.h"
 
 namespace {

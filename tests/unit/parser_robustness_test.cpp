@@ -9,10 +9,10 @@
 #include <string>
 
 #include "fmt/formatter.h"
-#include "frontend/ast_arena.h"
-#include "frontend/diagnostics.h"
-#include "frontend/lexer.h"
-#include "frontend/parser.h"
+#include "frontend/syntax/ast_arena.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/syntax/parser.h"
 #include "support/parse_helpers.h"
 #include "support/tree_printer.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "frontend/diagnostics.h"
-#include "frontend/parser.h"
+#include "frontend/diagnostics/diagnostics.h"
+#include "frontend/syntax/parser.h"
 #include "support/parse_helpers.h"
 #include "support/tree_printer.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/reserved_words.h"
+#include "frontend/lexer/reserved_words.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/desugar.h"
-#include "frontend/lexer.h"
-#include "frontend/source_map.h"
+#include "frontend/rewriting/desugar.h"
+#include "frontend/lexer/lexer.h"
+#include "frontend/text/source_map.h"
 
 namespace kf = kest::frontend;
 

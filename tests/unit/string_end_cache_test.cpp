@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/string_end_cache.h"
-#include "frontend/string_scan.h"
+#include "frontend/text/string_end_cache.h"
+#include "frontend/text/string_scan.h"
 
 namespace kf = kest::frontend;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/string_scan.h"
+#include "frontend/text/string_scan.h"
 
 using kest::frontend::find_string_end;
 using kest::frontend::InterpolationScanner;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/text_match.h"
+#include "frontend/text/text_match.h"
 
 namespace kf = kest::frontend;
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string_view>
 
-#include "frontend/token.h"
+#include "frontend/lexer/token.h"
 
 using kest::frontend::TokenKind;
 using kest::frontend::token_kind_name;

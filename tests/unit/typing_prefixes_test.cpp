@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/lexer.h"
+#include "frontend/lexer/lexer.h"
 #include "lsp/server.h"
 
 namespace {
