@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/pipeline.h"
 #include "frontend/diagnostics/diagnostics.h"
 #include "frontend/lexer/lexer.h"
 #include "frontend/syntax/parser.h"
@@ -27,7 +28,7 @@ void analyze(benchmark::State& state, const std::string& text) {
         state.ResumeTiming();
         kest::frontend::DiagnosticEngine engine;
         kest::frontend::SemanticAnalyzer analyzer(&engine);
-        analyzer.analyze(module.get());
+        kest::frontend::analyze_module(analyzer, module.get());
         benchmark::DoNotOptimize(engine.diagnostics.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));

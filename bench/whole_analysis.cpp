@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/pipeline.h"
 #include "frontend/syntax/ast.h"
 #include "frontend/diagnostics/diagnostics.h"
 #include "frontend/lexer/lexer.h"
@@ -179,7 +180,7 @@ const Document& document(int64_t lines) {
         DiagnosticEngine engine;
         if (module && !parse_engine.has_errors()) {
             SemanticAnalyzer analyzer(&engine);
-            analyzer.analyze(module.get());
+            kest::frontend::analyze_module(analyzer, module.get());
         }
         const DiagnosticEngine& shown = parse_engine.has_errors() ? parse_engine : engine;
         if (!shown.diagnostics.empty()) {
@@ -246,7 +247,7 @@ void BM_WholeAnalysisCorpusProgram(benchmark::State& state) {
         }
         kest::frontend::DiagnosticEngine engine;
         kest::frontend::SemanticAnalyzer analyzer(&engine);
-        analyzer.analyze(module.get());
+        kest::frontend::analyze_module(analyzer, module.get());
         benchmark::DoNotOptimize(engine.diagnostics.size());
     }
     finish(state, doc.text);
@@ -274,7 +275,7 @@ void BM_AnalyzeCorpusProgram(benchmark::State& state) {
         kest::frontend::DiagnosticEngine engine;
         {
             kest::frontend::SemanticAnalyzer analyzer(&engine);
-            analyzer.analyze(module.get());
+            kest::frontend::analyze_module(analyzer, module.get());
         }
         benchmark::DoNotOptimize(engine.diagnostics.size());
         state.PauseTiming();

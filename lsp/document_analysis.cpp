@@ -8,6 +8,7 @@
 #include "frontend/lexer/lexer.h"
 #include "frontend/syntax/parser.h"
 #include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/pipeline.h"
 #include "lsp/server.h"
 
 namespace kest::lsp {
@@ -57,7 +58,7 @@ void LspServer::analyze_document(const std::string& uri) {
     frontend::SourceMap replaced_positions;
     if (module && !parse_engine.has_errors()) {
         analyzer.emplace(&analysis_engine);
-        analyzer->analyze(module.get());
+        frontend::analyze_module(*analyzer, module.get());
         append_kind(published, analysis_engine, DiagnosticKind::Error, 1, lexer.source_map);
         append_kind(published, analysis_engine, DiagnosticKind::Warning, 2, lexer.source_map);
         modules[uri].swap(module);

@@ -6,6 +6,7 @@
 
 #include "frontend/analysis/builtin_catalogue.h"
 #include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/pipeline.h"
 #include "frontend/diagnostics/diagnostics.h"
 #include "frontend/lexer/lexer.h"
 #include "frontend/syntax/parser.h"
@@ -79,7 +80,7 @@ std::vector<std::string> analysis_errors(const std::string& text) {
         if (!module || parse_engine.has_errors()) return errors;
         frontend::DiagnosticEngine engine;
         frontend::SemanticAnalyzer analyzer(&engine);
-        analyzer.analyze(module.get());
+        frontend::analyze_module(analyzer, module.get());
         for (const frontend::Diagnostic& d : engine.diagnostics)
             if (d.kind == frontend::DiagnosticKind::Error) errors.push_back(d.message);
     } catch (...) {

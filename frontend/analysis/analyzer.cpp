@@ -1,5 +1,4 @@
-// The analysis driver: the passes of one module in their fixed order, and the
-// hand-off to the ownership checker.
+// The analysis driver: the passes of one module in their fixed order.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,7 +8,6 @@
 
 #include "frontend/analysis/semantic_analyzer.h"
 #include "frontend/diagnostics/diagnostics.h"
-#include "frontend/ownership/ownership_checker.h"
 
 namespace kest::frontend {
 
@@ -152,18 +150,14 @@ void SemanticAnalyzer::analyze(AstModule* module) {
     for (const auto& decl : module->decls) fold_constants(decl.get());
     warn_unused_variables();
 
-    if (!engine->has_errors()) {
-        OwnershipChecker checker(engine, CheckerOptions{});
-        checker.drop_places = &drop_places;
-        if (!drop_types.empty())
-            checker.holds_drop = [this](const std::string& text) { return holds_drop_value(text, 0); };
-        checker.node_types = &node_types;
-        checker.check_module(module);
-    }
-    show_unknown_parts_as_blanks(engine->diagnostics, first_report);
-    show_macro_names_as_written(engine->diagnostics, first_report, module->macro_locals);
+    show_reports_as_written(first_report, *module);
 
     pop_scope();
+}
+
+void SemanticAnalyzer::show_reports_as_written(std::size_t first_report, const AstModule& module) const {
+    show_unknown_parts_as_blanks(engine->diagnostics, first_report);
+    show_macro_names_as_written(engine->diagnostics, first_report, module.macro_locals);
 }
 
 }  // namespace kest::frontend

@@ -97,6 +97,11 @@ public:
     // parts of it and must not outlive it.
     void analyze(AstModule* module);
 
+    // Reports from `first_report` on, as the user wrote the program: no unknown type by
+    // name, macro-made names as the macro wrote them. `analyze` applies it to its own;
+    // a later stage applies it to the reports it adds.
+    void show_reports_as_written(std::size_t first_report, const AstModule& module) const;
+
     // ---- State. Every table starts empty, every counter at 0, every Type unknown.
     DiagnosticEngine* engine = nullptr;
     std::deque<TextMap<Symbol>> scopes;  // front: global scope

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/pipeline.h"
 #include "analysis_stmtexpr_helpers.h"
 #include "support/published_diagnostics.h"
 
@@ -323,7 +324,10 @@ TEST(CallHelpTexts, FriendlyDrawingWarning) {
     ASSERT_TRUE(module && !parse_engine.has_errors());
     frontend::DiagnosticEngine engine;
     engine.friendly = true;
-    frontend::SemanticAnalyzer(&engine).analyze(module.get());
+    {
+        kest::frontend::SemanticAnalyzer analyzer_of_engine(&engine);
+        kest::frontend::analyze_module(analyzer_of_engine, module.get());
+    }
     ASSERT_EQ(engine.diagnostics.size(), 1u);
     const frontend::Diagnostic& d = engine.diagnostics[0];
     EXPECT_EQ(d.kind, frontend::DiagnosticKind::Warning);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontend/pipeline.h"
 #include "analysis_stmtexpr_helpers.h"
 
 namespace kest::testing {
@@ -67,7 +68,7 @@ struct Collected {
 
     explicit Collected(const std::string& source) : run(analyze_source(source)) {
         analyzer = std::make_unique<frontend::SemanticAnalyzer>(&engine);
-        analyzer->analyze(run->module.get());
+        kest::frontend::analyze_module(*analyzer, run->module.get());
         engine.diagnostics.clear();
     }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "frontend/pipeline.h"
 #include "analysis_stmtexpr_helpers.h"
 
 namespace kest::testing {
@@ -150,7 +151,7 @@ TEST(AnalysisExprDeep, TenThousandTermChainBuiltByHand) {
     DiagnosticEngine engine;
     {
         SemanticAnalyzer analyzer(&engine);
-        analyzer.analyze(module.get());
+        kest::frontend::analyze_module(analyzer, module.get());
     }
     ASSERT_EQ(engine.diagnostics.size(), 1u);
     EXPECT_EQ(engine.diagnostics[0].message, "type mismatch in variable initialization: expected bool, got i32");

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frontend/pipeline.h"
 #include "analysis_stmtexpr_helpers.h"
 
 namespace kest::testing {
@@ -108,7 +109,7 @@ TEST(AnalysisExprVisibility, MemberAccessThroughTheWalk) {
     DiagnosticEngine engine;
     {
         SemanticAnalyzer analyzer(&engine);
-        analyzer.analyze(module.get());
+        kest::frontend::analyze_module(analyzer, module.get());
     }
     std::vector<std::string> messages;
     for (const auto& d : engine.diagnostics)

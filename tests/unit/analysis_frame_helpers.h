@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/pipeline.h"
 #include "frontend/syntax/ast.h"
 #include "frontend/diagnostics/diagnostics.h"
 #include "frontend/lexer/lexer.h"
@@ -40,7 +41,7 @@ inline std::unique_ptr<AnalyzedProgram> analyze_program(const std::string& sourc
         p->module = parser.parse_module();
     }
     p->analyzer = std::make_unique<frontend::SemanticAnalyzer>(&p->engine);
-    if (p->module && !p->parse_engine.has_errors()) p->analyzer->analyze(p->module.get());
+    if (p->module && !p->parse_engine.has_errors()) kest::frontend::analyze_module(*p->analyzer, p->module.get());
     return p;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/pipeline.h"
 #include "analysis_stmtexpr_helpers.h"
 #include "support/published_diagnostics.h"
 
@@ -728,7 +729,7 @@ std::vector<std::string> analyse(frontend::AstModule* module) {
     frontend::DiagnosticEngine engine;
     {
         frontend::SemanticAnalyzer analyzer(&engine);
-        analyzer.analyze(module);
+        kest::frontend::analyze_module(analyzer, module);
     }
     std::vector<std::string> out;
     for (const auto& d : engine.diagnostics)

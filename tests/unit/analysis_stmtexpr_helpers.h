@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/pipeline.h"
 #include "frontend/syntax/ast.h"
 #include "frontend/diagnostics/diagnostics.h"
 #include "frontend/lexer/lexer.h"
@@ -58,7 +59,7 @@ inline std::unique_ptr<AnalysisRun> analyze_source(const std::string& source) {
     }
     if (run->module && !run->parse_engine.has_errors()) {
         frontend::SemanticAnalyzer analyzer(&run->engine);
-        analyzer.analyze(run->module.get());
+        kest::frontend::analyze_module(analyzer, run->module.get());
     }
     return run;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/pipeline.h"
 #include "frontend/diagnostics/diagnostics.h"
 #include "frontend/lexer/lexer.h"
 #include "frontend/syntax/parser.h"
@@ -28,7 +29,10 @@ std::string analysed_hints(const std::string& text) {
     }
     EXPECT_FALSE(engine.has_errors()) << text;
     frontend::DiagnosticEngine analysis;
-    frontend::SemanticAnalyzer(&analysis).analyze(module.get());
+    {
+        kest::frontend::SemanticAnalyzer analyzer_of_analysis(&analysis);
+        kest::frontend::analyze_module(analyzer_of_analysis, module.get());
+    }
     return compute_inlay_hints(text, module.get(), &lexer.source_map);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/analysis/semantic_analyzer.h"
+#include "frontend/pipeline.h"
 #include "frontend/diagnostics/diagnostics.h"
 #include "frontend/lexer/lexer.h"
 #include "frontend/macros/macro_expander.h"
@@ -145,7 +146,7 @@ TEST(MacroMistakes, PlaceholdersPassTheLaterStagesInSilence) {
 
     kf::DiagnosticEngine analysis;
     kf::SemanticAnalyzer analyzer(&analysis);
-    analyzer.analyze(module.get());
+    kest::frontend::analyze_module(analyzer, module.get());
     for (const auto& d : analysis.diagnostics)
         ADD_FAILURE() << "analysis: " << d.line << ":" << d.column << " " << d.message;
 }
