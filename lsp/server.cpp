@@ -1,6 +1,7 @@
 #include "lsp/server.h"
 
 #include "lsp/json_text.h"
+#include "lsp/json_value.h"
 
 #include <algorithm>
 #include <iostream>
@@ -59,6 +60,8 @@ int64_t parse_content_length(std::string_view text) {
     return digits == 0 ? -1 : value;
 }
 
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 }  // namespace
 
 LspDiagnostic make_lsp_diagnostic(int line, int column, int severity, std::string message) {
@@ -90,7 +93,7 @@ void LspServer::run() {
         if (!body.empty()) handle_message(std::move(body));
         // A change no one will see once the next one is read is never analysed.
         if (!pending_analysis_.empty() && !(running && in_->good() && input_waiting())) analyze_pending();
-    } while (running && in_->good());
+    } while (running && (in_->good() || !unread_.empty()));
     analyze_pending();
     defer_analysis_ = false;
 }
@@ -98,7 +101,32 @@ void LspServer::run() {
 bool LspServer::input_waiting() const {
     // The stream's buffer, or the file behind it, already holds bytes; -1 (end of
     // input) and 0 both mean that reading would not find a message at once.
-    return in_->rdbuf()->in_avail() > 0;
+    return !unread_.empty() || in_->rdbuf()->in_avail() > 0;
+}
+
+bool LspServer::read_line(std::string& line) {
+    if (unread_.empty()) return static_cast<bool>(std::getline(*in_, line));
+    const size_t end = unread_.find('\n');
+    if (end != std::string::npos) {
+        line.assign(unread_, 0, end);
+        unread_.erase(0, end + 1);
+        return true;
+    }
+    // The line goes on in the stream.
+    line = std::move(unread_);
+    unread_.clear();
+    std::string rest;
+    if (std::getline(*in_, rest)) line += rest;
+    return true;
+}
+
+size_t LspServer::read_bytes(char* into, size_t count) {
+    const size_t from_unread = std::min(count, unread_.size());
+    std::copy_n(unread_.data(), from_unread, into);
+    unread_.erase(0, from_unread);
+    if (from_unread == count) return count;
+    in_->read(into + from_unread, static_cast<std::streamsize>(count - from_unread));
+    return from_unread + static_cast<size_t>(in_->gcount());
 }
 
 void LspServer::document_changed(const std::string& uri) {
@@ -123,7 +151,7 @@ std::string LspServer::read_message() {
     // and its body, are passed over until the next length header.
     int64_t length = -1;
     std::string line;
-    while (std::getline(*in_, line)) {
+    while (read_line(line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t header = find_length_header(line);
         if (header != std::string::npos) {
@@ -142,15 +170,29 @@ std::string LspServer::read_message() {
     constexpr size_t kFirstChunk = 1 << 16;
     // What has arrived already is read in one piece, without regrowing the body.
     const std::streamsize ready = in_->rdbuf()->in_avail();
-    if (ready > 0) body.reserve(std::min(want, static_cast<size_t>(ready)));
+    const size_t arrived = unread_.size() + static_cast<size_t>(std::max<std::streamsize>(ready, 0));
+    if (arrived > 0) body.reserve(std::min(want, arrived));
     while (body.size() < want) {
         size_t chunk = std::min(want - body.size(), std::max({kFirstChunk, body.size(), body.capacity() - body.size()}));
         size_t old = body.size();
         body.resize(old + chunk);
-        in_->read(body.data() + old, static_cast<std::streamsize>(chunk));
-        size_t got = static_cast<size_t>(in_->gcount());
+        size_t got = read_bytes(body.data() + old, chunk);
         body.resize(old + got);
         if (got < chunk) break;
+    }
+    // A length announced longer than its body takes the start of the next message
+    // with it: what follows the body's one object goes back to be read as the next
+    // header, so the mistake costs this message at most.
+    size_t start = 0;
+    while (start < body.size() && is_json_space(body[start])) ++start;
+    if (start < body.size() && body[start] == '{') {
+        const size_t end = json_value_end(body, start);
+        size_t rest = end;
+        while (rest < body.size() && is_json_space(body[rest])) ++rest;
+        if (rest < body.size()) {
+            unread_.insert(0, body, end, std::string::npos);
+            body.resize(end);
+        }
     }
     return body;
 }

@@ -187,6 +187,11 @@ private:
     void decode_stored_text(const std::string& uri);
 
     std::istream* in_;
+    // Bytes read past a body whose length was announced too long: the start of the
+    // next message, read again before the stream.
+    std::string unread_;
+    bool read_line(std::string& line);
+    size_t read_bytes(char* into, size_t count);
     std::ostream* out_;
     // Files of the workspace read from disk, kept so that unchanged ones are not read
     // and lexed again by every references or rename request.

@@ -232,6 +232,10 @@ struct BrokenHeader {
 
 void PrintTo(const BrokenHeader& c, std::ostream* out) { *out << c.name; }
 
+// A whole framed request that a broken header may be followed by.
+const std::string kNextRequest =
+    frame_message(R"({"jsonrpc":"2.0","id":14,"method":"textDocument/completion","params":{}})");
+
 std::vector<BrokenHeader> broken_headers() {
     const std::string body = R"({"jsonrpc":"2.0","id":10,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///w/x.kest"},"position":{"line":0,"character":0}}})";
     const std::string length = std::to_string(body.size());
@@ -249,6 +253,13 @@ std::vector<BrokenHeader> broken_headers() {
         {"garbage_line", "\x01 garbage \xff\r\n" + body},
         {"one_byte_short", "Content-Length: " + std::to_string(accented.size() - 1) + "\r\n\r\n" + accented},
         {"request_one_byte_short", "Content-Length: " + std::to_string(body.size() - 1) + "\r\n\r\n" + body},
+        // A length announced too long takes the start of the next message with it; what
+        // follows the body's object is read again as the next header.
+        {"request_one_byte_long", "Content-Length: " + std::to_string(body.size() + 1) + "\r\n\r\n" + body},
+        {"request_thirty_bytes_long", "Content-Length: " + std::to_string(body.size() + 30) + "\r\n\r\n" + body},
+        {"length_covering_the_next_request",
+         "Content-Length: " + std::to_string(body.size() + kNextRequest.size() + 20) + "\r\n\r\n" + body +
+             kNextRequest},
         // Header names are read in any letter case: this one is no fault at all.
         {"lower_case_name", "content-length: " + length + "\r\n\r\n" + body},
         {"upper_case_name", "CONTENT-LENGTH: " + length + "\r\n\r\n" + body},
@@ -274,9 +285,13 @@ TEST_P(BrokenHeaders, CostAtMostTheirOwnMessage) {
     for (const char* id : {"1", "11", "12", "13"}) EXPECT_EQ(answers(bodies, id), 1) << "request " << id << "\n" << joined(bodies);
     // The broken request itself is answered at most once, and never under another id.
     EXPECT_LE(answers(bodies, "10"), 1) << joined(bodies);
+    // A request that a too long length took along is still answered.
+    if (c.bytes.find(kNextRequest) != std::string::npos) {
+        EXPECT_EQ(answers(bodies, "14"), 1) << joined(bodies);
+    }
     for (const std::string& b : bodies) {
         const bool known = answers({b}, "1") + answers({b}, "10") + answers({b}, "11") + answers({b}, "12") +
-                               answers({b}, "13") + answers({b}, "null") ==
+                               answers({b}, "13") + answers({b}, "14") + answers({b}, "null") ==
                            1;
         EXPECT_TRUE(known || b.find("publishDiagnostics") != std::string::npos) << b;
     }
