@@ -277,6 +277,31 @@ std::vector<Occurrence> OccurrenceSearch::run(int32_t line, int32_t character, s
         }
     }
 
+    // A loose variable first assigned inside a block of the loose statements (the body
+    // of a top-level `while` or `if`) is declared there, for the whole file, as the
+    // analysis declares it. Functions' bodies hold no loose statements: the spans are in
+    // token order, so one walk tells which assignments stand outside every one.
+    if (first_top_assignment_ == FirstCover::npos) {
+        size_t next_fn = 0;
+        size_t covered_to = 0;  // the furthest token a function opened so far reaches
+        int64_t open_braces = 0;  // before token k
+        for (size_t k = 1; k + 1 < n; ++k) {
+            if (kind(k - 1) == TokenKind::LBrace) ++open_braces;
+            if (kind(k - 1) == TokenKind::RBrace) --open_braces;
+            while (next_fn < fns_.size() && fns_[next_fn].lparen <= k) {
+                covered_to = std::max(covered_to, fns_[next_fn].rbrace);
+                ++next_fn;
+            }
+            if (open_braces <= 0 || kind(k) != TokenKind::Identifier || toks_[k].text != name_ ||
+                !assigned_statement_start(k))
+                continue;
+            if (next_fn > 0 && covered_to >= k) continue;
+            first_top_assignment_ = k;
+            declared_top = true;
+            break;
+        }
+    }
+
     target_member_ = is_member_like(target);
     const FunctionSpan* enclosing = nullptr;
     for (const auto& f : fns_)

@@ -72,6 +72,33 @@ TEST(BeginnerDefinition, ALooseVariableIsAnsweredAtItsFirstAssignment) {
     for (const Case& c : cases) EXPECT_EQ(doc.definition(c.line, c.character), c.expected) << c.what;
 }
 
+// A variable whose first assignment stands inside a block of the loose statements is
+// declared there for the whole file; a function's own variable of that name is not it.
+TEST(BeginnerDefinition, AVariableFirstAssignedInABlockIsAnsweredThere) {
+    const AnalysedDocument doc(
+        "found = false\n"                 // 0
+        "count = 0\n"                     // 1
+        "while !found {\n"                // 2
+        "    score = count * 2\n"         // 3
+        "    count = count + 1\n"         // 4
+        "    if score > 10 {\n"           // 5
+        "        found = true\n"          // 6
+        "    }\n"                         // 7
+        "}\n"                             // 8
+        "say score\n"                     // 9
+        "fn twice(n: i32) -> i32 {\n"     // 10
+        "    let score = n * 2\n"         // 11
+        "    return score\n"              // 12
+        "}\n"                             // 13
+        "say twice(score)\n");            // 14
+    ASSERT_TRUE(doc.clean);
+    EXPECT_EQ(doc.definition(5, 8), "3:4-9");
+    EXPECT_EQ(doc.definition(9, 5), "3:4-9");
+    EXPECT_EQ(doc.definition(14, 11), "3:4-9");
+    EXPECT_EQ(doc.definition(3, 6), "3:4-9");
+    EXPECT_EQ(doc.definition(12, 12), "11:8-13");
+}
+
 TEST(BeginnerHover, ShowsWhatTheTextSays) {
     const AnalysedDocument game(kGame);
     EXPECT_EQ(game.hover(2, 11), "```kest\\nstruct Player {\\n    x,\\n    lives: i32,\\n}\\n```");

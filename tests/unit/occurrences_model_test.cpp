@@ -78,6 +78,20 @@ public:
                 fns_.push_back({open, close, body, matching(body, TokenKind::LBrace, TokenKind::RBrace)});
             }
         }
+        // Else the first assignment inside a block, outside every function, declares it.
+        if (first_assignment_ == static_cast<size_t>(-1)) {
+            long long braces = 0;
+            for (size_t k = 0; k < n_ && first_assignment_ == static_cast<size_t>(-1); ++k) {
+                bool in_fn = false;
+                for (const Fn& f : fns_) in_fn = in_fn || (f.lp <= k && k <= f.rb);
+                if (braces > 0 && !in_fn && is(k, TokenKind::Identifier) && t_[k].text == name_ && assignment(k)) {
+                    first_assignment_ = k;
+                    top = true;
+                }
+                if (is(k, TokenKind::LBrace)) ++braces;
+                if (is(k, TokenKind::RBrace)) --braces;
+            }
+        }
         for (size_t i = 0; i + 1 < n_; ++i) {
             if (!any(i, {TokenKind::KwStruct, TokenKind::KwEnum}) || !is(i + 1, TokenKind::Identifier)) continue;
             size_t open = first_of(i + 2, {TokenKind::LParen, TokenKind::LBrace, TokenKind::Semicolon});
