@@ -93,7 +93,7 @@ void LspServer::run() {
         if (!body.empty()) handle_message(std::move(body));
         // A change no one will see once the next one is read is never analysed.
         if (!pending_analysis_.empty() && !(running && in_->good() && input_waiting())) analyze_pending();
-    } while (running && (in_->good() || !unread_.empty()));
+    } while (running && (in_->good() || unread_size() > 0));
     analyze_pending();
     defer_analysis_ = false;
 }
@@ -101,29 +101,34 @@ void LspServer::run() {
 bool LspServer::input_waiting() const {
     // The stream's buffer, or the file behind it, already holds bytes; -1 (end of
     // input) and 0 both mean that reading would not find a message at once.
-    return !unread_.empty() || in_->rdbuf()->in_avail() > 0;
+    return unread_size() > 0 || in_->rdbuf()->in_avail() > 0;
 }
 
 bool LspServer::read_line(std::string& line) {
-    if (unread_.empty()) return static_cast<bool>(std::getline(*in_, line));
-    const size_t end = unread_.find('\n');
+    if (unread_size() == 0) return static_cast<bool>(std::getline(*in_, line));
+    const size_t end = unread_.find('\n', unread_at_);
     if (end != std::string::npos) {
-        line.assign(unread_, 0, end);
-        unread_.erase(0, end + 1);
+        line.assign(unread_, unread_at_, end - unread_at_);
+        unread_at_ = end + 1;
         return true;
     }
     // The line goes on in the stream.
-    line = std::move(unread_);
+    line.assign(unread_, unread_at_, std::string::npos);
     unread_.clear();
+    unread_at_ = 0;
     std::string rest;
     if (std::getline(*in_, rest)) line += rest;
     return true;
 }
 
 size_t LspServer::read_bytes(char* into, size_t count) {
-    const size_t from_unread = std::min(count, unread_.size());
-    std::copy_n(unread_.data(), from_unread, into);
-    unread_.erase(0, from_unread);
+    const size_t from_unread = std::min(count, unread_size());
+    std::copy_n(unread_.data() + unread_at_, from_unread, into);
+    unread_at_ += from_unread;
+    if (unread_size() == 0) {
+        unread_.clear();
+        unread_at_ = 0;
+    }
     if (from_unread == count) return count;
     in_->read(into + from_unread, static_cast<std::streamsize>(count - from_unread));
     return from_unread + static_cast<size_t>(in_->gcount());
@@ -170,7 +175,7 @@ std::string LspServer::read_message() {
     constexpr size_t kFirstChunk = 1 << 16;
     // What has arrived already is read in one piece, without regrowing the body.
     const std::streamsize ready = in_->rdbuf()->in_avail();
-    const size_t arrived = unread_.size() + static_cast<size_t>(std::max<std::streamsize>(ready, 0));
+    const size_t arrived = unread_size() + static_cast<size_t>(std::max<std::streamsize>(ready, 0));
     if (arrived > 0) body.reserve(std::min(want, arrived));
     while (body.size() < want) {
         size_t chunk = std::min(want - body.size(), std::max({kFirstChunk, body.size(), body.capacity() - body.size()}));
@@ -190,7 +195,8 @@ std::string LspServer::read_message() {
         size_t rest = end;
         while (rest < body.size() && is_json_space(body[rest])) ++rest;
         if (rest < body.size()) {
-            unread_.insert(0, body, end, std::string::npos);
+            unread_ = body.substr(end) + unread_.substr(unread_at_);
+            unread_at_ = 0;
             body.resize(end);
         }
     }

@@ -189,7 +189,10 @@ private:
     std::istream* in_;
     // Bytes read past a body whose length was announced too long: the start of the
     // next message, read again before the stream.
+    // Read from `unread_at_` on, so that taking a line costs the line, not the rest.
     std::string unread_;
+    size_t unread_at_ = 0;
+    size_t unread_size() const { return unread_.size() - unread_at_; }
     bool read_line(std::string& line);
     size_t read_bytes(char* into, size_t count);
     std::ostream* out_;

@@ -232,6 +232,13 @@ struct BrokenHeader {
 
 void PrintTo(const BrokenHeader& c, std::ostream* out) { *out << c.name; }
 
+std::string repeated(const std::string& text, size_t count) {
+    std::string out;
+    out.reserve(text.size() * count);
+    for (size_t i = 0; i < count; ++i) out += text;
+    return out;
+}
+
 // A whole framed request that a broken header may be followed by.
 const std::string kNextRequest =
     frame_message(R"({"jsonrpc":"2.0","id":14,"method":"textDocument/completion","params":{}})");
@@ -257,6 +264,9 @@ std::vector<BrokenHeader> broken_headers() {
         // follows the body's object is read again as the next header.
         {"request_one_byte_long", "Content-Length: " + std::to_string(body.size() + 1) + "\r\n\r\n" + body},
         {"request_thirty_bytes_long", "Content-Length: " + std::to_string(body.size() + 30) + "\r\n\r\n" + body},
+        // What goes back is passed over line by line, each line at its own cost.
+        {"too_long_over_many_stray_lines",
+         "Content-Length: " + std::to_string(body.size() + 300000) + "\r\n\r\n" + body + repeated("x\n", 150000)},
         {"length_covering_the_next_request",
          "Content-Length: " + std::to_string(body.size() + kNextRequest.size() + 20) + "\r\n\r\n" + body +
              kNextRequest},
