@@ -203,6 +203,31 @@ bool JsonValue::boolean(bool otherwise) const {
     return otherwise;
 }
 
+namespace {
+
+// Where the next item of an object or array starts: after the opening bracket at `at`
+// for the first, else after the value that starts at `previous` and its comma. kNone
+// where the list ends, with `closed` set when it ends at its own `closer`.
+size_t next_item(std::string_view text, bool started, size_t at, size_t previous, char closer, bool& closed) {
+    const size_t n = text.size();
+    if (!started) {
+        const size_t i = skip_space(text, at);
+        if (i < n && text[i] == closer) {
+            closed = true;
+            return kNone;
+        }
+        return i;
+    }
+    const size_t i = skip_space(text, json_value_end(text, previous));
+    if (i >= n || text[i] != ',') {
+        closed = i < n && text[i] == closer;
+        return kNone;
+    }
+    return skip_space(text, i + 1);
+}
+
+}  // namespace
+
 JsonMembers::JsonMembers(JsonValue object) {
     if (object.is_object()) {
         text_ = object.text_;
@@ -215,22 +240,11 @@ JsonMembers::JsonMembers(JsonValue object) {
 bool JsonMembers::next() {
     if (done_) return false;
     const size_t n = text_.size();
-    size_t i = 0;
-    if (!started_) {
-        started_ = true;
-        i = skip_space(text_, at_);
-        if (i < n && text_[i] == '}') {
-            closed_ = done_ = true;
-            return false;
-        }
-    } else {
-        i = skip_space(text_, json_value_end(text_, value_start_));
-        if (i >= n || text_[i] != ',') {
-            closed_ = i < n && text_[i] == '}';
-            done_ = true;
-            return false;
-        }
-        i = skip_space(text_, i + 1);
+    const size_t i = next_item(text_, started_, at_, value_start_, '}', closed_);
+    started_ = true;
+    if (i == kNone) {
+        done_ = true;
+        return false;
     }
     const size_t colon_end = after_key(text_, i);
     const size_t start = colon_end == kNone ? kNone : skip_space(text_, colon_end);
@@ -262,20 +276,10 @@ JsonElements::JsonElements(JsonValue array) {
 
 bool JsonElements::next() {
     if (done_) return false;
-    const size_t n = text_.size();
-    size_t i = 0;
-    if (!started_) {
-        started_ = true;
-        i = skip_space(text_, at_);
-    } else {
-        i = skip_space(text_, json_value_end(text_, value_start_));
-        if (i >= n || text_[i] != ',') {
-            done_ = true;
-            return false;
-        }
-        i = skip_space(text_, i + 1);
-    }
-    if (i >= n || !starts_value(text_[i])) {
+    bool closed = false;
+    const size_t i = next_item(text_, started_, at_, value_start_, ']', closed);
+    started_ = true;
+    if (i == kNone || i >= text_.size() || !starts_value(text_[i])) {
         done_ = true;
         return false;
     }
